@@ -1,0 +1,12 @@
+# tavrin_add_test(NAME name SOURCES a_test.cpp ... [LIBS lib ...] [LABELS label ...])
+# One GoogleTest executable; each TEST becomes its own ctest case.
+function(tavrin_add_test)
+  cmake_parse_arguments(T "" "NAME" "SOURCES;LIBS;LABELS" ${ARGN})
+  add_executable(${T_NAME} ${T_SOURCES})
+  target_link_libraries(${T_NAME} PRIVATE GTest::gtest_main GTest::gmock tavrin_test_support ${T_LIBS})
+  set(properties ENVIRONMENT "TAVRIN_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+  if(T_LABELS)
+    list(APPEND properties LABELS "${T_LABELS}")
+  endif()
+  gtest_discover_tests(${T_NAME} DISCOVERY_TIMEOUT 60 PROPERTIES ${properties})
+endfunction()

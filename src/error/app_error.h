@@ -1,0 +1,67 @@
+#pragma once
+// The one error type of the native side. Each kind has a log text (Display), a stable
+// code the pages match on, and a short message for the user; the payload text reaches
+// only the log.
+
+#include <string>
+#include <string_view>
+
+#include <tl/expected.hpp>
+
+namespace tavrin {
+
+enum class ErrorKind {
+  NoDisplay,
+  EmptyRegion,
+  Capture,
+  Recognition,
+  NoUsername,
+  ModelMissing,
+  UpdateRejected,
+  Runtime,
+};
+
+class [[nodiscard]] AppError {
+ public:
+  static AppError no_display() { return AppError(ErrorKind::NoDisplay, {}); }
+  static AppError empty_region() { return AppError(ErrorKind::EmptyRegion, {}); }
+  static AppError capture(std::string text) { return AppError(ErrorKind::Capture, std::move(text)); }
+  static AppError recognition(std::string text) { return AppError(ErrorKind::Recognition, std::move(text)); }
+  static AppError no_username() { return AppError(ErrorKind::NoUsername, {}); }
+  static AppError model_missing(std::string text) { return AppError(ErrorKind::ModelMissing, std::move(text)); }
+  static AppError update_rejected(std::string text) { return AppError(ErrorKind::UpdateRejected, std::move(text)); }
+  static AppError runtime(std::string text) { return AppError(ErrorKind::Runtime, std::move(text)); }
+
+  ErrorKind kind() const { return kind_; }
+  // Empty for the kinds that carry no text.
+  const std::string& payload() const { return payload_; }
+
+  // The log text: "screen capture failed: <payload>" and the like.
+  std::string display() const;
+  // "E_DISPLAY", "E_RUNTIME", ...
+  std::string_view code() const;
+  std::string_view user_message() const;
+  // The kind's name, with the payload quoted and escaped for kinds that carry one:
+  // Runtime("disk \"full\"").
+  std::string debug() const;
+
+  // The rejection text a failed command hands to the page: "<user message> (<code>)".
+  // Logs one WARN line under jix_lumiro_lib::error with the Display text and the code.
+  std::string into_frontend_error() &&;
+
+  bool operator==(const AppError&) const = default;
+
+ private:
+  AppError(ErrorKind kind, std::string payload) : kind_(kind), payload_(std::move(payload)) {}
+
+  ErrorKind kind_;
+  std::string payload_;
+};
+
+template <class T>
+using Result = tl::expected<T, AppError>;
+
+// Shorthand for the failing branch of a Result: `return fail(AppError::runtime("..."));`
+inline tl::unexpected<AppError> fail(AppError error) { return tl::unexpected<AppError>(std::move(error)); }
+
+}  // namespace tavrin
