@@ -1,0 +1,26 @@
+#pragma once
+
+#include <string>
+
+#include "capture/rect.h"
+
+namespace tavrin {
+
+// One possible player name read from the screen, with its ranking score.
+struct Candidate {
+  // The name as it would be looked up (the roster's or the platform's form once matched).
+  std::string username;
+  // The recognised text it came from; two texts joined by a blank for a joined name.
+  std::string raw;
+  // The text box, in capture-region pixels.
+  Rect bbox;
+  // Distance from the box centre to the cursor over the region's diagonal.
+  float centre_distance = 0.0f;
+  // The text began with "@".
+  bool from_mention = false;
+  float score = 0.0f;
+
+  bool operator==(const Candidate&) const = default;
+};
+
+}  // namespace tavrin
