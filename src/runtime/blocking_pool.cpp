@@ -12,7 +12,7 @@ namespace tavrin::runtime {
 struct BlockingPool::Shared {
   struct Task {
     std::function<void()> body;
-    std::source_location where;
+    SourceLocation where;
   };
 
   Options options;
@@ -57,7 +57,7 @@ BlockingPool::BlockingPool(Options options) : shared_(std::make_shared<Shared>()
 
 BlockingPool::~BlockingPool() { shutdown(); }
 
-Result<void> BlockingPool::spawn(std::function<void()> task, std::source_location where) {
+Result<void> BlockingPool::spawn(std::function<void()> task, SourceLocation where) {
   std::unique_lock lock(shared_->mutex);
   if (shared_->stopping) return fail(AppError::runtime("the blocking pool has shut down"));
   shared_->queue.push_back({std::move(task), where});

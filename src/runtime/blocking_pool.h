@@ -9,7 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include <source_location>
+#include "runtime/source_location.h"
 #include <string>
 
 #include "error/app_error.h"
@@ -33,7 +33,7 @@ class BlockingPool {
 
   // Queues `task`. Fails (and drops the task) only when no thread runs and none can be
   // started, or after shutdown.
-  Result<void> spawn(std::function<void()> task, std::source_location where = std::source_location::current());
+  Result<void> spawn(std::function<void()> task, SourceLocation where = SourceLocation::current());
 
   // Refuses new tasks, finishes the queued ones and waits until every thread has ended.
   void shutdown();

@@ -17,7 +17,7 @@ std::string_view short_file_name(std::string_view file) {
   return file;
 }
 
-std::string text_of_current_exception(const std::source_location*& raised_at) {
+std::string text_of_current_exception(const SourceLocation*& raised_at) {
   try {
     throw;
   } catch (const Panic& panic) {
@@ -31,18 +31,18 @@ std::string text_of_current_exception(const std::source_location*& raised_at) {
 }
 
 [[noreturn]] void on_terminate() noexcept {
-  if (std::current_exception()) report_current_exception(std::source_location::current());
+  if (std::current_exception()) report_current_exception(SourceLocation::current());
   ::_exit(101);
 }
 
 }  // namespace
 
-void panic(std::string text, std::source_location where) { throw Panic(std::move(text), where); }
+void panic(std::string text, SourceLocation where) { throw Panic(std::move(text), where); }
 
-std::string panic_message(const std::source_location& where, std::string_view text) {
+std::string panic_message(const SourceLocation& where, std::string_view text) {
   std::string out = "panicked at ";
   out += short_file_name(where.file_name());
-  out += ':' + std::to_string(where.line()) + ':' + std::to_string(where.column());
+  out += ':' + std::to_string(where.line) + ':' + std::to_string(where.column);
   if (!text.empty()) {
     out += ":\n";
     out += text;
@@ -50,9 +50,9 @@ std::string panic_message(const std::source_location& where, std::string_view te
   return out;
 }
 
-void report_current_exception(const std::source_location& caught_at) noexcept {
+void report_current_exception(const SourceLocation& caught_at) noexcept {
   try {
-    const std::source_location* raised_at = &caught_at;
+    const SourceLocation* raised_at = &caught_at;
     std::string text = text_of_current_exception(raised_at);
     diagnostics::error(panic_target, panic_message(*raised_at, text));
   } catch (...) {

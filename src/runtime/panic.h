@@ -6,7 +6,7 @@
 // there is one). Nothing is written to the standard error stream.
 
 #include <exception>
-#include <source_location>
+#include "runtime/source_location.h"
 #include <string>
 #include <string_view>
 #include <utility>
@@ -18,28 +18,28 @@ inline constexpr std::string_view panic_target = "lumiro::panic";
 // A broken invariant, raised by `panic`; remembers where it was raised.
 class Panic final : public std::exception {
  public:
-  Panic(std::string text, std::source_location where) : text_(std::move(text)), where_(where) {}
+  Panic(std::string text, SourceLocation where) : text_(std::move(text)), where_(where) {}
   const char* what() const noexcept override { return text_.c_str(); }
   const std::string& text() const { return text_; }
-  const std::source_location& where() const { return where_; }
+  const SourceLocation& where() const { return where_; }
 
  private:
   std::string text_;
-  std::source_location where_;
+  SourceLocation where_;
 };
 
-[[noreturn]] void panic(std::string text, std::source_location where = std::source_location::current());
+[[noreturn]] void panic(std::string text, SourceLocation where = SourceLocation::current());
 
 // "panicked at src/x.cpp:12:5" plus ":\n<text>" when the text is not empty.
-std::string panic_message(const std::source_location& where, std::string_view text);
+std::string panic_message(const SourceLocation& where, std::string_view text);
 
 // Logs the exception being handled (call inside a catch block). A `Panic` reports the
 // place it was raised; any other exception reports `caught_at`.
-void report_current_exception(const std::source_location& caught_at) noexcept;
+void report_current_exception(const SourceLocation& caught_at) noexcept;
 
 // Runs `body`; returns false when it threw (after reporting it once).
 template <class Body>
-bool run_guarded(Body&& body, std::source_location caught_at = std::source_location::current()) noexcept {
+bool run_guarded(Body&& body, SourceLocation caught_at = SourceLocation::current()) noexcept {
   try {
     std::forward<Body>(body)();
     return true;

@@ -13,7 +13,7 @@ namespace {
 struct Start {
   std::string name;
   std::function<void()> body;
-  std::source_location where;
+  SourceLocation where;
   bool completed = false;
 };
 
@@ -63,7 +63,7 @@ void name_current_thread(const std::string& name) {
   ::pthread_setname_np(::pthread_self(), kept.c_str());
 }
 
-Result<void> spawn_thread(ThreadSpec spec, std::function<void()> body, std::source_location where) {
+Result<void> spawn_thread(ThreadSpec spec, std::function<void()> body, SourceLocation where) {
   auto start = std::make_unique<Start>(Start{spec.name, std::move(body), where});
   pthread_t thread;
   auto started = start_thread(spec, detached_main, start.get(), thread, /*detached=*/true);
@@ -71,7 +71,7 @@ Result<void> spawn_thread(ThreadSpec spec, std::function<void()> body, std::sour
   return started;
 }
 
-Result<JoinedRun> run_on_new_thread(ThreadSpec spec, std::function<void()> body, std::source_location where) {
+Result<JoinedRun> run_on_new_thread(ThreadSpec spec, std::function<void()> body, SourceLocation where) {
   Start start{spec.name, std::move(body), where};
   pthread_t thread;
   if (auto started = start_thread(spec, thread_main, &start, thread, /*detached=*/false); !started) {

@@ -3,7 +3,7 @@
 
 #include <cstddef>
 #include <functional>
-#include <source_location>
+#include "runtime/source_location.h"
 #include <string>
 
 #include "error/app_error.h"
@@ -19,7 +19,7 @@ struct ThreadSpec {
 
 // Starts a detached thread; fails only when the system cannot start one.
 Result<void> spawn_thread(ThreadSpec spec, std::function<void()> body,
-                          std::source_location where = std::source_location::current());
+                          SourceLocation where = SourceLocation::current());
 
 // Runs `body` on a new thread and waits for it. Fails when the thread cannot be
 // started; `completed` tells whether the body returned without throwing.
@@ -27,7 +27,7 @@ struct JoinedRun {
   bool completed = false;
 };
 Result<JoinedRun> run_on_new_thread(ThreadSpec spec, std::function<void()> body,
-                                    std::source_location where = std::source_location::current());
+                                    SourceLocation where = SourceLocation::current());
 
 // Names the calling thread.
 void name_current_thread(const std::string& name);

@@ -51,12 +51,12 @@ TEST(Panic, ABodyThatReturnsLogsNothing) {
 }
 
 TEST(Panic, MessageFormat) {
-  auto where = std::source_location::current();
+  auto where = SourceLocation::current();
   std::string message = panic_message(where, "boom");
-  EXPECT_EQ(message, "panicked at tests/unit/runtime/panic_test.cpp:" + std::to_string(where.line()) + ":" +
-                         std::to_string(where.column()) + ":\nboom");
-  EXPECT_EQ(panic_message(where, ""), "panicked at tests/unit/runtime/panic_test.cpp:" + std::to_string(where.line()) +
-                                          ":" + std::to_string(where.column()));
+  EXPECT_EQ(message, "panicked at tests/unit/runtime/panic_test.cpp:" + std::to_string(where.line) + ":" +
+                         std::to_string(where.column) + ":\nboom");
+  EXPECT_EQ(panic_message(where, ""), "panicked at tests/unit/runtime/panic_test.cpp:" + std::to_string(where.line) +
+                                          ":" + std::to_string(where.column));
 }
 
 }  // namespace
