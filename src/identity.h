@@ -14,4 +14,20 @@ inline constexpr std::string_view package_name = "jix-lumiro";
 // Where a user downloads an update by hand when it cannot install by itself.
 inline constexpr std::string_view download_host = "tavrin.app";
 
+// The maker's site, linked from the Discord activity's first button.
+inline constexpr std::string_view maker_site_url = "https://tavrin.app";
+// Discord: the product's application id, and the image host whose server icons the
+// activity may show.
+inline constexpr std::string_view discord_client_id = "1093847562019384756";
+inline constexpr std::string_view discord_cdn_host = "cdn.discordapp.com";
+// Host of the game's private-server join links ("<host>/join/<code>").
+inline constexpr std::string_view join_link_host = "policeroleplay.community";
+
+// Signed self-updates: the manifest, the platform entry this build reads in it, and the
+// public half of the release signing key (a minisign public-key file, base64-encoded).
+inline constexpr std::string_view update_manifest_url = "https://updates.tavrin.app/latest.json";
+inline constexpr std::string_view update_platform = "linux-x86_64";
+inline constexpr std::string_view update_public_key =
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgODkyMjdFNkVDNDQzMEMwMQpSV1FCREVQRWJuNGlpVXFyVXNxS2YxU1ZHcm9vTHpMWWlvSGJDeFhtU3A1akdPdk5ZSkJOZ2Zmawo=";
+
 }  // namespace tavrin::identity
