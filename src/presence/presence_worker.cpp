@@ -1,9 +1,10 @@
 #include "presence/presence_worker.h"
 
-#include <pthread.h>
-
 #include <chrono>
 #include <system_error>
+
+#include "runtime/panic.h"
+#include "runtime/thread.h"
 
 namespace tavrin::presence {
 
@@ -36,8 +37,8 @@ Result<Presence> Presence::start(std::unique_ptr<ActivityLink> link, std::uint64
   try {
     worker->thread = std::thread([receiver = std::move(channel.receiver), link = std::move(link), status,
                                   start_time, timings]() mutable {
-      pthread_setname_np(pthread_self(), "jix-presence");
-      run_presence_worker(std::move(receiver), *link, *status, start_time, timings);
+      runtime::name_current_thread("jix-presence");
+      runtime::run_guarded([&] { run_presence_worker(std::move(receiver), *link, *status, start_time, timings); });
     });
   } catch (const std::system_error&) {
     return fail(AppError::runtime("could not start the presence thread"));
