@@ -30,4 +30,11 @@ inline constexpr std::string_view update_platform = "linux-x86_64";
 inline constexpr std::string_view update_public_key =
     "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgODkyMjdFNkVDNDQzMEMwMQpSV1FCREVQRWJuNGlpVXFyVXNxS2YxU1ZHcm9vTHpMWWlvSGJDeFhtU3A1akdPdk5ZSkJOZ2Zmawo=";
 
+// The game platform's public users and thumbnails endpoints, and the public proxy mirror
+// of them that the player look-up asks first.
+inline constexpr std::string_view platform_users_host = "https://users.roblox.com";
+inline constexpr std::string_view platform_thumbnails_host = "https://thumbnails.roblox.com";
+inline constexpr std::string_view mirror_users_host = "https://users.roproxy.com";
+inline constexpr std::string_view mirror_thumbnails_host = "https://thumbnails.roproxy.com";
+
 }  // namespace tavrin::identity

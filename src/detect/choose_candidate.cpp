@@ -1,0 +1,25 @@
+#include "detect/choose_candidate.h"
+
+#include <algorithm>
+
+#include "detect/ascii.h"
+
+namespace tavrin::detect {
+
+Candidate clone_candidate(const Candidate& candidate, const ResolvedUser& user) {
+  Candidate chosen = candidate;
+  chosen.username = user.name;
+  chosen.score = std::min(candidate.score + resolved_score_bonus, 1.0f);
+  return chosen;
+}
+
+std::vector<Candidate> pick_alternates(const std::vector<Candidate>& candidates, std::string_view chosen_username) {
+  std::vector<Candidate> alternates;
+  for (const Candidate& candidate : candidates) {
+    if (alternates.size() >= max_alternates) break;
+    if (!equal_ignoring_ascii_case(candidate.username, chosen_username)) alternates.push_back(candidate);
+  }
+  return alternates;
+}
+
+}  // namespace tavrin::detect

@@ -1,0 +1,81 @@
+#include "detect/lookup_names.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "detect/ascii.h"
+#include "detect/name_rule_interim.h"
+
+namespace tavrin::detect {
+namespace {
+
+// Characters the recogniser confuses, each with its look-alikes in the order tried.
+std::string_view look_alikes(char c) {
+  switch (c) {
+    case '0': return "OoD";
+    case 'O': return "0";
+    case 'o': return "0";
+    case '1': return "lIi";
+    case 'l': return "1I";
+    case 'I': return "1l";
+    case 'i': return "1l";
+    case '5': return "Ss";
+    case 'S': return "5";
+    case 's': return "5";
+    case '8': return "B";
+    case 'B': return "8";
+    case '2': return "Zz";
+    case 'Z': return "2";
+    case 'z': return "2";
+    case '6': return "Gb";
+    case 'G': return "6";
+    case '9': return "gq";
+    case 'g': return "9";
+    default: return {};
+  }
+}
+
+}  // namespace
+
+VariantRoom push_spelling_variant(std::vector<std::string>& names, std::string_view base, std::string variant) {
+  if (names.size() >= max_names_per_candidate) return VariantRoom::Full;
+  if (variant != base && interim::looks_like_username(variant) &&
+      std::find(names.begin(), names.end(), variant) == names.end()) {
+    names.push_back(std::move(variant));
+  }
+  return VariantRoom::Open;
+}
+
+std::vector<std::string> candidate_names(std::string_view username) {
+  std::vector<std::string> names{std::string(username)};
+  for (std::size_t i = 0; i < username.size(); ++i) {
+    for (char replacement : look_alikes(username[i])) {
+      std::string variant(username);
+      variant[i] = replacement;
+      if (push_spelling_variant(names, username, std::move(variant)) == VariantRoom::Full) return names;
+    }
+  }
+  if (username.size() >= 4) {
+    if (push_spelling_variant(names, username, std::string(username.substr(1))) == VariantRoom::Full) return names;
+    push_spelling_variant(names, username, std::string(username.substr(0, username.size() - 1)));
+  }
+  return names;
+}
+
+std::vector<LookupEntry> lookup_names(const std::vector<Candidate>& candidates) {
+  std::vector<LookupEntry> entries;
+  std::unordered_set<std::string> taken;
+  const std::size_t count = std::min(candidates.size(), max_looked_up_candidates);
+  for (std::size_t position = 0; position < count; ++position) {
+    const std::string& username = candidates[position].username;
+    for (std::string& name : candidate_names(username)) {
+      if (entries.size() >= max_lookup_entries) return entries;
+      if (!taken.insert(ascii_lower(name)).second) continue;
+      const bool is_base = name == username;
+      entries.push_back(LookupEntry{std::move(name), position, is_base});
+    }
+  }
+  return entries;
+}
+
+}  // namespace tavrin::detect

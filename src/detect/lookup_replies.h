@@ -1,0 +1,39 @@
+#pragma once
+// Strict readers of the three replies of the platform's hosts. A missing required field,
+// a value of the wrong type or a known key given twice makes the whole reply
+// undecodable; keys they do not know are ignored.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <tl/expected.hpp>
+
+#include "detect/lookup_error.h"
+#include "detect/resolved_user.h"
+#include "detect/user_profile.h"
+
+namespace tavrin::detect {
+
+enum class ThumbnailState { Completed, Pending, Blocked, Other };
+
+struct Thumbnail {
+  std::uint64_t target_id = 0;
+  ThumbnailState state = ThumbnailState::Other;
+  std::optional<std::string> image_url;
+
+  bool operator==(const Thumbnail&) const = default;
+};
+
+// {"data": [ResolvedUser...]}; no "data" reads as an empty list.
+tl::expected<std::vector<ResolvedUser>, LookupError> read_resolved_users(std::string_view body);
+
+// {"created": text or null, "isBanned": bool}; both may be missing.
+tl::expected<UserProfile, LookupError> read_user_profile(std::string_view body);
+
+// {"data": [Thumbnail...]}; no "data" reads as an empty list.
+tl::expected<std::vector<Thumbnail>, LookupError> read_thumbnails(std::string_view body);
+
+}  // namespace tavrin::detect

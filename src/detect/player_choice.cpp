@@ -1,0 +1,26 @@
+#include "detect/player_choice.h"
+
+#include <cassert>
+
+#include "detect/choose_candidate.h"
+#include "detect/name_lookup.h"
+#include "detect/verify.h"
+
+namespace tavrin::detect {
+
+PlayerChoice unverified_choice(const std::vector<Candidate>& candidates) {
+  assert(!candidates.empty() && "a capture without candidates ends before the look-up");
+  return PlayerChoice{candidates.front(), std::nullopt};
+}
+
+PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates) {
+  const std::vector<LookupEntry> entries = lookup_names(candidates);
+  const ResolvedNames resolved = resolve_names(client, entries);
+  const auto first = first_resolved(entries, resolved);
+  if (!first) return unverified_choice(candidates);
+  const Verification verification = verify_user(client, first->user.id);
+  return PlayerChoice{clone_candidate(candidates[first->candidate], first->user),
+                      build_verified_user(first->user, verification)};
+}
+
+}  // namespace tavrin::detect

@@ -1,0 +1,27 @@
+#pragma once
+// Step from the ranked candidates to the reported one: look the best names up, take the
+// first that resolved under the platform's spelling, and verify its account.
+
+#include <optional>
+#include <vector>
+
+#include "detect/lookup_client.h"
+#include "detect/verified_user.h"
+#include "ocr/candidate.h"
+
+namespace tavrin::detect {
+
+struct PlayerChoice {
+  Candidate chosen;
+  std::optional<VerifiedUser> user;
+};
+
+// The first candidate unchanged and no player: verification off, no client, nothing
+// resolved. `candidates` must not be empty.
+PlayerChoice unverified_choice(const std::vector<Candidate>& candidates);
+
+// Never fails: every network failure ends in `unverified_choice`. `candidates` must not
+// be empty.
+PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates);
+
+}  // namespace tavrin::detect

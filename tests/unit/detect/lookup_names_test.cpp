@@ -1,0 +1,90 @@
+#include "detect/lookup_names.h"
+
+#include <ostream>
+
+#include <gtest/gtest.h>
+
+namespace tavrin::detect {
+
+void PrintTo(const LookupEntry& e, std::ostream* out) {
+  *out << "{" << e.name << ", " << e.candidate << ", " << (e.is_base ? "base" : "variant") << "}";
+}
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+Candidate candidate(std::string name, float score = 0.5f) {
+  Candidate c;
+  c.username = name;
+  c.raw = std::move(name);
+  c.score = score;
+  return c;
+}
+
+struct VariantCase {
+  std::string name;
+  Names expected;
+  friend void PrintTo(const VariantCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CandidateNames : public ::testing::TestWithParam<VariantCase> {};
+
+TEST_P(CandidateNames, OwnNameThenOneCharacterVariantsAtMostSix) {
+  EXPECT_EQ(candidate_names(GetParam().name), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, CandidateNames,
+    ::testing::Values(
+        // Full after the replacements: the shortened names are never tried.
+        VariantCase{"R0bin", {"R0bin", "RObin", "Robin", "RDbin", "R0b1n", "R0bln"}},
+        // Nothing replaceable and too short to shorten.
+        VariantCase{"abc", {"abc"}},
+        // Shortened forms come last; "ab" fails the name rule.
+        VariantCase{"abcd", {"abcd", "bcd", "abc"}},
+        // A variant that no longer looks like a name ("__x" style or all digits) is skipped:
+        // "l23" -> "123" has no letter.
+        VariantCase{"l23", {"l23", "I23", "lZ3", "lz3"}},
+        // "Bo" + "o" replacements: "B0o" "Bo0", "8oo" is first.
+        VariantCase{"Boo", {"Boo", "8oo", "B0o", "Bo0"}}));
+
+TEST(PushSpellingVariant, DropsDuplicatesOwnNameAndNonNamesAndStopsWhenFull) {
+  Names names{"Robin"};
+  EXPECT_EQ(push_spelling_variant(names, "Robin", "Robin"), VariantRoom::Open);
+  EXPECT_EQ(push_spelling_variant(names, "Robin", "R_"), VariantRoom::Open);
+  EXPECT_EQ(push_spelling_variant(names, "Robin", "R0bin"), VariantRoom::Open);
+  EXPECT_EQ(push_spelling_variant(names, "Robin", "R0bin"), VariantRoom::Open);
+  EXPECT_EQ(names, (Names{"Robin", "R0bin"}));
+  names = {"a1", "a2", "a3", "a4", "a5", "a6"};
+  EXPECT_EQ(push_spelling_variant(names, "a1", "abcdef"), VariantRoom::Full);
+  EXPECT_EQ(names.size(), 6u);
+}
+
+TEST(LookupNames, LaterCandidateLosesANameAlreadyTakenAsVariant) {
+  auto entries = lookup_names({candidate("R0bin"), candidate("Robin")});
+  // 'Robin' is in the first candidate's list but 'RObin' took its lower-case form; the
+  // second candidate's own name is taken too, so it adds only its remaining variants.
+  const std::vector<LookupEntry> first{
+      {"R0bin", 0, true}, {"RObin", 0, false}, {"RDbin", 0, false}, {"R0b1n", 0, false}, {"R0bln", 0, false}};
+  ASSERT_GT(entries.size(), first.size());
+  EXPECT_EQ(std::vector<LookupEntry>(entries.begin(), entries.begin() + 5), first);
+  for (std::size_t i = 5; i < entries.size(); ++i) {
+    EXPECT_EQ(entries[i].candidate, 1u);
+    EXPECT_FALSE(entries[i].is_base);
+  }
+  EXPECT_EQ(entries[5].name, "Rob1n");
+}
+
+TEST(LookupNames, LowerCaseDuplicatesAreTakenOnce) {
+  auto entries = lookup_names({candidate("ace"), candidate("ACE"), candidate("def")});
+  EXPECT_EQ(entries, (std::vector<LookupEntry>{{"ace", 0, true}, {"def", 2, true}}));
+}
+
+TEST(LookupNames, OnlyTheFirstFourCandidatesContribute) {
+  auto five = lookup_names({candidate("aaa"), candidate("bbb"), candidate("ccc"), candidate("ddd"), candidate("eee")});
+  EXPECT_EQ(five, (std::vector<LookupEntry>{{"aaa", 0, true}, {"bbb", 1, true}, {"ccc", 2, true}, {"ddd", 3, true}}));
+}
+
+}  // namespace
+}  // namespace tavrin::detect

@@ -1,0 +1,114 @@
+#include "detect/lookup_replies.h"
+
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "detect/json_tree.h"
+
+namespace tavrin::detect {
+namespace {
+
+TEST(ResolvedUsersReply, ReadsFieldsDefaultsAndIgnoresUnknownKeys) {
+  auto users = read_resolved_users(
+      R"({"data":[{"requestedUsername":"r0bin","hasVerifiedBadge":true,"id":42,"name":"Robin","displayName":"Rob","extra":[1,{"x":2}]},)"
+      R"({"id":18446744073709551615,"name":"Max","displayName":null}]," previousPageCursor":null})");
+  ASSERT_TRUE(users) << users.error().text;
+  ASSERT_EQ(users->size(), 2u);
+  EXPECT_EQ((*users)[0], (ResolvedUser{42, "Robin", "Rob", true, "r0bin"}));
+  EXPECT_EQ((*users)[1], (ResolvedUser{18446744073709551615ull, "Max", std::nullopt, false, std::nullopt}));
+}
+
+TEST(ResolvedUsersReply, MissingDataIsAnEmptyList) {
+  auto users = read_resolved_users(R"({"errors":[]})");
+  ASSERT_TRUE(users);
+  EXPECT_TRUE(users->empty());
+}
+
+struct BadReply {
+  const char* why;
+  std::string body;
+  friend void PrintTo(const BadReply& c, std::ostream* out) { *out << c.why; }
+};
+
+class UndecodableUsersReply : public ::testing::TestWithParam<BadReply> {};
+
+TEST_P(UndecodableUsersReply, IsADecodeError) {
+  auto users = read_resolved_users(GetParam().body);
+  ASSERT_FALSE(users) << GetParam().why;
+  EXPECT_EQ(users.error().kind, LookupError::Kind::Decode);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, UndecodableUsersReply,
+    ::testing::Values(BadReply{"html", "<html><body>502 Bad Gateway</body></html>"},
+                      BadReply{"empty", ""},
+                      BadReply{"truncated", R"({"data":[{"id":1,"name":"A)"},
+                      BadReply{"not an object", R"([{"id":1,"name":"A"}])"},
+                      BadReply{"data null", R"({"data":null})"},
+                      BadReply{"data not a list", R"({"data":{}})"},
+                      BadReply{"entry not an object", R"({"data":[1]})"},
+                      BadReply{"id missing", R"({"data":[{"name":"A"}]})"},
+                      BadReply{"name missing", R"({"data":[{"id":1}]})"},
+                      BadReply{"id as text", R"({"data":[{"id":"1","name":"A"}]})"},
+                      BadReply{"id negative", R"({"data":[{"id":-1,"name":"A"}]})"},
+                      BadReply{"id fraction", R"({"data":[{"id":1.5,"name":"A"}]})"},
+                      BadReply{"id beyond 64 bits", R"({"data":[{"id":18446744073709551616,"name":"A"}]})"},
+                      BadReply{"badge null", R"({"data":[{"id":1,"name":"A","hasVerifiedBadge":null}]})"},
+                      BadReply{"display name number", R"({"data":[{"id":1,"name":"A","displayName":5}]})"},
+                      BadReply{"duplicate id", R"({"data":[{"id":1,"id":2,"name":"A"}]})"},
+                      BadReply{"duplicate name", R"({"data":[{"id":1,"name":"A","name":"B"}]})"},
+                      BadReply{"duplicate data", R"({"data":[],"data":[]})"},
+                      BadReply{"byte-order mark", "\xEF\xBB\xBF{\"data\":[]}"},
+                      BadReply{"invalid UTF-8", "{\"data\":[{\"id\":1,\"name\":\"\xC3\x28\"}]}"},
+                      BadReply{"trailing garbage", R"({"data":[]} x)"},
+                      BadReply{"too deep", R"({"data":[],"x":)" + std::string(100, '[') + std::string(100, ']') + "}"}));
+
+TEST(ProfileReply, CreatedNullOrMissingAndBanDefaultFalse) {
+  EXPECT_EQ(read_user_profile(R"({"created":"2015-03-01T10:00:00.000Z","isBanned":true,"name":"x"})"),
+            (UserProfile{"2015-03-01T10:00:00.000Z", true}));
+  EXPECT_EQ(read_user_profile(R"({"created":null})"), (UserProfile{std::nullopt, false}));
+  EXPECT_EQ(read_user_profile(R"({})"), (UserProfile{std::nullopt, false}));
+}
+
+TEST(ProfileReply, WrongTypeOrDuplicateKeyIsUndecodable) {
+  for (const char* body : {R"({"isBanned":"no"})", R"({"created":12})", R"({"isBanned":true,"isBanned":false})",
+                           R"({"isBanned":null})", "[]", "null"}) {
+    auto profile = read_user_profile(body);
+    ASSERT_FALSE(profile) << body;
+    EXPECT_EQ(profile.error().kind, LookupError::Kind::Decode);
+  }
+}
+
+TEST(ThumbnailsReply, KnownAndUnknownStates) {
+  auto thumbnails = read_thumbnails(
+      R"({"data":[{"targetId":1,"state":"Completed","imageUrl":"https://t/1.png"},{"targetId":2,"state":"Pending","imageUrl":null},)"
+      R"({"targetId":3,"state":"Blocked"},{"targetId":4,"state":"InReview","version":"x"}]})");
+  ASSERT_TRUE(thumbnails) << thumbnails.error().text;
+  EXPECT_EQ(*thumbnails, (std::vector<Thumbnail>{{1, ThumbnailState::Completed, "https://t/1.png"},
+                                                {2, ThumbnailState::Pending, std::nullopt},
+                                                {3, ThumbnailState::Blocked, std::nullopt},
+                                                {4, ThumbnailState::Other, std::nullopt}}));
+}
+
+TEST(ThumbnailsReply, RequiredFieldsAndTypes) {
+  EXPECT_TRUE(read_thumbnails(R"({})").value().empty());
+  for (const char* body : {R"({"data":[{"state":"Completed"}]})", R"({"data":[{"targetId":1}]})",
+                           R"({"data":[{"targetId":1,"state":3}]})",
+                           R"({"data":[{"targetId":1,"state":"Completed","imageUrl":false}]})",
+                           R"({"data":[{"targetId":1,"targetId":1,"state":"Completed"}]})"}) {
+    EXPECT_FALSE(read_thumbnails(body)) << body;
+  }
+}
+
+TEST(JsonTree, KeepsDuplicateMembersInOrderAndUniqueMemberRefusesThem) {
+  auto tree = parse_json_tree(R"({"a":1,"b":2,"a":3})");
+  ASSERT_TRUE(tree);
+  ASSERT_EQ(tree->member_names.size(), 3u);
+  EXPECT_FALSE(unique_member(*tree, "a"));
+  EXPECT_EQ(unique_member(*tree, "b").value()->unsigned_number, 2u);
+  EXPECT_EQ(unique_member(*tree, "c").value(), nullptr);
+}
+
+}  // namespace
+}  // namespace tavrin::detect
