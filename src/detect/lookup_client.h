@@ -34,30 +34,34 @@ using AvatarCache = cache::TtlCache<std::uint64_t, std::optional<std::string>>;
 // Profile cache: user id to the profile, or an "unknown account" mark.
 using ProfileCache = cache::TtlCache<std::uint64_t, std::optional<UserProfile>>;
 
+}  // namespace tavrin::detect
+
+namespace tavrin {
+
 class LookupClient {
  public:
   static constexpr std::size_t name_capacity = 512;
   static constexpr std::size_t avatar_capacity = 256;
   static constexpr std::size_t profile_capacity = 256;
 
-  LookupClient(std::shared_ptr<net::HttpsClient> http, LookupHosts hosts,
+  LookupClient(std::shared_ptr<net::HttpsClient> http, detect::LookupHosts hosts,
                cache::MonotonicClock clock = cache::system_monotonic_clock());
 
   LookupClient(const LookupClient&) = delete;
   LookupClient& operator=(const LookupClient&) = delete;
 
-  NameCache& names() { return names_; }
-  AvatarCache& avatars() { return avatars_; }
-  ProfileCache& profiles() { return profiles_; }
+  detect::NameCache& names() { return names_; }
+  detect::AvatarCache& avatars() { return avatars_; }
+  detect::ProfileCache& profiles() { return profiles_; }
   net::HttpsClient& http() { return *http_; }
-  const LookupHosts& hosts() const { return hosts_; }
+  const detect::LookupHosts& hosts() const { return hosts_; }
 
  private:
-  NameCache names_;
-  AvatarCache avatars_;
-  ProfileCache profiles_;
+  detect::NameCache names_;
+  detect::AvatarCache avatars_;
+  detect::ProfileCache profiles_;
   std::shared_ptr<net::HttpsClient> http_;
-  LookupHosts hosts_;
+  detect::LookupHosts hosts_;
 };
 
-}  // namespace tavrin::detect
+}  // namespace tavrin

@@ -51,7 +51,7 @@ class HttpsLookup : public ::testing::Test {
     EXPECT_TRUE(client) << client.error().display();
     return *client;
   }
-  detect::LookupClient lookup_client() { return detect::LookupClient(http(), hosts_->lookup_hosts()); }
+  LookupClient lookup_client() { return LookupClient(http(), hosts_->lookup_hosts()); }
 
   static FakeHosts* hosts_;
 };

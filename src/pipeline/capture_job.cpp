@@ -1,0 +1,115 @@
+#include "pipeline/capture_job.h"
+
+#include <algorithm>
+
+#include "detect/ascii.h"
+#include "diagnostics/log.h"
+#include "pipeline/log_targets.h"
+#include "pipeline/overlay_placement.h"
+
+namespace tavrin::pipeline {
+namespace {
+
+using namespace std::chrono_literals;
+namespace geometry = overlay_geometry;
+
+constexpr std::chrono::milliseconds longest_error_display = 4000ms;
+
+OverlayPosition overlay_position(const CaptureContext& context) {
+  return context.state.settings().behaviour.overlay_position;
+}
+
+void publish_result(CaptureContext& context, const CaptureRequest& request, CaptureResult result) {
+  if (diagnostics::enabled(diagnostics::Level::Info)) {
+    diagnostics::info(pipeline_log_target, "username capture read a name",
+                      {diagnostics::number_field("ticket", request.ticket),
+                       diagnostics::display_field("username", result.candidate.username),
+                       diagnostics::number_field("alternates", result.alternates.size()),
+                       diagnostics::number_field("elapsed_ms", result.elapsed_ms)});
+  }
+  context.state.set_chosen_candidate(result.candidate);
+  context.state.set_candidates(published_candidates(result));
+
+  const Settings settings = context.state.settings();
+  if (settings.behaviour.copy_on_detect) (void)context.shell.write_clipboard(result.candidate.username);
+  if (settings.behaviour.keep_history && context.record_history) {
+    context.record_history(result.candidate, result.user);
+  }
+  context.shell.emit_overlay_state(OverlayDone{std::move(result)});
+  if (settings.behaviour.dismiss_after_ms != 0) {
+    context.shell.arm_auto_hide(std::chrono::milliseconds(settings.behaviour.dismiss_after_ms));
+  }
+}
+
+void publish_error(CaptureContext& context, const CaptureRequest& request, const AppError& error) {
+  diagnostics::warn(pipeline_log_target, "username capture failed: " + error.display(),
+                    {diagnostics::number_field("ticket", request.ticket)});
+  diagnostics::warn(notice_log_target, "Couldn't read a username: " + std::string(error.user_message()));
+  context.shell.discard_screen_access();
+  context.shell.emit_overlay_state(OverlayError{std::string(error.user_message())});
+  const std::uint64_t dismiss_ms = context.state.settings().behaviour.dismiss_after_ms;
+  if (dismiss_ms != 0) {
+    context.shell.arm_auto_hide(std::min(std::chrono::milliseconds(dismiss_ms), longest_error_display));
+  }
+}
+
+}  // namespace
+
+std::vector<Candidate> published_candidates(const CaptureResult& result) {
+  std::vector<Candidate> list{result.candidate};
+  for (const Candidate& alternate : result.alternates) {
+    if (!detect::equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
+  }
+  return list;
+}
+
+Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request) {
+  auto monitor = context.shell.monitor_from_point(request.x, request.y);
+  if (!monitor) return fail(monitor.error());
+  if (!*monitor) return fail(AppError::no_display());
+  const DisplayRect display = **monitor;
+  const double s = display.scale;
+
+  auto window = context.shell.overlay_window();
+  if (!window) return fail(window.error());
+  OverlayWindow& overlay = **window;
+
+  auto visible = overlay.is_visible();
+  if (!visible) return fail(visible.error());
+  if (!*visible) {
+    context.shell.clear_left_panel();
+    if (auto sized = overlay.set_size(geometry::width, geometry::height); !sized) return sized;
+    const OverlayPoint first = place_overlay(overlay_position(context), display, geometry::width * s, geometry::height * s);
+    if (auto moved = set_physical_position(overlay, first); !moved) return moved;
+  }
+
+  auto outer = overlay.outer_size();
+  if (!outer) return fail(outer.error());
+  OverlayPoint point = place_overlay(overlay_position(context), display, geometry::width * s, outer->height);
+  if (context.shell.left_panel_open()) point.x -= geometry::left_panel_shift * s;
+  if (auto moved = set_physical_position(overlay, point); !moved) return moved;
+
+  if (auto shown = overlay.show(); !shown) return shown;
+  (void)overlay.set_focus();
+  return {};
+}
+
+void capture_job(CaptureContext& context, const CaptureRequest& request) {
+  context.shell.advance_overlay_generation();
+  if (auto opened = open_overlay(context, request); !opened) {
+    diagnostics::error(pipeline_log_target, "capture overlay could not open: " + opened.error().display());
+    return;
+  }
+  context.shell.emit_overlay_state(OverlayCapturing{});
+  context.shell.emit_overlay_state(OverlayAnalyzing{});
+
+  Result<CaptureResult> outcome = context.recognize(request.x, request.y);
+  if (context.flags.ticket.load() != request.ticket) return;
+  if (outcome) {
+    publish_result(context, request, std::move(*outcome));
+  } else {
+    publish_error(context, request, outcome.error());
+  }
+}
+
+}  // namespace tavrin::pipeline

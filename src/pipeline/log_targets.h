@@ -1,0 +1,11 @@
+#pragma once
+
+#include <string_view>
+
+namespace tavrin::pipeline {
+
+inline constexpr std::string_view pipeline_log_target = "jix_lumiro_lib::pipeline";
+// User-facing warnings, shown on the Logs page.
+inline constexpr std::string_view notice_log_target = "notice";
+
+}  // namespace tavrin::pipeline
