@@ -1,0 +1,196 @@
+// Measures how well and how fast names are read from pictures of capture regions.
+//
+//   read_names --models DIR [--threads N] MANIFEST.jsonl
+//
+// Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
+// "roster": ["Name", ...]} (roster optional, paths relative to the manifest). Each picture
+// is read as if it were the captured region: detection, recognition, name parsing and
+// roster matching, no network. One JSON line per picture, then a summary line.
+
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/geometry.h"
+#include "ocr/paddle/engine_loader.h"
+#include "ocr/paddle/image_file.h"
+#include "ocr/paddle/onnx_model.h"
+#include "ocr/paddle/reader.h"
+#include "ocr/username.h"
+
+namespace {
+
+using namespace tavrin;
+using Clock = std::chrono::steady_clock;
+
+// A resource folder whose "models" is the folder given on the command line.
+class ModelsFolder final : public platform::Resources {
+ public:
+  explicit ModelsFolder(std::filesystem::path folder) : folder_(std::move(folder)) {}
+  Result<std::filesystem::path> resolve(std::string_view relative) const override {
+    if (relative == paddle::models_folder_name) return folder_;
+    return folder_.parent_path() / relative;
+  }
+
+ private:
+  std::filesystem::path folder_;
+};
+
+struct Options {
+  std::filesystem::path models;
+  std::filesystem::path manifest;
+  int threads = 0;
+};
+
+std::optional<Options> parse_options(int argc, char** argv) {
+  Options options;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--models" && i + 1 < argc) {
+      options.models = argv[++i];
+    } else if (arg == "--threads" && i + 1 < argc) {
+      options.threads = std::stoi(argv[++i]);
+    } else if (!arg.empty() && arg[0] != '-' && options.manifest.empty()) {
+      options.manifest = arg;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (options.models.empty() || options.manifest.empty()) return std::nullopt;
+  return options;
+}
+
+double milliseconds_since(Clock::time_point start) {
+  return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+double percentile(std::vector<double> values, double fraction) {
+  if (values.empty()) return 0.0;
+  std::sort(values.begin(), values.end());
+  const double rank = fraction * static_cast<double>(values.size() - 1);
+  const auto below = static_cast<std::size_t>(std::floor(rank));
+  const auto above = std::min(below + 1, values.size() - 1);
+  return values[below] + (values[above] - values[below]) * (rank - static_cast<double>(below));
+}
+
+double peak_rss_mib() {
+  rusage usage{};
+  getrusage(RUSAGE_SELF, &usage);
+  return static_cast<double>(usage.ru_maxrss) / 1024.0;  // ru_maxrss is in KiB on Linux
+}
+
+double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
+
+// The first candidate and up to four others with another name.
+nlohmann::ordered_json alternates_of(const std::vector<Candidate>& candidates) {
+  nlohmann::ordered_json names = nlohmann::ordered_json::array();
+  for (std::size_t i = 1; i < candidates.size() && names.size() < 4; ++i) {
+    if (!equal_ignoring_ascii_case(candidates[i].username, candidates[0].username)) names.push_back(candidates[i].username);
+  }
+  return names;
+}
+
+struct Outcome {
+  bool ok = false;
+  std::optional<double> ms;
+};
+
+Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std::filesystem::path& base) {
+  nlohmann::ordered_json out;
+  const std::string image_name = entry.value("image", "");
+  out["image"] = image_name;
+  const std::string expect = entry.value("expect", "");
+  std::vector<std::string> roster;
+  if (entry.contains("roster")) roster = entry["roster"].get<std::vector<std::string>>();
+  const auto cursor = entry.value("cursor", std::vector<std::int32_t>{0, 0});
+
+  Outcome outcome;
+  auto image = paddle::load_rgb_image(base / image_name);
+  if (!image || cursor.size() != 2) {
+    out["chosen"] = nullptr;
+    out["alternates"] = nlohmann::ordered_json::array();
+    out["lines"] = nlohmann::ordered_json::array();
+    out["ok"] = false;
+    out["ms"] = nullptr;
+    out["error"] = image ? "cursor must be [x, y]" : image.error().display();
+    std::cout << out.dump() << "\n";
+    return outcome;
+  }
+  const Rect region{0, 0, image->width, image->height};
+  const auto start = Clock::now();
+  auto reading = paddle::read_region(engine, *image, cursor_in_region(region, cursor[0], cursor[1]), roster);
+  const double ms = milliseconds_since(start);
+
+  nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  if (reading) {
+    for (const auto& line : reading->lines) lines.push_back(line.text);
+  }
+  const bool found = reading && !reading->candidates.empty();
+  out["chosen"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
+  out["alternates"] = found ? alternates_of(reading->candidates) : nlohmann::ordered_json::array();
+  out["lines"] = lines;
+  outcome.ok = found && reading->candidates[0].username == expect;
+  out["ok"] = outcome.ok;
+  out["ms"] = one_decimal(ms);
+  if (!reading) out["error"] = reading.error().display();
+  std::cout << out.dump() << "\n";
+  outcome.ms = ms;
+  return outcome;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const auto options = parse_options(argc, argv);
+  if (!options) {
+    std::cerr << "usage: read_names --models DIR [--threads N] MANIFEST.jsonl\n";
+    return 2;
+  }
+  std::ifstream manifest(options->manifest);
+  if (!manifest) {
+    std::cerr << "read_names: cannot open " << options->manifest << "\n";
+    return 2;
+  }
+
+  const ModelsFolder resources(options->models);
+  const paddle::OnnxModelLoader loader({options->threads});
+  const auto load_start = Clock::now();
+  auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
+  const double load_ms = milliseconds_since(load_start);
+  if (!engine) {
+    std::cerr << "read_names: " << engine.error().display() << "\n";
+    return 1;
+  }
+
+  const auto base = options->manifest.parent_path();
+  std::size_t total = 0;
+  std::size_t read = 0;
+  std::vector<double> times;
+  std::string line;
+  while (std::getline(manifest, line)) {
+    if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
+    const auto entry = nlohmann::json::parse(line, nullptr, false);
+    if (entry.is_discarded() || !entry.is_object()) {
+      std::cerr << "read_names: skipping a line that is not a JSON object\n";
+      continue;
+    }
+    ++total;
+    const Outcome outcome = read_one(**engine, entry, base);
+    if (outcome.ok) ++read;
+    if (outcome.ms) times.push_back(*outcome.ms);
+  }
+
+  std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read, total,
+              percentile(times, 0.5), percentile(times, 0.9), load_ms, peak_rss_mib());
+  return 0;
+}

@@ -1,0 +1,76 @@
+#include "ocr/paddle/engine_loader.h"
+
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <system_error>
+
+#include "diagnostics/log.h"
+#include "ocr/paddle/charset.h"
+#include "ocr/utf8.h"
+
+namespace tavrin::paddle {
+namespace {
+
+AppError file_error(const std::filesystem::path& file, std::string_view text) {
+  return AppError::model_missing(file.string() + ": " + std::string(text));
+}
+
+bool file_exists(const std::filesystem::path& file) {
+  std::error_code error;
+  return std::filesystem::exists(file, error);
+}
+
+Result<std::string> read_charset(const std::filesystem::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return fail(file_error(file, std::error_code(errno, std::generic_category()).message()));
+  std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  if (in.bad()) return fail(file_error(file, "read error"));
+  if (!is_valid_utf8(text)) return fail(file_error(file, "stream did not contain valid UTF-8"));
+  return text;
+}
+
+// The folder holding the three files: the resource folder, or the development folder
+// when only it has the detector model.
+Result<std::filesystem::path> choose_models_folder(const ModelSources& sources, const std::string& detector_file) {
+  auto resource = sources.resources.resolve(models_folder_name);
+  if (!resource) return fail(AppError::model_missing(resource.error().display()));
+  if (file_exists(*resource / detector_file)) return *resource;
+  if (sources.development_folder && file_exists(*sources.development_folder / detector_file))
+    return *sources.development_folder;
+  return fail(AppError::model_missing(resource->string()));
+}
+
+}  // namespace
+
+std::optional<std::filesystem::path> development_models_folder() {
+#ifdef TAVRIN_DEVELOPMENT_MODELS_DIR
+  return std::filesystem::path(TAVRIN_DEVELOPMENT_MODELS_DIR);
+#else
+  return std::nullopt;
+#endif
+}
+
+Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources) {
+  const std::string extension(sources.loader.file_extension());
+  const std::string detector_file = std::string(detector_model_stem) + extension;
+  auto folder = choose_models_folder(sources, detector_file);
+  if (!folder) return fail(folder.error());
+
+  auto detector = sources.loader.load(*folder / detector_file);
+  if (!detector) return fail(detector.error());
+  auto charset_text = read_charset(*folder / charset_file_name);
+  if (!charset_text) return fail(charset_text.error());
+  std::vector<std::string> charset = build_charset(*charset_text);
+  auto recognizer = sources.loader.load(*folder / (std::string(recognizer_model_stem) + extension));
+  if (!recognizer) return fail(recognizer.error());
+  return std::make_shared<OcrEngine>(std::move(*detector), std::move(*recognizer), std::move(charset));
+}
+
+void log_preload_failure(const AppError& error) {
+  const std::string text = error.display();
+  diagnostics::error("jix_lumiro_lib", "recognizer warmup failed: " + text);
+  diagnostics::warn("notice", "The name reader couldn't load: " + text);
+}
+
+}  // namespace tavrin::paddle

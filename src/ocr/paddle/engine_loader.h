@@ -1,0 +1,56 @@
+#pragma once
+// Loads the OCR engine from the model files, once per process: the first caller loads
+// while later callers wait on the cell's lock and then share the same engine. A failed
+// load leaves the cell empty, so the next call tries again.
+
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string_view>
+
+#include "error/app_error.h"
+#include "ocr/paddle/inference_model.h"
+#include "ocr/paddle/ocr_engine.h"
+#include "platform/resources.h"
+
+namespace tavrin::paddle {
+
+inline constexpr std::string_view models_folder_name = "models";
+inline constexpr std::string_view detector_model_stem = "ppocr-detection";
+inline constexpr std::string_view recognizer_model_stem = "ppocr-recognition";
+inline constexpr std::string_view charset_file_name = "ppocr-charset.txt";
+
+// Where the engine's files are looked for: "models" in the program's resource folder,
+// then the development folder (the source tree's models/, fixed when the program is
+// built) when the first lacks the detector model.
+struct ModelSources {
+  const platform::Resources& resources;
+  std::optional<std::filesystem::path> development_folder;
+  const ModelLoader& loader;
+};
+
+// The source tree's models folder when this build knows one.
+std::optional<std::filesystem::path> development_models_folder();
+
+// Loads both models and the character list. Every failure is ModelMissing naming the
+// file (or the folder that lacks the detector model).
+Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources);
+
+// The engine in `cell`, loading it under the cell's lock on first use. `Cell` is the
+// application state's lazily filled cell (get_or_try_init holding its mutex).
+template <class Cell>
+Result<std::shared_ptr<OcrEngine>> recognizer(Cell& cell, const ModelSources& sources) {
+  return cell.get_or_try_init([&]() -> Result<std::shared_ptr<OcrEngine>> { return load_ocr_engine(sources); });
+}
+
+// Logs a failed start-up load: the error for the log and a notice for the user.
+void log_preload_failure(const AppError& error);
+
+// The start-up task: loads the engine into `cell` and only logs a failure.
+template <class Cell>
+void preload_recognizer(Cell& cell, const ModelSources& sources) {
+  auto engine = recognizer(cell, sources);
+  if (!engine) log_preload_failure(engine.error());
+}
+
+}  // namespace tavrin::paddle

@@ -1,0 +1,76 @@
+#include "ocr/paddle/onnx_model.h"
+
+#include <onnxruntime_cxx_api.h>
+
+#include <string>
+
+namespace tavrin::paddle {
+namespace {
+
+// One runtime environment for the whole process, made on first use.
+Ort::Env& environment() {
+  static Ort::Env env(ORT_LOGGING_LEVEL_ERROR, "tavrin");
+  return env;
+}
+
+class OnnxModel final : public InferenceModel {
+ public:
+  OnnxModel(Ort::Session session, std::string input_name, std::string output_name)
+      : session_(std::move(session)),
+        input_name_(std::move(input_name)),
+        output_name_(std::move(output_name)),
+        memory_(Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault)) {}
+
+  Result<OutputTensor> run(const ImageTensor& input) const override {
+    try {
+      const auto shape = input.shape();
+      // The runtime only reads the input buffer.
+      Ort::Value tensor = Ort::Value::CreateTensor<float>(memory_, const_cast<float*>(input.values.data()),
+                                                          input.values.size(), shape.data(), shape.size());
+      const char* input_names[] = {input_name_.c_str()};
+      const char* output_names[] = {output_name_.c_str()};
+      std::vector<Ort::Value> outputs = session_.Run(Ort::RunOptions{nullptr}, input_names, &tensor, 1, output_names, 1);
+      if (outputs.empty() || !outputs[0].IsTensor()) return OutputTensor{};
+      auto value = std::make_shared<Ort::Value>(std::move(outputs[0]));
+      const auto info = value->GetTensorTypeAndShapeInfo();
+      OutputTensor output;
+      output.shape = info.GetShape();
+      if (info.GetElementType() == ONNX_TENSOR_ELEMENT_DATA_TYPE_FLOAT) {
+        output.type = ElementType::Float32;
+        output.values = std::span<const float>(value->GetTensorData<float>(), info.GetElementCount());
+      }
+      output.storage = std::move(value);
+      return output;
+    } catch (const std::exception& e) {  // Ort::Exception and allocation failures
+      return fail(AppError::recognition(e.what()));
+    }
+  }
+
+ private:
+  // Runs are thread-safe in the runtime; its C++ wrapper just does not mark them const.
+  mutable Ort::Session session_;
+  std::string input_name_;
+  std::string output_name_;
+  Ort::MemoryInfo memory_;
+};
+
+}  // namespace
+
+Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesystem::path& file) const {
+  try {
+    Ort::SessionOptions options;
+    options.SetIntraOpNumThreads(options_.intra_op_threads);
+    options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
+    Ort::Session session(environment(), file.c_str(), options);
+    if (session.GetInputCount() < 1 || session.GetOutputCount() < 1)
+      return fail(AppError::model_missing(file.string() + ": the model has no input or no output"));
+    Ort::AllocatorWithDefaultOptions allocator;
+    std::string input = session.GetInputNameAllocated(0, allocator).get();
+    std::string output = session.GetOutputNameAllocated(0, allocator).get();
+    return std::make_unique<OnnxModel>(std::move(session), std::move(input), std::move(output));
+  } catch (const std::exception& e) {
+    return fail(AppError::model_missing(file.string() + ": " + e.what()));
+  }
+}
+
+}  // namespace tavrin::paddle

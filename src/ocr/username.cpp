@@ -1,0 +1,191 @@
+#include "ocr/username.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <limits>
+#include <unordered_map>
+
+#include "ocr/utf8.h"
+
+namespace tavrin {
+namespace {
+
+bool is_ascii_letter(char32_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool is_ascii_digit(char32_t c) { return c >= '0' && c <= '9'; }
+bool is_ascii_alnum(char32_t c) { return is_ascii_letter(c) || is_ascii_digit(c); }
+
+constexpr std::u32string_view leading_punctuation = U".,:;!?'\"([{<|";
+constexpr std::u32string_view trailing_punctuation = U".,:;!?'\")]}>|";
+constexpr std::u32string_view separators = U" -.,~\u2013\u2014";
+
+float clamp_unit(float v) { return std::min(1.0f, std::max(0.0f, v)); }
+
+std::int32_t saturating_end(std::int32_t start, std::uint32_t length) {
+  const std::int64_t end = std::int64_t{start} + length;
+  return static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max()));
+}
+
+Rect union_box(const Rect& a, const Rect& b) {
+  const std::int32_t x = std::min(a.x, b.x);
+  const std::int32_t y = std::min(a.y, b.y);
+  const std::int64_t right = std::max(saturating_end(a.x, a.width), saturating_end(b.x, b.width));
+  const std::int64_t bottom = std::max(saturating_end(a.y, a.height), saturating_end(b.y, b.height));
+  return {x, y, static_cast<std::uint32_t>(std::max<std::int64_t>(0, right - x)),
+          static_cast<std::uint32_t>(std::max<std::int64_t>(0, bottom - y))};
+}
+
+bool are_neighbours(const Rect& a, const Rect& b) {
+  const float tallest = static_cast<float>(std::max(a.height, b.height));
+  const float centre_a = static_cast<float>(a.y) + 0.5f * static_cast<float>(a.height);
+  const float centre_b = static_cast<float>(b.y) + 0.5f * static_cast<float>(b.height);
+  if (std::fabs(centre_a - centre_b) > 0.5f * tallest) return false;
+  const float gap = static_cast<float>(b.x) - static_cast<float>(saturating_end(a.x, a.width));
+  return -0.2f * tallest <= gap && gap <= 0.9f * tallest;
+}
+
+float centre_distance(const Rect& box, std::uint32_t width, std::uint32_t height, RegionPoint cursor) {
+  const float w = static_cast<float>(width);
+  const float h = static_cast<float>(height);
+  const float diagonal = std::max(1.0f, std::sqrt(w * w + h * h));
+  const float dx = static_cast<float>(box.x) + 0.5f * static_cast<float>(box.width) - static_cast<float>(cursor.x);
+  const float dy = static_cast<float>(box.y) + 0.5f * static_cast<float>(box.height) - static_cast<float>(cursor.y);
+  return std::sqrt(dx * dx + dy * dy) / diagonal;
+}
+
+// Whether `challenger` takes the place of `held` for the same lower-cased name.
+bool is_better(const Candidate& challenger, const Candidate& held) {
+  if (challenger.from_mention != held.from_mention) return challenger.from_mention;
+  return challenger.centre_distance < held.centre_distance;
+}
+
+}  // namespace
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
+}
+
+bool is_valid_username(std::string_view text) {
+  if (text.size() < 3 || text.size() > 20) return false;
+  if (!std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_alnum(static_cast<unsigned char>(c)) || c == '_'; }))
+    return false;
+  return text.front() != '_' && text.back() != '_' && std::count(text.begin(), text.end(), '_') <= 1;
+}
+
+bool looks_like_username(std::string_view text) {
+  return is_valid_username(text) &&
+         std::any_of(text.begin(), text.end(), [](char c) { return is_ascii_letter(static_cast<unsigned char>(c)); });
+}
+
+ParsedName parse_name(std::string_view line) {
+  const std::u32string chars = utf8_decode(line);
+  std::size_t begin = 0;
+  std::size_t end = chars.size();
+  while (begin < end && is_unicode_space(chars[begin])) ++begin;
+  while (end > begin && is_unicode_space(chars[end - 1])) --end;
+  std::u32string_view rest = std::u32string_view(chars).substr(begin, end - begin);
+  while (!rest.empty() && leading_punctuation.find(rest.front()) != std::u32string_view::npos) rest.remove_prefix(1);
+  while (!rest.empty() && trailing_punctuation.find(rest.back()) != std::u32string_view::npos) rest.remove_suffix(1);
+  const bool from_mention = !rest.empty() && rest.front() == U'@';
+  while (!rest.empty() && rest.front() == U'@') rest.remove_prefix(1);
+  return {utf8_encode(rest), from_mention};
+}
+
+std::vector<std::size_t> separator_positions(const std::u32string& chars) {
+  std::vector<std::size_t> positions;
+  for (std::size_t p = 1; p + 1 < chars.size(); ++p) {
+    if (separators.find(chars[p]) != std::u32string_view::npos) positions.push_back(p);
+  }
+  return positions;
+}
+
+std::string replace_with_underscore(std::u32string chars, std::size_t position) {
+  chars[position] = U'_';
+  return utf8_encode(chars);
+}
+
+std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
+  std::vector<NameEntry> joined;
+  if (lines.size() < 2) return joined;
+  std::vector<const OcrLine*> order;
+  for (const auto& line : lines) order.push_back(&line);
+  std::stable_sort(order.begin(), order.end(), [](const OcrLine* a, const OcrLine* b) {
+    return a->box.y != b->box.y ? a->box.y < b->box.y : a->box.x < b->box.x;
+  });
+  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
+    const OcrLine& a = *order[i];
+    const OcrLine& b = *order[i + 1];
+    if (!are_neighbours(a.box, b.box)) continue;
+    const ParsedName first = parse_name(a.text);
+    const ParsedName second = parse_name(b.text);
+    const std::string raw = a.text + " " + b.text;
+    const Rect box = union_box(a.box, b.box);
+    joined.push_back({first.name + "_" + second.name, raw, box, first.from_mention});
+    joined.push_back({first.name + second.name, raw, box, first.from_mention});
+  }
+  return joined;
+}
+
+std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
+  std::vector<NameEntry> entries;
+  for (const auto& line : lines) {
+    const ParsedName parsed = parse_name(line.text);
+    const std::u32string chars = utf8_decode(parsed.name);
+    const auto positions = separator_positions(chars);
+    if (positions.size() == 1) {
+      const std::size_t p = positions.front();
+      if (is_ascii_alnum(chars[p - 1]) && is_ascii_alnum(chars[p + 1])) {
+        std::string repaired = replace_with_underscore(chars, p);
+        if (looks_like_username(repaired)) entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention});
+      }
+    }
+    entries.push_back({parsed.name, line.text, line.box, parsed.from_mention});
+  }
+  for (auto& entry : join_adjacent_lines(lines)) entries.push_back(std::move(entry));
+  return entries;
+}
+
+float candidate_score(std::string_view username, float centre_distance, bool from_mention) {
+  const float nearness = clamp_unit(1.0f + (-1.6f) * centre_distance);
+  const float distance_term = 0.66f * nearness;
+  const float mention_term = from_mention ? 0.18f : 0.0f;
+  const float partial = mention_term + distance_term;
+  const auto n = static_cast<long>(utf8_decode(username).size());
+  const bool has_letter = std::any_of(username.begin(), username.end(), [](char c) { return is_ascii_letter(static_cast<unsigned char>(c)); });
+  const bool has_digit_or_underscore =
+      std::any_of(username.begin(), username.end(), [](char c) { return c == '_' || is_ascii_digit(static_cast<unsigned char>(c)); });
+  const float bonus = has_letter && has_digit_or_underscore ? 0.15f : 0.0f;
+  const float length_quality = clamp_unit(0.85f * (1.0f + static_cast<float>(std::labs(n - 11)) / (-17.0f)) + bonus);
+  const float length_term = 0.16f * length_quality;
+  return clamp_unit(partial + length_term);
+}
+
+std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
+                                          std::uint32_t region_height, RegionPoint cursor) {
+  std::vector<Candidate> kept;
+  std::unordered_map<std::string, std::size_t> index_by_name;
+  for (const auto& entry : entries) {
+    if (!looks_like_username(entry.username)) continue;
+    Candidate candidate{entry.username, entry.raw, entry.bbox,
+                        centre_distance(entry.bbox, region_width, region_height, cursor), entry.from_mention, 0.0f};
+    auto [slot, inserted] = index_by_name.try_emplace(ascii_lower(entry.username), kept.size());
+    if (inserted) {
+      kept.push_back(std::move(candidate));
+    } else if (is_better(candidate, kept[slot->second])) {
+      kept[slot->second] = std::move(candidate);
+    }
+  }
+  for (auto& candidate : kept) candidate.score = candidate_score(candidate.username, candidate.centre_distance, candidate.from_mention);
+  std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  return kept;
+}
+
+}  // namespace tavrin

@@ -1,0 +1,74 @@
+#pragma once
+// From recognised lines to ranked player-name candidates: cleaning each line into a
+// possible name, repairing an underscore read as another separator, joining a name split
+// across two neighbouring boxes, and scoring by nearness to the cursor, a mention sign and
+// length.
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "capture/geometry.h"
+#include "capture/rect.h"
+#include "ocr/candidate.h"
+#include "ocr/ocr_line.h"
+
+namespace tavrin {
+
+// The player-name rule: 3 to 20 characters, only ASCII letters, digits and "_", at most one
+// "_", and "_" neither first nor last.
+bool is_valid_username(std::string_view text);
+// `is_valid_username` with at least one ASCII letter (so '123456' is not a name).
+bool looks_like_username(std::string_view text);
+
+struct ParsedName {
+  std::string name;
+  bool from_mention = false;
+
+  bool operator==(const ParsedName&) const = default;
+};
+
+// Trims white space, strips the edge punctuation and every leading "@"; from_mention tells
+// whether an "@" led what was left. What the stripping uncovers is not trimmed again.
+ParsedName parse_name(std::string_view line);
+
+// Positions 1..n-2 of `chars` holding a blank, "-", ".", ",", "~", an en dash or an em dash.
+std::vector<std::size_t> separator_positions(const std::u32string& chars);
+// `chars` with the character at `position` replaced by "_", as UTF-8.
+std::string replace_with_underscore(std::u32string chars, std::size_t position);
+
+// One possible name and where it came from.
+struct NameEntry {
+  std::string username;
+  // The line text; two line texts joined by a blank for a joined name.
+  std::string raw;
+  Rect bbox;
+  bool from_mention = false;
+
+  bool operator==(const NameEntry&) const = default;
+};
+
+// The entries that pairs of neighbouring lines (same height band, small gap) make:
+// "a_b" then "ab" for each pair.
+std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines);
+
+// Every line's entries (its repaired form first when a single separator splits it), in line
+// order, then the joined entries.
+std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines);
+
+// The ranking score of a name at `centre_distance` from the cursor.
+float candidate_score(std::string_view username, float centre_distance, bool from_mention);
+
+// The plausible names, one per lower-cased name (a mention beats a plain reading, then the
+// nearer one wins), scored and sorted best first. `region_width`/`region_height` are the
+// capture region's size, `cursor` the cursor inside it.
+std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
+                                          std::uint32_t region_height, RegionPoint cursor);
+
+// Helpers shared with the roster matching.
+std::string ascii_lower(std::string_view text);
+bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
+
+}  // namespace tavrin

@@ -1,0 +1,143 @@
+#include "platform/linux/x11_screen_source.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/Xrandr.h>
+
+#include "platform/linux/x11_error_trap.h"
+
+namespace tavrin::platform::linux_desktop {
+namespace {
+
+struct DisplayCloser {
+  void operator()(Display* display) const { XCloseDisplay(display); }
+};
+using Connection = std::unique_ptr<Display, DisplayCloser>;
+
+struct ImageDestroyer {
+  void operator()(XImage* image) const { XDestroyImage(image); }
+};
+using Image = std::unique_ptr<XImage, ImageDestroyer>;
+
+struct MonitorsFree {
+  void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
+};
+
+Result<Connection> open_connection(const std::string& name) {
+  Connection connection(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
+  if (!connection) {
+    const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
+    return fail(AppError::capture("cannot open X display " + std::string(shown ? shown : "(unset)")));
+  }
+  return connection;
+}
+
+// The shift that brings a channel mask's lowest bit to bit 0, and the mask's width.
+struct Channel {
+  int shift = 0;
+  unsigned long max = 0;
+};
+
+Channel channel_of(unsigned long mask) {
+  Channel channel;
+  if (mask == 0) return channel;
+  while (((mask >> channel.shift) & 1UL) == 0) ++channel.shift;
+  channel.max = mask >> channel.shift;
+  return channel;
+}
+
+std::uint8_t to_byte(unsigned long pixel, const Channel& channel) {
+  if (channel.max == 0) return 0;
+  return static_cast<std::uint8_t>(((pixel >> channel.shift) & channel.max) * 255 / channel.max);
+}
+
+// The usual 24-bit true-colour layout: 32 bits a pixel, bytes B, G, R, X in memory.
+bool is_bgrx(const XImage& image) {
+  return image.bits_per_pixel == 32 && image.byte_order == LSBFirst && image.red_mask == 0xFF0000 &&
+         image.green_mask == 0xFF00 && image.blue_mask == 0xFF;
+}
+
+RgbaImage to_rgba(XImage& image) {
+  const auto width = static_cast<std::uint32_t>(image.width);
+  const auto height = static_cast<std::uint32_t>(image.height);
+  RgbaImage out{width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 4, 255)};
+  if (is_bgrx(image)) {
+    for (std::uint32_t y = 0; y < height; ++y) {
+      const auto* row = reinterpret_cast<const std::uint8_t*>(image.data) + std::size_t{y} * image.bytes_per_line;
+      std::uint8_t* to = out.pixels.data() + std::size_t{y} * width * 4;
+      for (std::uint32_t x = 0; x < width; ++x) {
+        to[x * 4] = row[x * 4 + 2];
+        to[x * 4 + 1] = row[x * 4 + 1];
+        to[x * 4 + 2] = row[x * 4];
+      }
+    }
+    return out;
+  }
+  // Any other visual: slower, but follows the image's own masks and byte order.
+  const Channel red = channel_of(image.red_mask);
+  const Channel green = channel_of(image.green_mask);
+  const Channel blue = channel_of(image.blue_mask);
+  for (std::uint32_t y = 0; y < height; ++y) {
+    for (std::uint32_t x = 0; x < width; ++x) {
+      const unsigned long pixel = XGetPixel(&image, static_cast<int>(x), static_cast<int>(y));
+      std::uint8_t* to = out.pixels.data() + (std::size_t{y} * width + x) * 4;
+      to[0] = to_byte(pixel, red);
+      to[1] = to_byte(pixel, green);
+      to[2] = to_byte(pixel, blue);
+    }
+  }
+  return out;
+}
+
+DisplayInfo whole_screen(Display* display) {
+  const int screen = DefaultScreen(display);
+  return DisplayInfo{0, Rect{0, 0, static_cast<std::uint32_t>(DisplayWidth(display, screen)),
+                             static_cast<std::uint32_t>(DisplayHeight(display, screen))},
+                     1.0f, true};
+}
+
+}  // namespace
+
+Result<std::vector<Result<DisplayInfo>>> X11ScreenSource::displays() const {
+  auto connection = open_connection(display_name_);
+  if (!connection) return fail(connection.error());
+  Display* display = connection->get();
+  std::vector<Result<DisplayInfo>> list;
+  int event_base = 0;
+  int error_base = 0;
+  if (XRRQueryExtension(display, &event_base, &error_base)) {
+    int count = 0;
+    X11ErrorTrap trap(display);
+    std::unique_ptr<XRRMonitorInfo, MonitorsFree> monitors(
+        XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
+    if (auto error = trap.sync_error()) return fail(AppError::capture("cannot list the monitors: " + *error));
+    for (int i = 0; monitors && i < count; ++i) {
+      const XRRMonitorInfo& m = monitors.get()[i];
+      // X servers never report 1/2 pixel scales; the desktop's scale is the toolkit's
+      // business, so the screen itself is always at scale 1.
+      list.push_back(DisplayInfo{static_cast<std::uint32_t>(m.name), Rect{m.x, m.y, static_cast<std::uint32_t>(m.width), static_cast<std::uint32_t>(m.height)},
+                                 1.0f, m.primary != 0});
+    }
+  }
+  if (list.empty()) list.push_back(whole_screen(display));
+  return list;
+}
+
+Result<RgbaImage> X11ScreenSource::capture(const DisplayInfo& target, const Rect& area) const {
+  auto connection = open_connection(display_name_);
+  if (!connection) return fail(connection.error());
+  Display* display = connection->get();
+  const std::int64_t x = std::int64_t{target.bounds.x} + area.x;
+  const std::int64_t y = std::int64_t{target.bounds.y} + area.y;
+  X11ErrorTrap trap(display);
+  Image image(XGetImage(display, DefaultRootWindow(display), static_cast<int>(x), static_cast<int>(y), area.width,
+                        area.height, AllPlanes, ZPixmap));
+  if (auto error = trap.sync_error()) return fail(AppError::capture(*error));
+  if (!image) return fail(AppError::capture("the X server returned no image"));
+  return to_rgba(*image);
+}
+
+}  // namespace tavrin::platform::linux_desktop

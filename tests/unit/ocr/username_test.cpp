@@ -1,0 +1,175 @@
+#include "ocr/username.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin {
+namespace {
+
+TEST(Username, ValidityRule) {
+  struct Case {
+    const char* text;
+    bool valid;
+    bool looks;
+  };
+  const Case cases[] = {
+      {"ab", false, false},
+      {"abc", true, true},
+      {"abcdefghijklmnopqrst", true, true},    // 20
+      {"abcdefghijklmnopqrstu", false, false}, // 21
+      {"_abc", false, false},
+      {"abc_", false, false},
+      {"a_b_c", false, false},
+      {"a_bc", true, true},
+      {"123456", true, false},
+      {"Player1", true, true},
+      {"ab cd", false, false},
+      {"ab-cd", false, false},
+      {"caf\xc3\xa9", false, false},
+      {"", false, false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(is_valid_username(c.text), c.valid) << c.text;
+    EXPECT_EQ(looks_like_username(c.text), c.looks) << c.text;
+  }
+}
+
+TEST(Username, ParseNameStripsEdgesAndMentions) {
+  struct Case {
+    const char* line;
+    ParsedName parsed;
+  };
+  const Case cases[] = {
+      {"@Player_One,", {"Player_One", true}},
+      {"(@@Name)", {"Name", true}},
+      {"...", {"", false}},
+      {"( name", {" name", false}},
+      {"  \t@Bob!?  ", {"Bob", true}},
+      {"\xe2\x80\x83Name\xc2\xa0", {"Name", false}},  // em space, no-break space
+      {"<|Name|>", {"Name", false}},
+      {"Name@", {"Name@", false}},
+      {"@", {"", true}},
+      {"'\"[{Nick}]\"'", {"Nick", false}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(parse_name(c.line), c.parsed) << c.line;
+}
+
+std::vector<std::string> names_of(const std::vector<NameEntry>& entries) {
+  std::vector<std::string> names;
+  for (const auto& e : entries) names.push_back(e.username);
+  return names;
+}
+
+std::vector<std::string> names_of(const std::vector<Candidate>& candidates) {
+  std::vector<std::string> names;
+  for (const auto& c : candidates) names.push_back(c.username);
+  return names;
+}
+
+TEST(Username, UnderscoreRepairOfASingleSeparator) {
+  struct Case {
+    const char* text;
+    std::vector<std::string> entries;
+  };
+  const Case cases[] = {
+      {"John Smith", {"John_Smith", "John Smith"}},
+      {"John  Smith", {"John  Smith"}},
+      {"Jo-hn", {"Jo_hn", "Jo-hn"}},
+      {"a-b-c", {"a-b-c"}},
+      {"-abc", {"-abc"}},
+      {"ab\xe2\x80\x93" "cd", {"ab_cd", "ab\xe2\x80\x93" "cd"}},  // en dash
+      {"ab -c", {"ab -c"}},                                        // two separators
+      {"1 2", {"1 2"}},                                            // repaired '1_2' has no letter
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(names_of(name_entries({{c.text, {0, 0, 10, 10}}})), c.entries) << c.text;
+  }
+  const std::vector<NameEntry> entries = name_entries({{"@John Smith", {1, 2, 3, 4}}});
+  ASSERT_EQ(entries.size(), 2u);
+  EXPECT_EQ(entries[0], (NameEntry{"John_Smith", "@John Smith", {1, 2, 3, 4}, true}));
+  EXPECT_EQ(collect_candidates(name_entries({{"John Smith", {0, 0, 10, 10}}}), 300, 100, {0, 0}).size(), 1u);
+}
+
+TEST(Username, JoinsNeighbouringLines) {
+  const std::vector<OcrLine> close{{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 40, 30, 20}}};
+  const auto entries = name_entries(close);
+  EXPECT_EQ(names_of(entries), (std::vector<std::string>{"Cool", "Guy", "Cool_Guy", "CoolGuy"}));
+  EXPECT_EQ(entries[2].raw, "Cool Guy");
+  EXPECT_EQ(entries[2].bbox, (Rect{10, 40, 75, 20}));
+
+  // A gap of 19 px is more than 0.9 x 20.
+  const std::vector<OcrLine> apart{{"Cool", {10, 40, 40, 20}}, {"Guy", {69, 40, 30, 20}}};
+  EXPECT_EQ(names_of(name_entries(apart)), (std::vector<std::string>{"Cool", "Guy"}));
+  // 18 px is exactly the limit; an overlap of 4 px (0.2 x 20) too.
+  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {68, 40, 30, 20}}}).size(), 4u);
+  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {46, 40, 30, 20}}}).size(), 4u);
+  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {45, 40, 30, 20}}}).size(), 2u);
+  // Vertical centres more than half the taller box apart.
+  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 51, 30, 20}}}).size(), 2u);
+}
+
+TEST(Username, JoinOrdersByPositionAndTakesTheFirstMention) {
+  // Recognition order is right box first; the join is still left + right.
+  const std::vector<OcrLine> lines{{"Guy", {55, 40, 30, 20}}, {"@Cool", {10, 40, 40, 20}}};
+  const auto entries = name_entries(lines);
+  ASSERT_EQ(entries.size(), 4u);
+  EXPECT_EQ(entries[2], (NameEntry{"Cool_Guy", "@Cool Guy", {10, 40, 75, 20}, true}));
+  EXPECT_EQ(entries[3].username, "CoolGuy");
+  // Three in a row: only neighbours are joined, never all three.
+  const auto three = name_entries({{"Ab", {0, 0, 20, 20}}, {"Cd", {25, 0, 20, 20}}, {"Ef", {50, 0, 20, 20}}});
+  EXPECT_EQ(names_of(three), (std::vector<std::string>{"Ab", "Cd", "Ef", "Ab_Cd", "AbCd", "Cd_Ef", "CdEf"}));
+}
+
+TEST(Username, Scores) {
+  struct Case {
+    const char* name;
+    float distance;
+    bool mention;
+    float score;
+  };
+  const Case cases[] = {
+      {"Player12345", 0.0f, false, 0.82f},
+      {"Player12345", 0.0f, true, 1.0f},
+      {"abc", 0.0f, false, 0.732f},
+      {"abc", 0.25f, false, 0.468f},
+      {"abc", 0.625f, false, 0.072f},
+      {"abc", 0.9f, false, 0.072f},
+      {"abcdefghijk", 0.0f, false, 0.796f},  // 11 letters, no bonus
+  };
+  for (const auto& c : cases) EXPECT_NEAR(candidate_score(c.name, c.distance, c.mention), c.score, 1e-6f) << c.name;
+}
+
+TEST(Username, CandidatesAreFilteredDeduplicatedAndSorted) {
+  // 300 x 100 region, cursor at its centre; the diagonal is sqrt(100000).
+  const RegionPoint cursor{150, 50};
+  const std::vector<NameEntry> entries{
+      {"123456", "123456", {140, 40, 20, 20}, false},
+      {"far_name", "@far_name", {0, 0, 20, 20}, true},
+      {"FAR_NAME", "FAR_NAME", {140, 40, 20, 20}, false},   // same name nearer, but no mention
+      {"Centre1", "Centre1", {140, 40, 20, 20}, false},
+      {"centre1", "centre1", {140, 40, 20, 20}, false},     // same distance: the first stays
+      {"Nearby", "Nearby", {100, 40, 20, 20}, false},
+  };
+  const auto candidates = collect_candidates(entries, 300, 100, cursor);
+  ASSERT_EQ(names_of(candidates), (std::vector<std::string>{"Centre1", "Nearby", "far_name"}));
+  EXPECT_EQ(candidates[0].centre_distance, 0.0f);
+  EXPECT_EQ(candidates[2].raw, "@far_name");
+  EXPECT_TRUE(candidates[2].from_mention);
+  const float diagonal = std::sqrt(300.0f * 300.0f + 100.0f * 100.0f);
+  EXPECT_FLOAT_EQ(candidates[1].centre_distance, 40.0f / diagonal);
+  EXPECT_FLOAT_EQ(candidates[2].centre_distance, std::sqrt(140.0f * 140.0f + 40.0f * 40.0f) / diagonal);
+  EXPECT_FLOAT_EQ(candidates[0].score, candidate_score("Centre1", 0.0f, false));
+}
+
+TEST(Username, NothingReadGivesNoCandidates) {
+  EXPECT_TRUE(collect_candidates(name_entries({}), 300, 100, {150, 50}).empty());
+  EXPECT_TRUE(collect_candidates(name_entries({{"...", {0, 0, 5, 5}}, {"12345", {9, 9, 5, 5}}}), 300, 100, {0, 0}).empty());
+}
+
+TEST(Username, ATinyRegionUsesADiagonalOfAtLeastOne) {
+  const auto candidates = collect_candidates({{"abc", "abc", {0, 0, 0, 0}, false}}, 0, 0, {0, 0});
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_EQ(candidates[0].centre_distance, 0.0f);
+}
+
+}  // namespace
+}  // namespace tavrin
