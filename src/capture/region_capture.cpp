@@ -16,13 +16,13 @@ Result<std::vector<DisplayInfo>> list_displays(const platform::ScreenSource& scr
   return displays;
 }
 
-Result<CapturedRegion> capture_region(const platform::ScreenSource& screen, const RegionRequest& request,
+Result<CapturedRegion> capture_region(const platform::ScreenSource& screen, const CaptureSettings& settings,
                                       std::int32_t cursor_x, std::int32_t cursor_y) {
   auto displays = list_displays(screen);
   if (!displays) return fail(displays.error());
-  auto chosen = choose_display(*displays, request.display_id, cursor_x, cursor_y);
+  auto chosen = choose_display(*displays, settings.display_id, cursor_x, cursor_y);
   if (!chosen) return fail(AppError::no_display());
-  auto region = place_region(*chosen, request.width, request.height, cursor_x, cursor_y);
+  auto region = place_region(*chosen, settings.width, settings.height, cursor_x, cursor_y);
   if (!region) return fail(region.error());
 
   // Read from the listed display itself, not the copy the choice made.

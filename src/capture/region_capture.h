@@ -2,24 +2,16 @@
 // Reads the capture region around the cursor from the screen.
 
 #include <cstdint>
-#include <optional>
 #include <vector>
 
 #include "capture/display_info.h"
 #include "capture/rect.h"
 #include "capture/rgb_image.h"
+#include "config/settings.h"
 #include "error/app_error.h"
 #include "platform/screen_source.h"
 
 namespace tavrin {
-
-// What the capture settings ask for: the region size in physical pixels and, optionally,
-// the display to read.
-struct RegionRequest {
-  std::uint32_t width = 300;
-  std::uint32_t height = 100;
-  std::optional<std::uint32_t> display_id;
-};
 
 struct CapturedRegion {
   RgbImage image;
@@ -31,9 +23,10 @@ struct CapturedRegion {
 // cannot be read.
 Result<std::vector<DisplayInfo>> list_displays(const platform::ScreenSource& screen);
 
-// Lists the displays, chooses one, places the region and reads it as RGB.
+// Lists the displays, chooses one by the settings and the cursor, places the region of
+// the settings' size and reads it as RGB.
 // Errors: Capture, NoDisplay, EmptyRegion.
-Result<CapturedRegion> capture_region(const platform::ScreenSource& screen, const RegionRequest& request,
+Result<CapturedRegion> capture_region(const platform::ScreenSource& screen, const CaptureSettings& settings,
                                       std::int32_t cursor_x, std::int32_t cursor_y);
 
 }  // namespace tavrin

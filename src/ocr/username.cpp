@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "ocr/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrin {
 namespace {
@@ -89,8 +90,8 @@ ParsedName parse_name(std::string_view line) {
   const std::u32string chars = utf8_decode(line);
   std::size_t begin = 0;
   std::size_t end = chars.size();
-  while (begin < end && is_unicode_space(chars[begin])) ++begin;
-  while (end > begin && is_unicode_space(chars[end - 1])) --end;
+  while (begin < end && text::is_white_space(chars[begin])) ++begin;
+  while (end > begin && text::is_white_space(chars[end - 1])) --end;
   std::u32string_view rest = std::u32string_view(chars).substr(begin, end - begin);
   while (!rest.empty() && leading_punctuation.find(rest.front()) != std::u32string_view::npos) rest.remove_prefix(1);
   while (!rest.empty() && trailing_punctuation.find(rest.back()) != std::u32string_view::npos) rest.remove_suffix(1);

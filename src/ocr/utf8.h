@@ -1,5 +1,5 @@
 #pragma once
-// UTF-8 to code points and back, for the few places that look at characters rather than
+// UTF-8 to code points and back, for the name rules that look at characters rather than
 // bytes. Malformed input decodes to U+FFFD per bad byte.
 
 #include <string>
@@ -9,9 +9,7 @@ namespace tavrin {
 
 std::u32string utf8_decode(std::string_view text);
 std::string utf8_encode(std::u32string_view chars);
-// Whether `text` is well-formed UTF-8 (no overlong forms, surrogates or values past U+10FFFF).
+// Whether `text` is well-formed UTF-8.
 bool is_valid_utf8(std::string_view text);
-// Unicode's White_Space property.
-bool is_unicode_space(char32_t c);
 
 }  // namespace tavrin

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "ocr/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrin::paddle {
 
@@ -40,7 +41,7 @@ bool is_confident_line(const DecodedText& decoded, float min_confidence) {
   if (decoded.emitted == 0 || decoded.text.empty()) return false;
   if (!(decoded.confidence_sum / static_cast<float>(decoded.emitted) >= min_confidence)) return false;
   const std::u32string chars = utf8_decode(decoded.text);
-  return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return !is_unicode_space(c); });
+  return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return !text::is_white_space(c); });
 }
 
 }  // namespace tavrin::paddle

@@ -67,8 +67,14 @@ Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources) 
   return std::make_shared<OcrEngine>(std::move(*detector), std::move(*recognizer), std::move(charset));
 }
 
-void log_preload_failure(const AppError& error) {
-  const std::string text = error.display();
+Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
+  return cell.get_or_try_init([&] { return load_ocr_engine(sources); });
+}
+
+void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
+  auto engine = recognizer(cell, sources);
+  if (engine) return;
+  const std::string text = engine.error().display();
   diagnostics::error("jix_lumiro_lib", "recognizer warmup failed: " + text);
   diagnostics::warn("notice", "The name reader couldn't load: " + text);
 }

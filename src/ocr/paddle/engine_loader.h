@@ -12,6 +12,7 @@
 #include "ocr/paddle/inference_model.h"
 #include "ocr/paddle/ocr_engine.h"
 #include "platform/resources.h"
+#include "state/lazy_cell.h"
 
 namespace tavrin::paddle {
 
@@ -36,21 +37,12 @@ std::optional<std::filesystem::path> development_models_folder();
 // file (or the folder that lacks the detector model).
 Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources);
 
-// The engine in `cell`, loading it under the cell's lock on first use. `Cell` is the
-// application state's lazily filled cell (get_or_try_init holding its mutex).
-template <class Cell>
-Result<std::shared_ptr<OcrEngine>> recognizer(Cell& cell, const ModelSources& sources) {
-  return cell.get_or_try_init([&]() -> Result<std::shared_ptr<OcrEngine>> { return load_ocr_engine(sources); });
-}
+// The engine in `cell` (the application state's recognizer cell), loading it under the
+// cell's lock on first use.
+Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
-// Logs a failed start-up load: the error for the log and a notice for the user.
-void log_preload_failure(const AppError& error);
-
-// The start-up task: loads the engine into `cell` and only logs a failure.
-template <class Cell>
-void preload_recognizer(Cell& cell, const ModelSources& sources) {
-  auto engine = recognizer(cell, sources);
-  if (!engine) log_preload_failure(engine.error());
-}
+// The start-up task: loads the engine into `cell`; a failure is only logged (an error for
+// the log, a notice for the user), and the next capture tries again.
+void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
 }  // namespace tavrin::paddle

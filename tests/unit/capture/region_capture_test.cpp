@@ -17,7 +17,7 @@ DisplayInfo display(std::uint32_t id, std::int32_t x, std::int32_t y, std::uint3
 struct RegionCase {
   const char* name;
   std::vector<DisplayInfo> displays;
-  RegionRequest request;
+  CaptureSettings request;
   std::int32_t cx, cy;
   Rect region;
   RegionPoint cursor;
@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(RegionCapture, FailuresCarryTheirKind) {
   struct Case {
     const char* name;
-    std::function<void(FakeScreenSource&, RegionRequest&)> arrange;
+    std::function<void(FakeScreenSource&, CaptureSettings&)> arrange;
     ErrorKind kind;
     std::string payload;
   };
@@ -75,7 +75,7 @@ TEST(RegionCapture, FailuresCarryTheirKind) {
   for (const auto& c : cases) {
     FakeScreenSource screen;
     screen.add_display(display(1, 0, 0, 1920, 1080));
-    RegionRequest request;
+    CaptureSettings request;
     c.arrange(screen, request);
     auto captured = capture_region(screen, request, 100, 100);
     ASSERT_FALSE(captured) << c.name;

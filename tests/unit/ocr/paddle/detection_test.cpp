@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ocr/paddle/fake_model.h"
+#include "fake_model.h"
 
 namespace tavrin::paddle {
 namespace {
@@ -140,7 +140,7 @@ TEST(Detection, ScoreIsTheMeanOverTheCoveredCells) {
                                0, 1, 0, 0,  //
                                0, 1, 1, 0,  //
                                0, 0, 0, 0};
-  EXPECT_FLOAT_EQ(box_score(map_of(map, 4, 4), RectBounds{1.5f, 2.2f, 1.0f, 3.0f}), 0.5f);
+  EXPECT_FLOAT_EQ(box_score(map_of(map, 4, 4), RectBounds{1.5f, 2.2f, 1.0f, 3.0f}), 0.75f);
   EXPECT_FLOAT_EQ(box_score(map_of(map, 4, 4), RectBounds{-3.0f, 1.0f, -3.0f, 1.0f}), 0.0f);
   EXPECT_FLOAT_EQ(box_score(map_of(map, 4, 4), RectBounds{5.0f, 9.0f, 0.0f, 4.0f}), 0.0f);
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "ocr/paddle/fake_model.h"
+#include "fake_model.h"
 
 namespace tavrin::paddle {
 namespace {

@@ -1,0 +1,182 @@
+#include "ocr/paddle/engine_loader.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <thread>
+
+#include "fake_model.h"
+#include "ocr/paddle/onnx_model.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace tavrin::paddle {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Loads any file that exists (as a model that is never run) and remembers what it loaded.
+class FakeLoader final : public ModelLoader {
+ public:
+  Result<std::unique_ptr<InferenceModel>> load(const fs::path& file) const override {
+    if (delay.count() > 0) std::this_thread::sleep_for(delay);
+    {
+      std::lock_guard lock(mutex_);
+      loaded_.push_back(file);
+    }
+    if (!fs::exists(file)) return fail(AppError::model_missing(file.string() + ": No such file or directory"));
+    return std::make_unique<testing::FakeModel>(testing::failing_run("not a real model"));
+  }
+  std::string_view file_extension() const override { return ".onnx"; }
+
+  std::vector<fs::path> loaded() const {
+    std::lock_guard lock(mutex_);
+    return loaded_;
+  }
+
+  std::chrono::milliseconds delay{0};
+
+ private:
+  mutable std::mutex mutex_;
+  mutable std::vector<fs::path> loaded_;
+};
+
+class FailingResources final : public platform::Resources {
+ public:
+  Result<fs::path> resolve(std::string_view) const override { return fail(AppError::runtime("no resource folder")); }
+};
+
+void write(const fs::path& file, std::string_view content) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+void write_model_files(const fs::path& folder) {
+  write(folder / "ppocr-detection.onnx", "det");
+  write(folder / "ppocr-recognition.onnx", "rec");
+  write(folder / "ppocr-charset.txt", "a\nb\n_\n@");
+}
+
+class EngineLoader : public ::testing::Test {
+ protected:
+  testing::TempDir root;
+  fs::path resource_models() const { return root.path() / "app" / "models"; }
+  fs::path development_models() const { return root.path() / "source" / "models"; }
+  platform::FixedResources resources{root.path() / "app"};
+  FakeLoader loader;
+  LazyCell<OcrEngine> cell;
+  ModelSources sources() const { return {resources, std::nullopt, loader}; }
+};
+
+TEST_F(EngineLoader, LoadsAllThreeFilesFromTheResourceFolder) {
+  write_model_files(resource_models());
+  auto engine = recognizer(cell, sources());
+  ASSERT_TRUE(engine) << engine.error().display();
+  EXPECT_EQ((*engine)->charset(), (std::vector<std::string>{"", "a", "b", "_", "@", " "}));
+  EXPECT_EQ((*engine)->allowed(), (std::vector<bool>{true, true, true, true, true, false}));
+  EXPECT_EQ(loader.loaded(),
+            (std::vector<fs::path>{resource_models() / "ppocr-detection.onnx", resource_models() / "ppocr-recognition.onnx"}));
+  EXPECT_EQ(cell.peek(), *engine);
+  // Filled: no second load.
+  auto again = recognizer(cell, sources());
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *engine);
+  EXPECT_EQ(loader.loaded().size(), 2u);
+}
+
+TEST_F(EngineLoader, MissingDetectorNamesTheResourceModelsFolder) {
+  testing::LogCapture log;
+  preload_recognizer(cell, sources());
+  auto engine = recognizer(cell, sources());
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error(), AppError::model_missing(resource_models().string()));
+  EXPECT_EQ(engine.error().display(), "model file missing: " + resource_models().string());
+  EXPECT_EQ(cell.peek(), nullptr);
+  EXPECT_TRUE(loader.loaded().empty());
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{
+                                "recognizer warmup failed: model file missing: " + resource_models().string(),
+                                "The name reader couldn't load: model file missing: " + resource_models().string()}));
+  ASSERT_EQ(log.lines().size(), 2u);
+  EXPECT_NE(log.lines()[0].find("\tERROR\tjix_lumiro_lib\t"), std::string::npos);
+  EXPECT_NE(log.lines()[1].find("\tWARN\tnotice\t"), std::string::npos);
+}
+
+TEST_F(EngineLoader, DevelopmentFolderIsUsedOnlyWhenItHasTheDetector) {
+  write_model_files(development_models());
+  const ModelSources with_fallback{resources, development_models(), loader};
+  auto engine = recognizer(cell, with_fallback);
+  ASSERT_TRUE(engine) << engine.error().display();
+  EXPECT_EQ(loader.loaded().front(), development_models() / "ppocr-detection.onnx");
+
+  // The resource folder wins as soon as it has the detector, even without the others.
+  LazyCell<OcrEngine> other;
+  write(resource_models() / "ppocr-detection.onnx", "det");
+  auto partial = recognizer(other, with_fallback);
+  ASSERT_FALSE(partial);
+  EXPECT_EQ(partial.error().kind(), ErrorKind::ModelMissing);
+  EXPECT_EQ(partial.error().payload().rfind((resource_models() / "ppocr-charset.txt").string() + ": ", 0), 0u);
+}
+
+TEST_F(EngineLoader, EachMissingFileIsNamedAndALaterCallLoads) {
+  for (const char* missing : {"ppocr-recognition.onnx", "ppocr-charset.txt"}) {
+    write_model_files(resource_models());
+    fs::remove(resource_models() / missing);
+    auto engine = recognizer(cell, sources());
+    ASSERT_FALSE(engine) << missing;
+    EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);
+    EXPECT_EQ(engine.error().payload().rfind((resource_models() / missing).string() + ": ", 0), 0u)
+        << engine.error().payload();
+    EXPECT_EQ(cell.peek(), nullptr);
+  }
+  write_model_files(resource_models());
+  auto engine = recognizer(cell, sources());
+  ASSERT_TRUE(engine) << engine.error().display();
+  EXPECT_NE(cell.peek(), nullptr);
+}
+
+TEST_F(EngineLoader, CharsetMustBeUtf8) {
+  write_model_files(resource_models());
+  write(resource_models() / "ppocr-charset.txt", "a\n\xff\n");
+  auto engine = recognizer(cell, sources());
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().payload().rfind((resource_models() / "ppocr-charset.txt").string() + ": ", 0), 0u);
+}
+
+TEST_F(EngineLoader, UnresolvableResourceFolder) {
+  const FailingResources nowhere;
+  auto engine = recognizer(cell, {nowhere, std::nullopt, loader});
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error(), AppError::model_missing("no resource folder"));
+}
+
+TEST_F(EngineLoader, TwoCapturesRacingAnEmptyCellLoadOnce) {
+  write_model_files(resource_models());
+  loader.delay = std::chrono::milliseconds(30);
+  std::shared_ptr<OcrEngine> first;
+  std::shared_ptr<OcrEngine> second;
+  std::thread a([&] { first = recognizer(cell, sources()).value_or(nullptr); });
+  std::thread b([&] { second = recognizer(cell, sources()).value_or(nullptr); });
+  a.join();
+  b.join();
+  ASSERT_NE(first, nullptr);
+  EXPECT_EQ(first, second);
+  EXPECT_EQ(loader.loaded().size(), 2u);  // one detector and one recogniser
+}
+
+TEST(OnnxEngineLoader, AFileThatIsNoModelIsModelMissingWithItsPath) {
+  testing::TempDir root;
+  write_model_files(root.path() / "models");
+  const platform::FixedResources resources(root.path());
+  const OnnxModelLoader loader;
+  auto engine = load_ocr_engine({resources, std::nullopt, loader});
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);
+  const std::string prefix = (root.path() / "models" / "ppocr-detection.onnx").string() + ": ";
+  EXPECT_EQ(engine.error().payload().rfind(prefix, 0), 0u);
+  EXPECT_GT(engine.error().payload().size(), prefix.size());
+}
+
+}  // namespace
+}  // namespace tavrin::paddle

@@ -1,0 +1,88 @@
+// The real models on the rendered fixtures: each picture is read as the captured region
+// and the expected name must come out first (with the fixture's roster where the model
+// honestly misreads a character).
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "capture/geometry.h"
+#include "ocr/paddle/engine_loader.h"
+#include "ocr/paddle/image_file.h"
+#include "ocr/paddle/onnx_model.h"
+#include "ocr/paddle/reader.h"
+
+namespace tavrin::paddle {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path source_dir() {
+  const char* dir = std::getenv("TAVRIN_SOURCE_DIR");
+  return dir ? fs::path(dir) : fs::current_path();
+}
+
+class RealModels : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    static const platform::FixedResources resources(source_dir());
+    static const OnnxModelLoader loader({2});
+    auto loaded = load_ocr_engine({resources, std::nullopt, loader});
+    if (loaded) {
+      engine_ = *loaded;
+    } else {
+      load_error_ = loaded.error().display();
+    }
+  }
+  static void TearDownTestSuite() { engine_.reset(); }
+  void SetUp() override { ASSERT_TRUE(engine_) << load_error_ << " (run scripts/setup)"; }
+
+  static std::shared_ptr<OcrEngine> engine_;
+  static std::string load_error_;
+};
+
+std::shared_ptr<OcrEngine> RealModels::engine_;
+std::string RealModels::load_error_;
+
+TEST_F(RealModels, CharsetMatchesTheRecogniser) {
+  EXPECT_EQ(engine_->charset().size(), 6625u);
+  EXPECT_EQ(std::count(engine_->allowed().begin(), engine_->allowed().end(), true), 65);
+}
+
+TEST_F(RealModels, ReadsEveryFixtureName) {
+  const fs::path folder = source_dir() / "tests" / "fixtures" / "ocr";
+  std::ifstream manifest(folder / "manifest.jsonl");
+  ASSERT_TRUE(manifest) << "no manifest in " << folder;
+  std::string line;
+  int fixtures = 0;
+  while (std::getline(manifest, line)) {
+    const auto entry = nlohmann::json::parse(line);
+    const std::string image_name = entry.at("image");
+    SCOPED_TRACE(image_name);
+    ++fixtures;
+    auto image = load_rgb_image(folder / image_name);
+    ASSERT_TRUE(image) << image.error().display();
+    const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
+    const auto roster = entry.value("roster", std::vector<std::string>{});
+    const Rect region{0, 0, image->width, image->height};
+    auto reading = read_region(*engine_, *image, cursor_in_region(region, cursor.at(0), cursor.at(1)), roster);
+    ASSERT_TRUE(reading) << reading.error().display();
+    ASSERT_FALSE(reading->candidates.empty());
+    EXPECT_EQ(reading->candidates.front().username, entry.at("expect").get<std::string>());
+    if (!roster.empty()) EXPECT_GE(reading->candidates.front().score, 2.0f);
+  }
+  EXPECT_GE(fixtures, 8);
+}
+
+TEST_F(RealModels, APlainBackgroundHasNoName) {
+  auto reading = read_region(*engine_, RgbImage::black(300, 100), {150, 50}, {});
+  ASSERT_TRUE(reading);
+  EXPECT_TRUE(reading->lines.empty());
+  EXPECT_TRUE(reading->candidates.empty());
+}
+
+}  // namespace
+}  // namespace tavrin::paddle
