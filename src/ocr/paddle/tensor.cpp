@@ -12,13 +12,17 @@ ImageTensor image_to_tensor(const RgbImage& image, std::uint32_t width, std::uin
   const std::size_t plane = std::size_t{width} * height;
   for (std::size_t c = 0; c < 3; ++c) {
     const std::size_t source_byte = order == ChannelOrder::Rgb ? c : 2 - c;
-    const float mean = stats.mean[c];
-    const float deviation = stats.deviation[c];
+    // Every byte value maps to one float; a table computed with the same expression gives
+    // the same values without a division per cell.
+    std::array<float, 256> normalised;
+    for (std::size_t b = 0; b < normalised.size(); ++b) {
+      normalised[b] = (static_cast<float>(b) / 255.0f - stats.mean[c]) / stats.deviation[c];
+    }
     for (std::uint32_t y = 0; y < rows; ++y) {
       const std::uint8_t* pixel = image.pixel(0, y);
       float* out = tensor.values.data() + c * plane + std::size_t{y} * width;
       for (std::uint32_t x = 0; x < columns; ++x) {
-        out[x] = (static_cast<float>(pixel[std::size_t{x} * 3 + source_byte]) / 255.0f - mean) / deviation;
+        out[x] = normalised[pixel[std::size_t{x} * 3 + source_byte]];
       }
     }
   }

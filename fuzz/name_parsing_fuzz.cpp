@@ -1,0 +1,72 @@
+// Recognised text is outside input: any bytes, any boxes. Name parsing, candidate scoring
+// and roster matching must neither crash nor break their own promises on it.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "ocr/roster.h"
+#include "ocr/username.h"
+
+namespace {
+
+std::int32_t take_i32(const std::uint8_t*& data, std::size_t& size) {
+  std::int32_t value = 0;
+  for (int i = 0; i < 4 && size > 0; ++i, ++data, --size) value = (value << 8) | *data;
+  return value;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace tavrin;
+  const std::uint32_t width = static_cast<std::uint32_t>(take_i32(data, size)) % 4000;
+  const std::uint32_t height = static_cast<std::uint32_t>(take_i32(data, size)) % 4000;
+  const RegionPoint cursor{take_i32(data, size), take_i32(data, size)};
+
+  // Lines separated by '\n'; each line's first 16 bytes are its box. Lines after a '\0'
+  // form the roster.
+  std::vector<OcrLine> lines;
+  std::vector<std::string> roster;
+  const std::string text(reinterpret_cast<const char*>(data), size);
+  const std::size_t split = text.find('\0');
+  std::size_t start = 0;
+  const std::string lines_text = text.substr(0, split);
+  while (start <= lines_text.size() && lines.size() < 16) {
+    std::size_t end = lines_text.find('\n', start);
+    if (end == std::string::npos) end = lines_text.size();
+    std::string line = lines_text.substr(start, end - start);
+    const auto* bytes = reinterpret_cast<const std::uint8_t*>(line.data());
+    std::size_t left = std::min<std::size_t>(line.size(), 16);
+    const std::size_t used = left;
+    Rect box{take_i32(bytes, left), take_i32(bytes, left), static_cast<std::uint32_t>(take_i32(bytes, left)),
+             static_cast<std::uint32_t>(take_i32(bytes, left))};
+    lines.push_back({line.substr(used), box});
+    start = end + 1;
+  }
+  if (split != std::string::npos) {
+    std::size_t at = split + 1;
+    while (at < text.size() && roster.size() < 8) {
+      std::size_t end = text.find('\0', at);
+      if (end == std::string::npos) end = text.size();
+      roster.push_back(text.substr(at, end - at));
+      at = end + 1;
+    }
+  }
+
+  std::vector<Candidate> candidates = collect_candidates(name_entries(lines), width, height, cursor);
+  for (std::size_t i = 0; i < candidates.size(); ++i) {
+    const Candidate& c = candidates[i];
+    if (!looks_like_username(c.username)) std::abort();
+    if (!(c.score >= 0.0f && c.score <= 1.0f)) std::abort();
+    if (i > 0 && candidates[i - 1].score < c.score) std::abort();
+  }
+  const std::size_t before = candidates.size();
+  apply_roster(candidates, roster);
+  if (candidates.size() > before) std::abort();
+  for (const auto& name : roster) {
+    for (const auto& line : lines) (void)roster_match_rank(line.text, name);
+  }
+  return 0;
+}
