@@ -1,0 +1,12 @@
+import { punishmentTone, type PunishmentTone } from "../format/names";
+import { cn } from "./cn";
+
+const TONES: Record<PunishmentTone, string> = {
+  bad: "bg-bad-soft text-bad",
+  warn: "bg-warn-soft text-warn",
+  neutral: "bg-control-hover text-ink-2",
+};
+
+export function PunishmentChip({ type, className }: { type: string; className?: string }) {
+  return <span className={cn("inline-flex h-5 items-center rounded-control px-2 text-xs font-medium", TONES[punishmentTone(type)], className)}>{type}</span>;
+}
