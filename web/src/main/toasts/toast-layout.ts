@@ -38,7 +38,7 @@ export function layoutStack(heights: (number | undefined)[], expanded: boolean, 
   const shown = Math.min(measured.length, visibleCollapsed);
   const placements = measured.map((_, depth) => ({
     bottom: depth < shown ? STACK_PEEK_PX * depth : 0,
-    scale: 1 - 0.06 * Math.min(depth, visibleCollapsed),
+    scale: Math.round((1 - 0.06 * Math.min(depth, visibleCollapsed)) * 1000) / 1000,
     visible: depth < shown,
     clipHeight: depth === 0 ? null : front,
     contentHidden: depth > 0,
