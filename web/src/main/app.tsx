@@ -4,6 +4,7 @@ import { CrashBoundary } from "./frame/crash-boundary";
 import { LiveFeedProvider } from "./live/live-feed-provider";
 import { SignInScreen } from "./sign-in/sign-in-screen";
 import { ToastHost } from "./toasts/toast-host";
+import { TestProbe } from "./test-probe";
 
 function Screens() {
   const { status } = useAccount();
@@ -16,6 +17,7 @@ export function MainApp() {
       <AccountProvider>
         <ToastHost>
           <LiveFeedProvider>
+            {__TAVRIN_PAGETEST__ && <TestProbe />}
             <Screens />
           </LiveFeedProvider>
         </ToastHost>
