@@ -21,6 +21,7 @@ describe("sign-in", () => {
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
       await page.getByText("You'll be sent to Discord in your browser, and once you've signed in it'll bring you back to Jix.").waitFor();
       await page.evaluate(() => document.fonts.ready);
+      await page.waitForTimeout(600); // the card's entrance
       await page.screenshot({ path: join(artifactsDir, "sign-in.png") });
 
       await page.getByRole("button", { name: "Continue with Discord" }).click();

@@ -34,7 +34,7 @@ export function ToastCard({ toast, contentHidden, onDismiss }: { toast: ShownToa
           <Icon size={16} strokeWidth={2.2} aria-hidden />
           {toast.count > 1 && (
             <span
-              className="absolute -right-1.5 -top-1.5 min-w-[18px] rounded-control bg-accent px-1 text-center text-[10.5px] font-semibold leading-[18px] text-accent-ink"
+              className="absolute -right-1.5 -top-1.5 min-w-[18px] rounded-control bg-primary px-1 text-center text-[10.5px] font-semibold leading-[18px] text-primary-foreground ring-2 ring-popover"
               aria-label={`${toast.count} times`}
             >
               {countText(toast.count)}

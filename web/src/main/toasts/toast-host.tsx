@@ -80,7 +80,7 @@ export function ToastHost({ children }: { children: ReactNode }) {
               return (
                 <motion.li
                   key={toast.id}
-                  className="absolute inset-x-0 bottom-0 origin-bottom overflow-hidden rounded-inner"
+                  className="absolute inset-x-0 bottom-0 origin-top overflow-hidden rounded-inner"
                   style={{
                     zIndex: toasts.length - index,
                     pointerEvents: placement.visible ? "auto" : "none",
