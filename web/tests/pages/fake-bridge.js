@@ -31,4 +31,6 @@
     emit_to: (target, event, payload) => send({ kind: "emit_to", target, event, payload }),
     log: (level, message) => send({ kind: "log", level, message }),
   });
+  // The program freezes what every object inherits before the pages run; so do the tests.
+  Object.freeze(Object.prototype);
 })
