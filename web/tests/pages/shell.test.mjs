@@ -218,8 +218,10 @@ describe("image cache", () => {
       const url = `${h.service.url}/cdn/avatars/7/abc.png?size=64`;
       assert.equal(await page.evaluate((u) => window.__tavrinTest.cachedImageUrl(u), url), url);
       await page.waitForFunction((u) => window.__tavrinTest.cachedImageUrl(u).startsWith("blob:"), url);
-      const stored = await page.evaluate(async (u) => Boolean(await (await caches.open("jix-discord-images-v1")).match(u)), url);
-      assert.equal(stored, true);
+      // The copy lands in Cache Storage just after the local URL is recorded.
+      await eventually(() => page.evaluate(async (u) => Boolean(await (await caches.open("jix-discord-images-v1")).match(u)), url), {
+        message: "the cached copy",
+      });
       assert.equal(await page.evaluate(() => window.__tavrinTest.cachedImageUrl("")), null);
       assert.equal((await h.requests((r) => r.path === "/cdn/avatars/7/abc.png")).length, 1);
     });
