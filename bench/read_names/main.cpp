@@ -1,11 +1,12 @@
 // Measures how well and how fast names are read from pictures of capture regions.
 //
-//   read_names --models DIR [--threads N] MANIFEST.jsonl
+//   read_names --models DIR [--threads N] [--spin] [--repeat N] MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
 // "roster": ["Name", ...]} (roster optional, paths relative to the manifest). Each picture
 // is read as if it were the captured region: detection, recognition, name parsing and
-// roster matching, no network. One JSON line per picture, then a summary line.
+// roster matching, no network. One JSON line per picture, then a summary line. --repeat
+// reads every picture N times (the timings of all reads count; the line shows the last).
 
 #include <sys/resource.h>
 
@@ -50,6 +51,8 @@ struct Options {
   std::filesystem::path models;
   std::filesystem::path manifest;
   int threads = 0;
+  int repeat = 1;
+  bool spin = false;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
@@ -60,6 +63,10 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.models = argv[++i];
     } else if (arg == "--threads" && i + 1 < argc) {
       options.threads = std::stoi(argv[++i]);
+    } else if (arg == "--spin") {
+      options.spin = true;
+    } else if (arg == "--repeat" && i + 1 < argc) {
+      options.repeat = std::max(1, std::stoi(argv[++i]));
     } else if (!arg.empty() && arg[0] != '-' && options.manifest.empty()) {
       options.manifest = arg;
     } else {
@@ -102,10 +109,10 @@ nlohmann::ordered_json alternates_of(const std::vector<Candidate>& candidates) {
 
 struct Outcome {
   bool ok = false;
-  std::optional<double> ms;
+  std::vector<double> ms;
 };
 
-Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std::filesystem::path& base) {
+Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std::filesystem::path& base, int repeat) {
   nlohmann::ordered_json out;
   const std::string image_name = entry.value("image", "");
   out["image"] = image_name;
@@ -127,9 +134,15 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
     return outcome;
   }
   const Rect region{0, 0, image->width, image->height};
-  const auto start = Clock::now();
-  auto reading = paddle::read_region(engine, *image, cursor_in_region(region, cursor[0], cursor[1]), roster);
-  const double ms = milliseconds_since(start);
+  const RegionPoint at = cursor_in_region(region, cursor[0], cursor[1]);
+  Result<paddle::RegionReading> reading = fail(AppError::runtime("not read"));
+  double ms = 0.0;
+  for (int i = 0; i < repeat; ++i) {
+    const auto start = Clock::now();
+    reading = paddle::read_region(engine, *image, at, roster);
+    ms = milliseconds_since(start);
+    outcome.ms.push_back(ms);
+  }
 
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   if (reading) {
@@ -144,7 +157,6 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
   out["ms"] = one_decimal(ms);
   if (!reading) out["error"] = reading.error().display();
   std::cout << out.dump() << "\n";
-  outcome.ms = ms;
   return outcome;
 }
 
@@ -153,7 +165,7 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
 int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
   if (!options) {
-    std::cerr << "usage: read_names --models DIR [--threads N] MANIFEST.jsonl\n";
+    std::cerr << "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] MANIFEST.jsonl\n";
     return 2;
   }
   std::ifstream manifest(options->manifest);
@@ -163,7 +175,7 @@ int main(int argc, char** argv) {
   }
 
   const ModelsFolder resources(options->models);
-  const paddle::OnnxModelLoader loader({options->threads});
+  const paddle::OnnxModelLoader loader({options->threads, options->spin});
   const auto load_start = Clock::now();
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   const double load_ms = milliseconds_since(load_start);
@@ -185,9 +197,9 @@ int main(int argc, char** argv) {
       continue;
     }
     ++total;
-    const Outcome outcome = read_one(**engine, entry, base);
+    const Outcome outcome = read_one(**engine, entry, base, options->repeat);
     if (outcome.ok) ++read;
-    if (outcome.ms) times.push_back(*outcome.ms);
+    times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
   std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read, total,

@@ -2,7 +2,9 @@
 
 #include <onnxruntime_cxx_api.h>
 
+#include <algorithm>
 #include <string>
+#include <thread>
 
 namespace tavrin::paddle {
 namespace {
@@ -56,10 +58,15 @@ class OnnxModel final : public InferenceModel {
 
 }  // namespace
 
+int default_intra_op_threads() {
+  return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4);
+}
+
 Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesystem::path& file) const {
   try {
     Ort::SessionOptions options;
-    options.SetIntraOpNumThreads(options_.intra_op_threads);
+    options.SetIntraOpNumThreads(options_.intra_op_threads > 0 ? options_.intra_op_threads : default_intra_op_threads());
+    options.AddConfigEntry("session.intra_op.allow_spinning", options_.allow_spinning ? "1" : "0");
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     Ort::Session session(environment(), file.c_str(), options);
     if (session.GetInputCount() < 1 || session.GetOutputCount() < 1)

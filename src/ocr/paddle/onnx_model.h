@@ -6,9 +6,15 @@
 namespace tavrin::paddle {
 
 struct OnnxOptions {
-  // Worker threads inside one model run; 0 lets the runtime choose.
+  // Worker threads inside one model run; 0 picks half the processor's threads, 1 to 4.
   int intra_op_threads = 0;
+  // Whether idle workers spin waiting for the next piece of work: a little faster, but it
+  // burns processor time that the game on the same machine needs.
+  bool allow_spinning = false;
 };
+
+// The worker count that `intra_op_threads` 0 stands for.
+int default_intra_op_threads();
 
 class OnnxModelLoader final : public ModelLoader {
  public:
