@@ -7,8 +7,11 @@
 // is read as if it were the captured region: detection, recognition, name parsing and
 // roster matching, no network. One JSON line per picture, then a summary line. --repeat
 // reads every picture N times (the timings of all reads count; the line shows the last).
+// "cpuMs" is the reading thread's processor time, the cost of a read on an idle
+// processor when --threads 1 keeps the whole read on that thread.
 
 #include <sys/resource.h>
+#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -81,6 +84,14 @@ double milliseconds_since(Clock::time_point start) {
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 
+// Processor time of the calling thread: with one inference worker (--threads 1) the whole
+// read runs on it, so this is what a read costs on an idle processor.
+double thread_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double percentile(std::vector<double> values, double fraction) {
   if (values.empty()) return 0.0;
   std::sort(values.begin(), values.end());
@@ -137,10 +148,13 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
   const RegionPoint at = cursor_in_region(region, cursor[0], cursor[1]);
   Result<paddle::RegionReading> reading = fail(AppError::runtime("not read"));
   double ms = 0.0;
+  double cpu_ms = 0.0;
   for (int i = 0; i < repeat; ++i) {
     const auto start = Clock::now();
+    const double cpu_start = thread_cpu_ms();
     reading = paddle::read_region(engine, *image, at, roster);
     ms = milliseconds_since(start);
+    cpu_ms = thread_cpu_ms() - cpu_start;
     outcome.ms.push_back(ms);
   }
 
@@ -155,6 +169,7 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
   outcome.ok = found && reading->candidates[0].username == expect;
   out["ok"] = outcome.ok;
   out["ms"] = one_decimal(ms);
+  out["cpuMs"] = one_decimal(cpu_ms);
   if (!reading) out["error"] = reading.error().display();
   std::cout << out.dump() << "\n";
   return outcome;
