@@ -23,9 +23,7 @@ export function SignInScreen() {
           initial="hidden"
           animate="shown"
         >
-          <div className="mb-7 grid size-[72px] place-items-center rounded-[22px] border border-hairline bg-surface-raised shadow-pop">
-            <Logo size={48} />
-          </div>
+          <Logo size={76} className="mb-7 rounded-[18px] shadow-pop" />
           <h1 id="sign-in-heading" className="text-2xl text-ink">
             Sign in to Jix
           </h1>
