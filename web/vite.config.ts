@@ -25,8 +25,12 @@ export default defineConfig(({ command, mode }) => ({
         panel: resolve(import.meta.dirname, "panel.html"),
       },
       output: {
-        assetFileNames: (asset) =>
-          /\.woff2?$/.test(asset.names[0] ?? "") ? "fonts/[name]-[hash][extname]" : "assets/[name]-[hash][extname]",
+        chunkFileNames: "assets/shared-[hash].js",
+        assetFileNames: (asset) => {
+          const name = asset.names[0] ?? "";
+          if (/\.woff2?$/.test(name)) return "fonts/[name]-[hash][extname]";
+          return name.endsWith(".css") ? "assets/styles-[hash][extname]" : "assets/[name]-[hash][extname]";
+        },
       },
     },
   },
