@@ -158,4 +158,42 @@ describe("session", () => {
       await app.close();
     }
   });
+
+  it("refreshes the servers from Discord and shows the new list without writing the cache", async () => {
+    const app = await h.newApp();
+    try {
+      await h.control("seed", { servers: [SERVERS[0]] });
+      const page = await app.openMain();
+      await signIn(h, app, page);
+      await page.getByRole("button", { name: "Liberty County RP" }).waitFor();
+      await h.control("seed", { servers: SERVERS });
+      await page.evaluate(() => window.__tavrinTest.account.refreshServers());
+      await page.getByRole("button", { name: "LC Fire Dept" }).waitFor();
+      const paths = (await h.requests((r) => r.path.startsWith("/v1/me") || r.path === "/v1/oauth/servers")).map((r) => `${r.method} ${r.path}`);
+      assert.deepEqual(paths.slice(-2), ["POST /v1/me/servers/refresh", "GET /v1/oauth/servers"]);
+      const cached = await page.evaluate(() => Object.entries(localStorage).find(([key]) => key.startsWith("jix.cache:servers:"))[1]);
+      assert.equal(JSON.parse(cached).length, 1);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("drops a servers reply that arrives after the user signed out", async () => {
+    const app = await h.newApp();
+    try {
+      await h.control("seed", { servers: SERVERS });
+      await storedSession(app);
+      await h.control("queue", { method: "GET", path: "/v1/oauth/servers", status: 401, delayMs: 700,
+        body: { error: "Unauthorized", detail: "Gone", code: "UNAUTHORIZED", issues: null, requestId: null, timestamp: "t" } });
+      const page = await app.openMain();
+      await page.getByRole("heading", { name: "Your Servers" }).waitFor();
+      await page.getByRole("button", { name: "Sign Out" }).click();
+      await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
+      await page.waitForTimeout(1_000);
+      assert.equal(app.native.logLines().includes("[auth] Session expired, signing out"), false);
+      await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
+    } finally {
+      await app.close();
+    }
+  });
 });
