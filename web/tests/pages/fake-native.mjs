@@ -17,6 +17,7 @@ export class FakeNative {
     this.requests = new Map();
     this.bodies = new Map();
     this.nextRid = 1;
+    this.bodiesEnded = 0;
   }
 
   /** Makes `cmd` answer with a value, or with a function of (args, label). */
@@ -146,10 +147,14 @@ export class FakeNative {
         if (!body || !body.reader) return { chunk: "", done: true };
         try {
           const { value, done } = await body.reader.read();
-          if (done) this.bodies.delete(args.rid);
+          if (done) {
+            this.bodies.delete(args.rid);
+            this.bodiesEnded += 1;
+          }
           return { chunk: value ? Buffer.from(value).toString("base64") : "", done };
         } catch (error) {
           this.bodies.delete(args.rid);
+          this.bodiesEnded += 1;
           throw new CommandError(`error reading body: ${error?.message ?? error}`);
         }
       }

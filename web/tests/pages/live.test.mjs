@@ -54,9 +54,12 @@ describe("live feed", () => {
       const page = await chooseServer(app, { clock: true });
       const endAndWait = async (seconds) => {
         const before = await opened();
+        const ended = app.native.bodiesEnded;
         await h.control("stream/end", { guildId: GUILD });
-        await eventually(async () => (await openStreams()) === 0, { message: "the stream to end" });
-        await page.waitForTimeout(100); // let the page see the end
+        await eventually(() => app.native.bodiesEnded > ended, { message: "the page to read the end of the stream" });
+        // Two round trips: the page has taken the end and scheduled the reopen by then.
+        await page.evaluate(() => undefined);
+        await page.evaluate(() => undefined);
         await page.clock.runFor(seconds * 1000 - 1000);
         await page.waitForTimeout(150);
         assert.equal(await opened(), before, `still closed 1 s before ${seconds} s`);
