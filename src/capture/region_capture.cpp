@@ -6,12 +6,17 @@
 
 namespace tavrin {
 
+std::optional<DisplayInfo> display_info(const Result<DisplayInfo>& listed) {
+  if (!listed) return std::nullopt;
+  return *listed;
+}
+
 Result<std::vector<DisplayInfo>> list_displays(const platform::ScreenSource& screen) {
   auto reports = screen.displays();
   if (!reports) return fail(reports.error());
   std::vector<DisplayInfo> displays;
   for (const auto& report : *reports) {
-    if (report) displays.push_back(*report);
+    if (auto display = display_info(report)) displays.push_back(*display);
   }
   return displays;
 }

@@ -2,6 +2,7 @@
 // Reads the capture region around the cursor from the screen.
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "capture/display_info.h"
@@ -18,6 +19,9 @@ struct CapturedRegion {
   // Where the image lies, in physical desktop pixels.
   Rect region;
 };
+
+// A listed display, or none when its queries failed (the failure is dropped).
+std::optional<DisplayInfo> display_info(const Result<DisplayInfo>& listed);
 
 // The displays whose queries succeeded, in the system's order; Capture when the list
 // cannot be read.

@@ -54,12 +54,6 @@ float centre_distance(const Rect& box, std::uint32_t width, std::uint32_t height
   return std::sqrt(dx * dx + dy * dy) / diagonal;
 }
 
-// Whether `challenger` takes the place of `held` for the same lower-cased name.
-bool is_better(const Candidate& challenger, const Candidate& held) {
-  if (challenger.from_mention != held.from_mention) return challenger.from_mention;
-  return challenger.centre_distance < held.centre_distance;
-}
-
 }  // namespace
 
 std::string ascii_lower(std::string_view text) {
@@ -154,6 +148,12 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
   return entries;
 }
 
+void keep_better_candidate(Candidate& held, Candidate challenger) {
+  const bool better = challenger.from_mention != held.from_mention ? challenger.from_mention
+                                                                    : challenger.centre_distance < held.centre_distance;
+  if (better) held = std::move(challenger);
+}
+
 float candidate_score(std::string_view username, float centre_distance, bool from_mention) {
   const float nearness = clamp_unit(1.0f + (-1.6f) * centre_distance);
   const float distance_term = 0.66f * nearness;
@@ -180,8 +180,8 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     auto [slot, inserted] = index_by_name.try_emplace(ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
-    } else if (is_better(candidate, kept[slot->second])) {
-      kept[slot->second] = std::move(candidate);
+    } else {
+      keep_better_candidate(kept[slot->second], std::move(candidate));
     }
   }
   for (auto& candidate : kept) candidate.score = candidate_score(candidate.username, candidate.centre_distance, candidate.from_mention);

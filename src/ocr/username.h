@@ -58,6 +58,10 @@ std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines);
 // order, then the joined entries.
 std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines);
 
+// For two readings of the same lower-cased name: `challenger` replaces `held` when it is a
+// mention and `held` is not, or when both agree on that and it is strictly nearer.
+void keep_better_candidate(Candidate& held, Candidate challenger);
+
 // The ranking score of a name at `centre_distance` from the cursor.
 float candidate_score(std::string_view username, float centre_distance, bool from_mention);
 

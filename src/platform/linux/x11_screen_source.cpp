@@ -92,6 +92,15 @@ RgbaImage to_rgba(XImage& image) {
   return out;
 }
 
+// X servers report no per-monitor scale (that is the toolkit's business), so the screen
+// itself is always at scale 1.
+Result<DisplayInfo> display_from_monitor(const XRRMonitorInfo& monitor) {
+  if (monitor.width <= 0 || monitor.height <= 0) return fail(AppError::capture("a monitor without a size"));
+  return DisplayInfo{static_cast<std::uint32_t>(monitor.name),
+                     Rect{monitor.x, monitor.y, static_cast<std::uint32_t>(monitor.width), static_cast<std::uint32_t>(monitor.height)},
+                     1.0f, monitor.primary != 0};
+}
+
 DisplayInfo whole_screen(Display* display) {
   const int screen = DefaultScreen(display);
   return DisplayInfo{0, Rect{0, 0, static_cast<std::uint32_t>(DisplayWidth(display, screen)),
@@ -114,13 +123,7 @@ Result<std::vector<Result<DisplayInfo>>> X11ScreenSource::displays() const {
     std::unique_ptr<XRRMonitorInfo, MonitorsFree> monitors(
         XRRGetMonitors(display, DefaultRootWindow(display), True, &count));
     if (auto error = trap.sync_error()) return fail(AppError::capture("cannot list the monitors: " + *error));
-    for (int i = 0; monitors && i < count; ++i) {
-      const XRRMonitorInfo& m = monitors.get()[i];
-      // X servers never report 1/2 pixel scales; the desktop's scale is the toolkit's
-      // business, so the screen itself is always at scale 1.
-      list.push_back(DisplayInfo{static_cast<std::uint32_t>(m.name), Rect{m.x, m.y, static_cast<std::uint32_t>(m.width), static_cast<std::uint32_t>(m.height)},
-                                 1.0f, m.primary != 0});
-    }
+    for (int i = 0; monitors && i < count; ++i) list.push_back(display_from_monitor(monitors.get()[i]));
   }
   if (list.empty()) list.push_back(whole_screen(display));
   return list;
