@@ -111,16 +111,16 @@ describe("bridge and logs", () => {
   it("hands install progress to the caller over a channel", async () => {
     await withMain(async (page, app) => {
       app.native.reply("install_update", async (args, label) => {
-        for (const message of [{ event: "started", data: { total: 100 } }, { event: "progress", data: { downloaded: 40 } }, { event: "installing" }])
+        for (const message of [{ event: "started", total: 100 }, { event: "progress", downloaded: 40 }, { event: "installing" }])
           await app.native.deliver(label, args.progress.channel, message);
         return null;
       });
       const seen = await page.evaluate(async () => {
         const messages = [];
-        await window.__tavrinTest.commands.installUpdate((message) => messages.push(message.event));
+        await window.__tavrinTest.commands.installUpdate((message) => messages.push(message));
         return messages;
       });
-      assert.deepEqual(seen, ["started", "progress", "installing"]);
+      assert.deepEqual(seen, [{ event: "started", total: 100 }, { event: "progress", downloaded: 40 }, { event: "installing" }]);
     });
   });
 

@@ -4,10 +4,11 @@
 import { invoke, openChannel } from "../bridge/native-bridge";
 import { callCommand } from "./call-command";
 
+/** One message of the update installer's progress channel. */
 export type UpdateProgress =
-  | { event: "started"; data: { total: number | null } }
-  | { event: "progress"; data: { downloaded: number } }
-  | { event: "installing"; data?: unknown };
+  | { event: "started"; total: number | null }
+  | { event: "progress"; downloaded: number }
+  | { event: "installing" };
 
 export interface DiagnosticEntry {
   at: number;
