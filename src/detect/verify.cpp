@@ -9,8 +9,8 @@
 namespace tavrin::detect {
 namespace {
 
-// Runs `look_up` on its own thread, or on this one when no thread can be started; the
-// answer is empty when it throws.
+// Runs `look_up` on its own thread, or on the caller's when no thread can be started;
+// the answer is empty when it throws.
 template <class T>
 class ParallelLookUp {
  public:
@@ -46,6 +46,16 @@ class ParallelLookUp {
   std::optional<T> answer_;
   std::thread thread_;
 };
+
+// The look-up's answer, or none when it throws.
+template <class F>
+auto guarded(F look_up) -> decltype(look_up()) {
+  try {
+    return look_up();
+  } catch (...) {
+    return std::nullopt;
+  }
+}
 
 std::optional<std::string> avatar_of(const std::vector<Thumbnail>& thumbnails, std::uint64_t user_id) {
   for (const Thumbnail& thumbnail : thumbnails) {
@@ -92,11 +102,29 @@ std::optional<std::string> fetch_avatar(LookupClient& client, std::uint64_t user
 }
 
 Verification verify_user(LookupClient& client, std::uint64_t user_id) {
-  ParallelLookUp<std::string> avatar([&] { return fetch_avatar(client, user_id); });
-  ParallelLookUp<UserProfile> profile([&] { return fetch_profile(client, user_id); });
+  // Starting a thread costs milliseconds on some systems: answer from the caches on this
+  // thread where possible, and start a second thread only when both look-ups go out.
+  auto cached_avatar = client.avatars().get(user_id);
+  auto cached_profile = client.profiles().get(user_id);
   Verification verification;
+  if (cached_avatar && cached_profile) {
+    verification.avatar_url = std::move(*cached_avatar);
+    verification.profile = std::move(*cached_profile);
+    return verification;
+  }
+  if (cached_avatar) {
+    verification.avatar_url = std::move(*cached_avatar);
+    verification.profile = guarded([&] { return fetch_profile(client, user_id); });
+    return verification;
+  }
+  if (cached_profile) {
+    verification.profile = std::move(*cached_profile);
+    verification.avatar_url = guarded([&] { return fetch_avatar(client, user_id); });
+    return verification;
+  }
+  ParallelLookUp<std::string> avatar([&] { return fetch_avatar(client, user_id); });
+  verification.profile = guarded([&] { return fetch_profile(client, user_id); });
   verification.avatar_url = avatar.take();
-  verification.profile = profile.take();
   return verification;
 }
 

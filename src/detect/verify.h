@@ -33,8 +33,8 @@ std::optional<UserProfile> fetch_profile(LookupClient& client, std::uint64_t use
 // missing for 5 minutes; after a total failure nothing is remembered.
 std::optional<std::string> fetch_avatar(LookupClient& client, std::uint64_t user_id);
 
-// Both look-ups on their own threads; returns when both have ended. A look-up that
-// throws counts as no answer.
+// Both look-ups, in parallel when both need the network; returns when both have ended.
+// A look-up that throws counts as no answer.
 Verification verify_user(LookupClient& client, std::uint64_t user_id);
 
 VerifiedUser build_verified_user(const ResolvedUser& user, const Verification& verification);

@@ -149,6 +149,17 @@ TEST_F(VerifyFixture, ProfileAndAvatarRunInParallel) {
   EXPECT_EQ(verification, (Verification{"a", UserProfile{"c", true}}));
 }
 
+TEST_F(VerifyFixture, ACachedHalfIsAnsweredWithoutARequestAndTheOtherHalfIsFetched) {
+  http->script(mirror_avatar, {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"a"}]})")});
+  http->script(mirror_profile, {ok(R"({"created":"c"})")});
+  EXPECT_EQ(fetch_avatar(client, 42), "a");
+  EXPECT_EQ(verify_user(client, 42), (Verification{"a", UserProfile{"c", false}}));
+  EXPECT_EQ(requests_to(mirror_avatar), 1u);
+  EXPECT_EQ(requests_to(mirror_profile), 1u);
+  EXPECT_EQ(verify_user(client, 42), (Verification{"a", UserProfile{"c", false}}));
+  EXPECT_EQ(http->sent_count(), 2u);
+}
+
 TEST_F(VerifyFixture, AThrowingLookUpCountsAsNone) {
   http->respond_with(mirror_avatar, [](const net::HttpRequest&) -> net::HttpResult { throw std::runtime_error("boom"); });
   http->respond_with(platform_avatar, [](const net::HttpRequest&) -> net::HttpResult { throw 42; });
