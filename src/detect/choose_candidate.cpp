@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "detect/ascii.h"
+#include "ocr/username.h"
 
 namespace tavrin::detect {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <unordered_set>
 
-#include "detect/ascii.h"
-#include "detect/name_rule_interim.h"
+#include "ocr/username.h"
+#include "ocr/username.h"
 
 namespace tavrin::detect {
 namespace {
@@ -39,7 +39,7 @@ std::string_view look_alikes(char c) {
 
 VariantRoom push_spelling_variant(std::vector<std::string>& names, std::string_view base, std::string variant) {
   if (names.size() >= max_names_per_candidate) return VariantRoom::Full;
-  if (variant != base && interim::looks_like_username(variant) &&
+  if (variant != base && looks_like_username(variant) &&
       std::find(names.begin(), names.end(), variant) == names.end()) {
     names.push_back(std::move(variant));
   }

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "detect/ascii.h"
+#include "ocr/username.h"
 #include "detect/host_request.h"
 #include "detect/lookup_replies.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "detect/ascii.h"
+#include "ocr/username.h"
 #include "diagnostics/log.h"
 #include "pipeline/log_targets.h"
 #include "pipeline/overlay_placement.h"
@@ -58,7 +58,7 @@ void publish_error(CaptureContext& context, const CaptureRequest& request, const
 std::vector<Candidate> published_candidates(const CaptureResult& result) {
   std::vector<Candidate> list{result.candidate};
   for (const Candidate& alternate : result.alternates) {
-    if (!detect::equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
+    if (!equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
   }
   return list;
 }

@@ -1,0 +1,53 @@
+#include "pipeline/recognition_pass.h"
+
+#include <chrono>
+
+#include "capture/geometry.h"
+#include "capture/region_capture.h"
+#include "detect/choose_candidate.h"
+#include "detect/player_choice.h"
+#include "ocr/paddle/reader.h"
+
+namespace tavrin::pipeline {
+namespace {
+
+detect::PlayerChoice choose_player(const RecognitionSources& sources, AppState& state,
+                                   const std::vector<Candidate>& candidates) {
+  auto client = state.lookup.get_or_try_init(sources.make_lookup_client);
+  if (!client || !*client) return detect::unverified_choice(candidates);
+  return detect::look_up_player(**client, candidates);
+}
+
+}  // namespace
+
+Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, AppState& state, std::int32_t x,
+                                          std::int32_t y) {
+  const auto start = std::chrono::steady_clock::now();
+  const Settings settings = state.settings();
+
+  auto captured = capture_region(sources.screen, settings.capture, x, y);
+  if (!captured) return fail(captured.error());
+  auto engine = paddle::recognizer(state.recognizer, sources.models);
+  if (!engine) return fail(engine.error());
+
+  const RegionPoint cursor = cursor_in_region(captured->region, x, y);
+  auto reading = paddle::read_region(**engine, captured->image, cursor, state.roster());
+  if (!reading) return fail(reading.error());
+  const std::vector<Candidate>& candidates = reading->candidates;
+  if (candidates.empty()) return fail(AppError::no_username());
+
+  detect::PlayerChoice choice = settings.behaviour.verify_with_roblox && sources.make_lookup_client
+                                    ? choose_player(sources, state, candidates)
+                                    : detect::unverified_choice(candidates);
+
+  CaptureResult result;
+  result.alternates = detect::pick_alternates(candidates, choice.chosen.username);
+  result.candidate = std::move(choice.chosen);
+  result.user = std::move(choice.user);
+  result.elapsed_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  result.region = captured->region;
+  return result;
+}
+
+}  // namespace tavrin::pipeline
