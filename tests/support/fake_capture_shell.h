@@ -5,6 +5,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -102,6 +103,8 @@ class FakeCaptureShell final : public pipeline::CaptureShell {
   FakeOverlayWindow overlay;
   bool overlay_creation_fails = false;
   std::optional<pipeline::CursorPoint> cursor = pipeline::CursorPoint{812, 440};
+  // When set, asked for the cursor instead of `cursor` (a real pointer query).
+  std::function<Result<pipeline::CursorPoint>()> cursor_query;
   pipeline::ForegroundClass foreground = pipeline::ForegroundClass::Other;
   bool clipboard_busy = false;
 
@@ -138,6 +141,7 @@ class FakeCaptureShell final : public pipeline::CaptureShell {
     auto_hides_.push_back(delay);
   }
   Result<pipeline::CursorPoint> cursor_position() override {
+    if (cursor_query) return cursor_query();
     if (!cursor) return fail(AppError::runtime("no pointer"));
     return *cursor;
   }

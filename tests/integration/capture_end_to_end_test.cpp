@@ -1,0 +1,99 @@
+// One capture through the real trigger, job, X11 screen capture, OCR and look-up client:
+// a window on a private Xvfb shows a rendered player name, the pointer is moved onto it
+// with xdotool, and the name must end up in the application state, the history and the
+// overlay's last stage. The overlay window and the rest of the shell are fakes; the
+// platform's hosts are local HTTPS fakes.
+
+#include <cstdlib>
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "net/lookup_client_factory.h"
+#include "ocr/paddle/image_file.h"
+#include "ocr/paddle/onnx_model.h"
+#include "pipeline/capture_trigger.h"
+#include "pipeline/recognition_pass.h"
+#include "platform/linux/x11_screen_source.h"
+#include "support/fake_capture_shell.h"
+#include "support/fake_hosts.h"
+#include "support/log_capture.h"
+#include "unit/platform/xvfb_server.h"
+#include "x11_picture_window.h"
+
+namespace tavrin {
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path source_dir() {
+  const char* dir = std::getenv("TAVRIN_SOURCE_DIR");
+  return dir ? fs::path(dir) : fs::current_path();
+}
+
+TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
+  auto server = testing::XvfbServer::start(1280, 720);
+  ASSERT_TRUE(server) << "Xvfb did not start";
+  auto picture = paddle::load_rgb_image(source_dir() / "tests" / "fixtures" / "ocr" / "dejavu-18-light.png");
+  ASSERT_TRUE(picture) << picture.error().display();
+  auto window = testing::X11PictureWindow::show(server->display_name(), *picture, 400, 300);
+  ASSERT_TRUE(window) << window.error().display();
+  // The fixture's name lies around (150, 52) of the picture.
+  const std::string move = "DISPLAY=" + server->display_name() + " xdotool mousemove 550 352";
+  ASSERT_EQ(std::system(move.c_str()), 0);
+
+  testing::FakeHosts hosts;
+  hosts.route(testing::mirror_users, "POST", "/v1/usernames/users",
+              {{.status = 503, .body = "mirror down"}});
+  hosts.route(testing::platform_users, "POST", "/v1/usernames/users",
+              {{.body = R"({"data":[{"requestedUsername":"Maverick_23","id":42,"name":"Maverick_23","displayName":"Mav"}]})"}});
+  hosts.route(testing::mirror_users, "GET", "/v1/users/42", {{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})"}});
+  hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot",
+              {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})"}});
+  net::LookupClientOptions lookup_options;
+  lookup_options.http.ca_file = hosts.ca_file();
+  lookup_options.hosts = hosts.lookup_hosts();
+
+  const platform::linux_desktop::X11ScreenSource screen(server->display_name());
+  const platform::FixedResources resources(source_dir());
+  const paddle::OnnxModelLoader loader({2});
+  const pipeline::RecognitionSources sources{screen, {resources, std::nullopt, loader},
+                                             [&] { return net::build_lookup_client(lookup_options); }};
+
+  AppState state(default_settings(), default_keybinds());
+  testing::FakeCaptureShell shell;
+  shell.displays = {{0, 0, 1280, 720, 1}};
+  shell.cursor_query = [name = server->display_name()] { return testing::query_pointer(name); };
+  std::vector<std::pair<Candidate, std::optional<VerifiedUser>>> recorded;
+  runtime::BlockingPool pool;
+  auto context = std::make_shared<pipeline::CaptureContext>(
+      state, shell, pool, [&](std::int32_t x, std::int32_t y) { return pipeline::recognize_at_cursor(sources, state, x, y); },
+      [&](const Candidate& chosen, const std::optional<VerifiedUser>& user) { recorded.emplace_back(chosen, user); });
+
+  testing::LogCapture log;
+  pipeline::request_capture(context);
+  pool.shutdown();
+
+  EXPECT_TRUE(log.contains("username capture started ticket=1 x=550 y=352"));
+  ASSERT_TRUE(state.chosen_candidate());
+  EXPECT_EQ(state.chosen_candidate()->username, "Maverick_23");
+  ASSERT_FALSE(state.candidates().empty());
+  EXPECT_EQ(state.candidates().front().username, "Maverick_23");
+
+  ASSERT_EQ(recorded.size(), 1u);
+  EXPECT_EQ(recorded[0].first.username, "Maverick_23");
+  ASSERT_TRUE(recorded[0].second);
+  EXPECT_EQ(*recorded[0].second,
+            (VerifiedUser{42, "Maverick_23", "Mav", false, "https://img.test/42.png", "2016-05-01T00:00:00Z", false}));
+
+  const auto states = shell.states();
+  ASSERT_EQ(states.size(), 3u);
+  const auto* done = std::get_if<OverlayDone>(&states.back());
+  ASSERT_NE(done, nullptr);
+  EXPECT_EQ(done->result.candidate.username, "Maverick_23");
+  EXPECT_EQ(done->result.region, (Rect{400, 302, 300, 100}));
+  EXPECT_EQ(shell.overlay.operations().back(), "set_focus");
+}
+
+}  // namespace
+}  // namespace tavrin
