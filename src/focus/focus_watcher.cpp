@@ -1,0 +1,42 @@
+#include "focus/focus_watcher.h"
+
+#include <thread>
+
+namespace tavrin::focus {
+
+using overlay::ConcealState;
+
+void FocusWatcher::tick() {
+  ++ticks_;
+  bool concealed = false;
+  if (parts_.only_over_game()) {
+    switch (parts_.probe()) {
+      case ForegroundClass::Game:
+      case ForegroundClass::Own:
+        concealed = false;
+        break;
+      case ForegroundClass::Other:
+        concealed = parts_.capture_over_game->load();
+        break;
+      case ForegroundClass::Undetermined:
+        return;
+    }
+  }
+  ConcealState wanted = concealed ? ConcealState::Concealed : ConcealState::NotConcealed;
+  if (ticks_ % resend_every_ticks != 0 && parts_.control->conceal_state() == wanted) return;
+  if (!parts_.overlay_exists()) {
+    parts_.control->exchange_conceal_state(ConcealState::Undetermined);
+    return;
+  }
+  parts_.control->exchange_conceal_state(wanted);
+  parts_.apply(concealed);
+}
+
+void FocusWatcher::run() {
+  for (;;) {
+    std::this_thread::sleep_for(tick_period);
+    tick();
+  }
+}
+
+}  // namespace tavrin::focus

@@ -1,0 +1,47 @@
+#include "focus/foreground_class.h"
+
+#include <string>
+
+namespace tavrin::focus {
+namespace {
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+bool names_game_client(std::string_view name) {
+  std::string lower = ascii_lower(name);
+  return lower.starts_with("roblox") && lower.find("studio") == std::string::npos;
+}
+
+std::string_view file_stem(std::string_view path) {
+  std::size_t slash = path.find_last_of("/\\");
+  std::string_view name = slash == std::string_view::npos ? path : path.substr(slash + 1);
+  std::size_t dot = name.rfind('.');
+  if (dot == std::string_view::npos || dot == 0) return name;
+  return name.substr(0, dot);
+}
+
+ForegroundClass classify_foreground(const platform::ForegroundWindow& window, std::uint32_t own_process_id,
+                                    bool main_window_focused) {
+  if (window.process_id == own_process_id) return main_window_focused ? ForegroundClass::Other : ForegroundClass::Own;
+  if (names_game_client(file_stem(window.executable_path))) return ForegroundClass::Game;
+  if (names_game_client(window.application_name)) return ForegroundClass::Game;
+  return ForegroundClass::Other;
+}
+
+ForegroundClass foreground_probe(platform::ForegroundWindowQuery& query, std::uint32_t own_process_id,
+                                 const std::function<bool()>& main_window_focused) {
+  auto window = query.foreground();
+  if (!window) return ForegroundClass::Undetermined;
+  bool focused = main_window_focused && main_window_focused();
+  return classify_foreground(*window, own_process_id, focused);
+}
+
+}  // namespace tavrin::focus

@@ -1,0 +1,40 @@
+#pragma once
+// Turns the key bindings into registered system shortcuts and handles their presses.
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ocr/candidate.h"
+#include "platform/clipboard.h"
+#include "platform/global_shortcuts.h"
+#include "shortcuts/shortcut_action.h"
+#include "state/app_state.h"
+
+namespace tavrin::shortcuts {
+
+// What a press leads to outside this module.
+struct ShortcutEffects {
+  std::function<void()> request_capture;
+  std::function<void()> hide_overlay;
+  platform::Clipboard* clipboard = nullptr;
+};
+
+// Gives back every hot key, then registers the bindings' set when capture is enabled.
+// Returns the combos, as written, that could not be parsed (binding order) and then
+// those that could not be registered; each is logged as a warning.
+std::vector<std::string> register_global_shortcuts(AppState& state, platform::GlobalShortcuts& shortcuts,
+                                                   std::function<void(ShortcutAction)> on_press);
+
+// The handler of every registered hot key: presses only.
+void on_global_shortcut(ShortcutAction action, platform::KeyState key_state, AppState& state,
+                        const ShortcutEffects& effects);
+
+using CandidatePick = std::string (*)(const Candidate&);
+std::string pick_username(const Candidate& candidate);
+std::string pick_raw_text(const Candidate& candidate);
+
+// Puts one text of the chosen candidate on the clipboard; nothing without one.
+void copy_chosen_text(const AppState& state, platform::Clipboard& clipboard, CandidatePick pick);
+
+}  // namespace tavrin::shortcuts

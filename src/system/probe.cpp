@@ -1,0 +1,65 @@
+#include "system/probe.h"
+
+#include <array>
+#include <string>
+
+namespace tavrin::system {
+namespace {
+
+constexpr std::array<std::string_view, 4> game_client_names{"robloxplayerbeta", "robloxplayer", "roblox",
+                                                            "robloxplayerbeta.exe"};
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace
+
+bool is_game_client_process(std::string_view name) {
+  std::string lower = ascii_lower(name);
+  for (auto prefix : game_client_names) {
+    if (std::string_view(lower).starts_with(prefix)) return true;
+  }
+  return false;
+}
+
+bool Probe::screen_access() {
+  if (auto kept = screen_access_.get(clock_())) return *kept;
+  bool granted = test_screen_access();
+  auto lifetime = granted ? screen_access_granted_lifetime : screen_access_refused_lifetime;
+  screen_access_.store(granted, clock_() + lifetime);
+  return granted;
+}
+
+bool Probe::test_screen_access() const {
+  auto displays = screen_.displays();
+  if (!displays || displays->empty() || !displays->front()) return false;
+  const DisplayInfo& first = *displays->front();
+  Rect whole{0, 0, first.bounds.width, first.bounds.height};
+  return screen_.capture(first, whole).has_value();
+}
+
+bool Probe::game_running() {
+  if (auto kept = game_running_.get(clock_())) return *kept;
+  bool running = walk_processes();
+  game_running_.store(running, clock_() + game_running_lifetime);
+  return running;
+}
+
+bool Probe::walk_processes() {
+  std::lock_guard lock(process_table_mutex_);
+  auto table = processes_.process_names();
+  if (!table) return false;
+  for (const auto& names : *table) {
+    for (const auto& name : names) {
+      if (is_game_client_process(name)) return true;
+    }
+  }
+  return false;
+}
+
+}  // namespace tavrin::system
