@@ -1,0 +1,128 @@
+#include "history/history.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <limits>
+
+#include "config/store.h"
+#include "diagnostics/log.h"
+#include "history/history_json.h"
+#include "json/json_text.h"
+
+namespace tavrin {
+namespace {
+
+constexpr std::string_view log_target = "jix_lumiro_lib::history";
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+HistoryEntry entry_for_capture(const Candidate& chosen, const std::optional<VerifiedUser>& user, std::uint64_t now) {
+  HistoryEntry entry;
+  entry.id = ascii_lower(chosen.username);
+  entry.username = chosen.username;
+  if (user) {
+    entry.display_name = user->display_name;
+    entry.user_id = user->id;
+    entry.avatar_url = user->avatar_url;
+    entry.has_verified_badge = user->has_verified_badge;
+    entry.is_banned = user->is_banned;
+    entry.created = user->created;
+  }
+  entry.verified = user.has_value();
+  // A score that is not finite could not be written and read back.
+  entry.score = std::isfinite(chosen.score) ? chosen.score : 0.0f;
+  entry.captures = 1;
+  entry.first_seen = entry.last_seen = now;
+  return entry;
+}
+
+// Folds the earlier entry of the same id into the new one.
+void merge_earlier(HistoryEntry& fresh, const HistoryEntry& earlier, bool has_user, std::uint64_t now) {
+  fresh.captures = earlier.captures == std::numeric_limits<std::uint32_t>::max() ? earlier.captures : earlier.captures + 1;
+  fresh.first_seen = std::min(earlier.first_seen, now);
+  if (!has_user && earlier.verified) {
+    // A failed look-up must not wipe what an earlier capture verified.
+    fresh.username = earlier.username;
+    fresh.display_name = earlier.display_name;
+    fresh.user_id = earlier.user_id;
+    fresh.avatar_url = earlier.avatar_url;
+    fresh.has_verified_badge = earlier.has_verified_badge;
+    fresh.is_banned = earlier.is_banned;
+    fresh.created = earlier.created;
+    fresh.verified = true;
+  }
+}
+
+}  // namespace
+
+std::uint64_t unix_seconds_now() {
+  const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
+  const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since_epoch).count();
+  return seconds > 0 ? static_cast<std::uint64_t>(seconds) : 0;
+}
+
+History::History(const platform::Folders& folders, platform::EventEmitter& events, std::vector<HistoryEntry> loaded,
+                 Clock clock)
+    : folders_(folders), events_(events), clock_(clock ? std::move(clock) : Clock(unix_seconds_now)) {
+  if (loaded.size() > capacity) loaded.resize(capacity);
+  entries_.assign(std::make_move_iterator(loaded.begin()), std::make_move_iterator(loaded.end()));
+}
+
+std::vector<HistoryEntry> History::entries() const {
+  std::shared_lock lock(entries_mutex_);
+  return {entries_.begin(), entries_.end()};
+}
+
+void History::record(const Candidate& chosen, const std::optional<VerifiedUser>& user) {
+  const std::uint64_t now = clock_();
+  HistoryEntry fresh = entry_for_capture(chosen, user, now);
+  {
+    std::unique_lock lock(entries_mutex_);
+    const auto earlier =
+        std::find_if(entries_.begin(), entries_.end(), [&](const HistoryEntry& e) { return e.id == fresh.id; });
+    if (earlier != entries_.end()) {
+      merge_earlier(fresh, *earlier, user.has_value(), now);
+      entries_.erase(earlier);
+    }
+    entries_.push_front(std::move(fresh));
+    while (entries_.size() > capacity) entries_.pop_back();
+  }
+  persist();
+}
+
+void History::forget(std::string_view id) {
+  std::unique_lock lock(entries_mutex_);
+  std::erase_if(entries_, [&](const HistoryEntry& e) { return e.id == id; });
+}
+
+void History::clear() {
+  std::unique_lock lock(entries_mutex_);
+  entries_.clear();
+}
+
+void History::persist() {
+  std::lock_guard save_lock(save_mutex_);
+  const auto list = entries();
+  if (auto saved = config::write_json_file(folders_, config::history_file_name, history_archive_to_json(list)); !saved) {
+    diagnostics::warn(log_target, "could not save history: " + saved.error().display());
+  }
+  if (auto payload = json::compact_text(history_entries_to_json(list))) {
+    events_.emit_to(history_event_window, history_event, std::move(*payload));
+  }
+}
+
+std::vector<HistoryEntry> load_history(const platform::Folders& folders) {
+  auto entries = config::load_or_default(folders, config::history_file_name, read_history_archive,
+                                         std::vector<HistoryEntry>{});
+  if (entries.size() > History::capacity) entries.resize(History::capacity);
+  return entries;
+}
+
+}  // namespace tavrin

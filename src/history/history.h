@@ -1,0 +1,68 @@
+#pragma once
+// The capture history: one entry per username, newest first, at most 100. Every change
+// is followed by a save of history.json and the event "lumiro://history" to the main
+// window with the whole list.
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <shared_mutex>
+#include <string_view>
+#include <vector>
+
+#include "detect/verified_user.h"
+#include "history/history_entry.h"
+#include "ocr/candidate.h"
+#include "platform/event_emitter.h"
+#include "platform/folders.h"
+
+namespace tavrin {
+
+inline constexpr std::string_view history_event = "lumiro://history";
+inline constexpr std::string_view history_event_window = "main";
+
+class History {
+ public:
+  static constexpr std::size_t capacity = 100;
+  // Unix time in whole seconds.
+  using Clock = std::function<std::uint64_t()>;
+
+  // Keeps the first `capacity` of `loaded`. `folders` and `events` must outlive it.
+  History(const platform::Folders& folders, platform::EventEmitter& events, std::vector<HistoryEntry> loaded = {},
+          Clock clock = {});
+  History(const History&) = delete;
+  History& operator=(const History&) = delete;
+
+  // A copy of all entries, newest first.
+  std::vector<HistoryEntry> entries() const;
+
+  // Merges one capture into the history (moving the name's entry to the front), then persists.
+  void record(const Candidate& chosen, const std::optional<VerifiedUser>& user);
+  // Removes every entry whose id is exactly `id`. The caller persists.
+  void forget(std::string_view id);
+  // Removes all entries. The caller persists.
+  void clear();
+
+  // Saves history.json and announces the list; a failed save is logged, the event goes anyway.
+  void persist();
+
+ private:
+  const platform::Folders& folders_;
+  platform::EventEmitter& events_;
+  Clock clock_;
+  mutable std::shared_mutex entries_mutex_;
+  std::deque<HistoryEntry> entries_;
+  // Keeps two persists from interleaving, so the last event carries the last save's list.
+  std::mutex save_mutex_;
+};
+
+// history.json's entries (its first `History::capacity`), or none when it is missing or
+// unreadable (then moved aside as history.json.corrupt).
+std::vector<HistoryEntry> load_history(const platform::Folders& folders);
+
+// The current Unix time in whole seconds, 0 before 1970.
+std::uint64_t unix_seconds_now();
+
+}  // namespace tavrin

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <string_view>
+
+#include "error/app_error.h"
+#include "json/document.h"
+
+namespace tavrin::json {
+
+// Nesting deeper than this is refused, so that no reader recurses without bound.
+inline constexpr std::size_t max_nesting_depth = 128;
+
+// Parses one JSON value; only white space may follow it. Strings must be valid UTF-8.
+// Fails (Runtime) with a text naming the line and column.
+Result<Node> parse_document(std::string_view text);
+
+}  // namespace tavrin::json

@@ -1,0 +1,65 @@
+#include "json/parse_document.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin::json {
+namespace {
+
+TEST(ParseDocument, KeepsMembersInOrderWithTheirPositions) {
+  auto doc = parse_document("{\n  \"b\": 1,\n  \"a\": [true, \"x\"],\n  \"b\": -2.5\n}");
+  ASSERT_TRUE(doc) << doc.error().display();
+  ASSERT_EQ(doc->members.size(), 3u);
+  EXPECT_EQ(doc->members[0].key, "b");
+  EXPECT_EQ(doc->members[0].key_end, (TextPosition{2, 5}));
+  EXPECT_EQ(doc->members[0].value.end, (TextPosition{2, 8}));  // the number, not the comma after it
+  EXPECT_EQ(doc->members[1].value.kind, Node::Kind::Array);
+  EXPECT_EQ(doc->members[1].value.items[1].text, "x");
+  EXPECT_EQ(doc->members[2].key, "b");  // duplicates are the reader's to refuse
+  EXPECT_EQ(doc->members[2].value.kind, Node::Kind::Float);
+  EXPECT_EQ(doc->end, (TextPosition{5, 1}));
+}
+
+TEST(ParseDocument, NumberKinds) {
+  auto doc = parse_document("[0, -0, 18446744073709551615, 18446744073709551616, -3, 1.5]");
+  ASSERT_TRUE(doc);
+  const auto& items = doc->items;
+  EXPECT_EQ(items[0].kind, Node::Kind::Unsigned);
+  EXPECT_EQ(items[1].kind, Node::Kind::Unsigned);
+  EXPECT_EQ(items[2].unsigned_integer, 18446744073709551615u);
+  EXPECT_EQ(items[3].kind, Node::Kind::Float);
+  EXPECT_EQ(items[4].integer, -3);
+  EXPECT_EQ(items[5].floating, 1.5);
+}
+
+struct BadText {
+  std::string text;
+  std::string error_part;
+  friend std::ostream& operator<<(std::ostream& out, const BadText& c) { return out << c.error_part; }
+};
+
+class ParseDocumentRefuses : public ::testing::TestWithParam<BadText> {};
+
+TEST_P(ParseDocumentRefuses, WithALineAndColumn) {
+  auto doc = parse_document(GetParam().text);
+  ASSERT_FALSE(doc);
+  EXPECT_EQ(doc.error().kind(), ErrorKind::Runtime);
+  EXPECT_NE(doc.error().payload().find(GetParam().error_part), std::string::npos) << doc.error().payload();
+  EXPECT_NE(doc.error().payload().find("line "), std::string::npos) << doc.error().payload();
+  EXPECT_EQ(doc.error().payload().find("[json.exception"), std::string::npos) << doc.error().payload();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParseDocumentRefuses,
+    ::testing::Values(BadText{"", "line 1, column 1"}, BadText{"{} {}", "expected end of input"},
+                      BadText{"{\"a\":1}\nx", "line 2, column 1"}, BadText{"{\"a\":", "unexpected end of input"},
+                      BadText{"[1,]", "line 1, column 4"}, BadText{"\"\xff\"", "UTF-8"},
+                      BadText{"1e400", "number overflow"}, BadText{std::string(129, '['), "nesting deeper than 128"},
+                      BadText{"{\"a\":1,}", "object key"}));
+
+TEST(ParseDocument, AcceptsTrailingWhiteSpaceAndTheDeepestAllowedNesting) {
+  EXPECT_TRUE(parse_document("{} \n\t "));
+  EXPECT_TRUE(parse_document(std::string(128, '[') + std::string(128, ']')));
+}
+
+}  // namespace
+}  // namespace tavrin::json
