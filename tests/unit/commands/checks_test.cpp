@@ -63,7 +63,9 @@ TEST(ParseCombo, LengthBytesAndSyntax) {
   for (const auto& c : cases) {
     auto parsed = parse_combo(c.combo);
     EXPECT_EQ(parsed.has_value(), c.valid) << c.combo;
-    if (!parsed) EXPECT_EQ(parsed.error(), AppError::runtime("that shortcut is not valid")) << c.combo;
+    if (!parsed) {
+      EXPECT_EQ(parsed.error(), AppError::runtime("that shortcut is not valid")) << c.combo;
+    }
   }
 }
 
