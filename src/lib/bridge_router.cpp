@@ -201,7 +201,13 @@ void BridgeRouter::http_command(const std::string& command, const json& args, co
     app_.http().send(*rid, [shared](Result<platform::PageHttpResponse> response) {
       if (!response) return shared->reject(response.error().display());
       json body_rid = response->body_rid ? json(*response->body_rid) : json(nullptr);
-      resolve(*shared, json{{"status", response->status}, {"statusText", response->status_text}, {"bodyRid", body_rid}});
+      json headers = json::array();
+      for (const auto& [name, value] : response->headers) headers.push_back(json::array({name, value}));
+      resolve(*shared, json{{"status", response->status},
+                            {"statusText", response->status_text},
+                            {"url", response->url},
+                            {"headers", headers},
+                            {"bodyRid", body_rid}});
     });
     return;
   }

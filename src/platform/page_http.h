@@ -25,6 +25,8 @@ struct PageHttpRequest {
 struct PageHttpResponse {
   std::uint16_t status = 0;
   std::string status_text;
+  std::string url;
+  std::vector<std::pair<std::string, std::string>> headers;
   std::optional<std::uint64_t> body_rid;
 };
 

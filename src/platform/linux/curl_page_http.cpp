@@ -52,6 +52,7 @@ struct CurlPageHttp::Transfer {
   std::function<void(Result<PageHttpResponse>)> on_response;
   std::uint16_t status = 0;
   std::string status_text;
+  std::vector<std::pair<std::string, std::string>> headers;
   bool headers_done = false;
   std::deque<std::string> body;
   std::size_t buffered = 0;
@@ -90,7 +91,8 @@ struct CurlPageHttp::Transfer {
       AppError error = failure ? *failure : AppError::runtime(cancelled ? "the request was cancelled" : "no response");
       return [done, error] { done(fail(error)); };
     }
-    PageHttpResponse response{status, status_text, request.method == "HEAD" ? std::nullopt : std::optional<std::uint64_t>(rid)};
+    PageHttpResponse response{status, status_text, request.url, headers,
+                              request.method == "HEAD" ? std::nullopt : std::optional<std::uint64_t>(rid)};
     return [done, response] { done(response); };
   }
 };
@@ -158,6 +160,11 @@ size_t on_header(char* data, size_t size, size_t count, void* user) {
       auto second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
       transfer->status = static_cast<std::uint16_t>(std::atoi(line.c_str() + (first == std::string::npos ? 0 : first + 1)));
       transfer->status_text = second == std::string::npos ? std::string() : line.substr(second + 1);
+      transfer->headers.clear();  // a new head (after an interim reply)
+    } else if (auto colon = line.find(':'); colon != std::string::npos && !transfer->headers_done) {
+      std::string value = line.substr(colon + 1);
+      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+      transfer->headers.emplace_back(line.substr(0, colon), std::move(value));
     } else if (line.empty() && transfer->status >= 200) {
       transfer->headers_done = true;
       respond = transfer->take_response_locked();
