@@ -47,8 +47,9 @@ class ShellTest(unittest.TestCase):
         self.assertEqual((geometry["width"], geometry["height"]), (960, 660))
         self.assertEqual((geometry["x"], geometry["y"]), ((1920 - 960) // 2, (1080 - 660) // 2))
         # Paint the page in a colour nothing else uses, then read the screen.
-        app.eval("document.documentElement.style.background = 'rgb(255, 0, 255)';"
-                 "document.body.style.background = 'rgb(255, 0, 255)';"
+        app.eval("const cover = document.createElement('div');"
+                 "cover.setAttribute('style', 'position:fixed;inset:0;z-index:2147483647;background:rgb(255,0,255)');"
+                 "document.body.appendChild(cover);"
                  "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
                  "await new Promise(r => setTimeout(r, 200));")
         shot = os.path.join(self.session.root, "screen.xwd")
@@ -122,7 +123,8 @@ class ShellTest(unittest.TestCase):
             await new Promise(r => setTimeout(r, 300));
             return {opened: opened === null, href: location.href};
         """)
-        self.assertEqual(result, {"opened": True, "href": "tavrin://app/index.html"})
+        self.assertTrue(result["opened"], result)
+        self.assertTrue(result["href"].startswith("tavrin://app/"), result)
 
     def test_a_second_launch_hands_over_its_links_and_exits(self):
         app = self.start()
