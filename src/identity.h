@@ -37,4 +37,18 @@ inline constexpr std::string_view platform_thumbnails_host = "https://thumbnails
 inline constexpr std::string_view mirror_users_host = "https://users.roproxy.com";
 inline constexpr std::string_view mirror_thumbnails_host = "https://thumbnails.roproxy.com";
 
+// The maker's web API; the pages' HTTP commands may reach only this host, over https.
+inline constexpr std::string_view web_api_host = "api.tavrin.app";
+// The game platform's image CDN hosts (avatars and headshots).
+inline constexpr std::string_view game_image_cdn_hosts[] = {
+    "tr.rbxcdn.com", "t0.rbxcdn.com", "t1.rbxcdn.com", "t2.rbxcdn.com", "t3.rbxcdn.com",
+    "t4.rbxcdn.com", "t5.rbxcdn.com", "t6.rbxcdn.com", "t7.rbxcdn.com",
+};
+
+// The scheme of the program's own links (the sign-in return link "jix://auth?...").
+inline constexpr std::string_view deep_link_scheme = "jix";
+// The scheme the embedded pages are served from ("tavrin://app/index.html").
+inline constexpr std::string_view page_scheme = "tavrin";
+inline constexpr std::string_view page_host = "app";
+
 }  // namespace tavrin::identity

@@ -1,18 +1,16 @@
-// The program's entry. The desktop shell is not wired yet: for now it reports where
-// its files live and what it found there.
+// The program's entry: names the main thread and runs the program. The process ends
+// with the exit code without running static destructors, because worker threads may
+// still be running.
 
-#include <iostream>
+#include <cstdlib>
 
-#include "diagnostics/debug_log.h"
-#include "identity.h"
-#include "platform/linux/xdg_folders.h"
+#include "lib/run.h"
+#include "runtime/panic.h"
+#include "runtime/thread.h"
 
-int main() {
-  using namespace tavrin;
-  platform::linux_desktop::XdgFolders folders;
-  std::cout << identity::product_name << " " << identity::version << "\n";
-  if (auto config = folders.roaming_data()) std::cout << "settings folder: " << (*config / identity::app_identifier).string() << "\n";
-  if (auto logs = diagnostics::log_folder(folders)) std::cout << "log folder: " << logs->string() << "\n";
-  std::cout << "the desktop shell is not built yet; nothing else runs\n";
-  return 0;
+int main(int argc, char** argv) {
+  tavrin::runtime::name_current_thread("main");
+  int code = 101;
+  tavrin::runtime::run_guarded([&] { code = tavrin::run(argc, argv); });
+  std::_Exit(code);
 }

@@ -1,0 +1,31 @@
+#include "lib/main_window.h"
+
+#include "state/app_state.h"
+
+namespace tavrin {
+
+void on_main_window_event(App& app, platform::WindowEvent event) {
+  if (event != platform::WindowEvent::CloseRequested) return;
+  auto state = app.states().get<AppState>();
+  bool close_to_tray = state ? state->settings().behaviour.close_to_tray : default_settings().behaviour.close_to_tray;
+  if (!close_to_tray) {
+    app.windows().exit(0);
+    return;
+  }
+  if (auto* main = app.windows().window("main")) (void)main->hide();
+}
+
+void show_main_window(App& app) {
+  auto* main = app.windows().window("main");
+  if (!main) return;
+  (void)main->show();
+  (void)main->unminimize();
+  (void)main->set_focus();
+}
+
+void on_second_instance(App& app, const std::vector<std::string>& args, const std::filesystem::path&) {
+  app.deep_links().handle_arguments(args);
+  show_main_window(app);
+}
+
+}  // namespace tavrin

@@ -1,0 +1,25 @@
+#pragma once
+// The main window "main": what a close request does, how it is brought to the front,
+// and what a second launch of the program does in the running one.
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "lib/app.h"
+#include "platform/window.h"
+
+namespace tavrin {
+
+// A close request hides the window when closeToTray is on and exits with code 0 when it
+// is off; every other event is ignored. Window failures are dropped.
+void on_main_window_event(App& app, platform::WindowEvent event);
+
+// Shows, unminimises and focuses "main", each step tried even when one before failed.
+void show_main_window(App& app);
+
+// Hands each jix: link among the arguments to the pages, in order, then brings the
+// main window to the front. The working folder is not used.
+void on_second_instance(App& app, const std::vector<std::string>& args, const std::filesystem::path& working_folder);
+
+}  // namespace tavrin

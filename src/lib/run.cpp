@@ -1,0 +1,156 @@
+#include "lib/run.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app_config/app_config.h"
+#include "commands/command_table.h"
+#include "commands/dispatcher.h"
+#include "diagnostics/log.h"
+#include "diagnostics/log_ring.h"
+#include "identity.h"
+#include "lib/app.h"
+#include "lib/bridge_router.h"
+#include "lib/main_window.h"
+#include "lib/setup.h"
+#include "platform/embedded_files.h"
+#include "platform/linux/curl_page_http.h"
+#include "platform/linux/gio_url_opener.h"
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/gtk_desktop.h"
+#include "platform/linux/scheme_registration.h"
+#include "platform/linux/single_instance.h"
+#include "platform/linux/xdg_folders.h"
+#include "runtime/blocking_pool.h"
+#include "runtime/panic.h"
+#include "runtime/thread.h"
+#if TAVRIN_TEST_BUILD
+#include "platform/linux/test_control.h"
+#endif
+
+namespace tavrin {
+namespace {
+
+using namespace platform::linux_desktop;
+
+constexpr std::size_t configuration_stack = 8 * 1024 * 1024;
+
+std::filesystem::path current_folder() {
+  std::error_code ignored;
+  return std::filesystem::current_path(ignored);
+}
+
+std::filesystem::path executable_path() {
+  std::error_code ignored;
+  return std::filesystem::read_symlink("/proc/self/exe", ignored);
+}
+
+std::filesystem::path xdg_home(const char* variable, const char* fallback) {
+  const char* value = std::getenv(variable);
+  if (value && value[0] == '/') return value;
+  const char* home = std::getenv("HOME");
+  return std::filesystem::path(home ? home : "/") / fallback;
+}
+
+// The configuration is built on a thread of its own with a large stack; a failure
+// there ends the start-up.
+app_config::AppConfig build_configuration() {
+  std::optional<Result<app_config::AppConfig>> built;
+  auto run = runtime::run_on_new_thread({"jix-config", configuration_stack},
+                                        [&] { built = app_config::build_context(app_config::Flavour::Release); });
+  if (!run) runtime::panic("unable to create thread with 8MiB stack");
+  if (!run->completed || !built || !*built) {
+    std::fputs("the built-in application configuration failed during its creation\n", stderr);
+    std::_Exit(101);
+  }
+  return std::move(**built);
+}
+
+SetupParts setup_parts(const XdgFolders& folders) {
+  SetupParts parts;
+  parts.register_schemes = [&folders](App& app) -> Result<void> {
+    auto data = folders.local_data();
+    auto config = folders.roaming_data();
+    if (!data) return fail(data.error());
+    if (!config) return fail(config.error());
+    SchemeRegistration where{app.config().identity.identifier, app.config().identity.product_name, executable_path(),
+                             *data, *config};
+    return register_schemes(where, app.config().deep_link_schemes);
+  };
+  return parts;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  runtime::install_panic_hook();
+  diagnostics::install_logger(diagnostics::Level::Info, diagnostics::log_sink);
+
+  std::vector<std::string> args(argv, argv + argc);
+  auto instance = SingleInstance::acquire(identity::app_identifier, {current_folder(), args});
+  if (!instance) runtime::panic("failed to start Tavrin: " + instance.error().display());
+  if ((*instance)->role() == SingleInstance::Role::HandedOver) return 0;
+
+  app_config::AppConfig config = build_configuration();
+
+  XdgFolders folders;
+  auto data_folder = folders.local_data();
+  if (!data_folder) runtime::panic("failed to start Tavrin: " + data_folder.error().display());
+  auto icon = platform::find_embedded_file("__icons__/icon.png");
+  auto desktop_made = GtkDesktop::create({*data_folder / config.identity.identifier, config.content_security_policy,
+                                          config.development_url, icon ? *icon : std::string_view()});
+  if (!desktop_made) runtime::panic("failed to start Tavrin: " + desktop_made.error().display());
+  GtkDesktop& desktop = **desktop_made;
+
+  runtime::BlockingPool& pool = runtime::blocking_pool();
+  GtkClipboard clipboard(desktop);
+  GioUrlOpener opener;
+  CurlPageHttp http(std::string(identity::web_api_host), "JixLumiro/" + config.identity.version_text, pool);
+  App app(config, {desktop, desktop, clipboard, opener, http, folders}, pool);
+  app.deep_links().handle_arguments(args, /*announce=*/false);
+
+  commands::Dispatcher dispatcher(
+      commands::program_commands(app), app.states(), [&pool](std::function<void()> task) { return pool.spawn(std::move(task)); },
+      [&desktop](const std::string& label, const std::string& event_name) {
+        return commands::ProgressChannel(
+            [&desktop, label, event_name](std::string json) { desktop.emit_to(label, event_name, std::move(json)); });
+      });
+  BridgeRouter router(app, dispatcher);
+  desktop.set_page_call_handler([&router](const std::string& label, const std::string& command, nlohmann::json args,
+                                          commands::Reply reply) {
+    router.route(label, command, std::move(args), std::move(reply));
+  });
+
+  if (auto listening = (*instance)->listen([&app](Handover handover) {
+        app.windows().post_to_main([&app, handover = std::move(handover)] {
+          on_second_instance(app, handover.args, handover.working_folder);
+        });
+      });
+      !listening) {
+    runtime::panic("failed to start Tavrin: " + listening.error().display());
+  }
+
+#if TAVRIN_TEST_BUILD
+  if (const char* control = std::getenv("TAVRIN_TEST_CONTROL"); control && control[0] == '/') {
+    if (auto started = start_test_control(desktop, control); !started) runtime::panic(started.error().display());
+  }
+#endif
+
+  SetupParts parts = setup_parts(folders);
+  // Once the loop runs: the declared window first, then the set-up step.
+  desktop.post_to_main([&] {
+    if (auto main = desktop.create_window(config.main_window); !main) {
+      runtime::panic("failed to start Tavrin: " + main.error().display());
+    }
+    if (auto ready = setup(app, parts); !ready) runtime::panic("failed to start Tavrin: " + ready.error().display());
+  });
+  return desktop.run();
+}
+
+}  // namespace tavrin

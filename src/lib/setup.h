@@ -1,0 +1,43 @@
+#pragma once
+// The set-up step: runs once on the main thread after the event loop has started and
+// the main window exists. Loads and shapes the settings and key bindings, registers the
+// shared states, starts the background work and creates the remaining windows, in a
+// fixed order. A failure it returns stops the program.
+
+#include <functional>
+#include <optional>
+
+#include "config/keybinds.h"
+#include "config/settings.h"
+#include "error/app_error.h"
+#include "lib/app.h"
+
+namespace tavrin {
+
+// The parts of the set-up that other features of the program provide. A missing part
+// is skipped; a part that fails fails the set-up unless noted.
+struct SetupParts {
+  std::function<Settings()> load_settings;
+  std::function<Keybinds()> load_keybinds;
+  std::function<Settings(Settings)> sanitize_settings;
+  // Registers Probe (second state).
+  std::function<Result<void>(App&)> register_probe;
+  // Starts "jix-presence" and registers Presence.
+  std::function<Result<void>(App&)> start_presence;
+  // Loads history.json and registers History.
+  std::function<Result<void>(App&)> register_history;
+  // Registers the deep-link schemes for the user; a failure is only logged.
+  std::function<Result<void>(App&)> register_schemes;
+  std::function<Result<void>(App&)> create_tray_icon;
+  std::function<Result<void>(App&)> create_panel_window;
+  std::function<Result<void>(App&)> create_overlay_window;
+  std::function<void(App&)> register_global_shortcuts;
+  // Starts "jix-focus".
+  std::function<Result<void>(App&)> start_focus_watcher;
+  // Queued on the blocking pool; its failure is logged by itself.
+  std::function<void(App&)> preload_recognizer;
+};
+
+Result<void> setup(App& app, const SetupParts& parts);
+
+}  // namespace tavrin

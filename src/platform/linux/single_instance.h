@@ -1,0 +1,48 @@
+#pragma once
+// One running instance per user: the first launch holds a lock file and listens on a
+// Unix socket in a private folder of $XDG_RUNTIME_DIR; a later launch finds the lock
+// held, hands its working folder and arguments over the socket and ends. The socket
+// accepts only peers of the same user and messages up to 64 KiB.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "error/app_error.h"
+
+namespace tavrin::platform::linux_desktop {
+
+inline constexpr std::size_t max_handover_bytes = 64 * 1024;
+
+struct Handover {
+  std::filesystem::path working_folder;
+  std::vector<std::string> args;
+};
+
+class SingleInstance {
+ public:
+  enum class Role { First, HandedOver };
+
+  // `identifier` names the folder. Becomes the first instance, or hands `handover` to it.
+  static Result<std::unique_ptr<SingleInstance>> acquire(std::string_view identifier, const Handover& handover);
+  ~SingleInstance();
+
+  Role role() const { return role_; }
+
+  // First instance only: starts the thread "jix-instance", which calls `on_handover`
+  // (on that thread) for every later launch.
+  Result<void> listen(std::function<void(Handover)> on_handover);
+
+  // The private folder; tests use it.
+  static Result<std::filesystem::path> runtime_folder(std::string_view identifier);
+
+ private:
+  SingleInstance(Role role, int lock_fd, int listen_fd) : role_(role), lock_fd_(lock_fd), listen_fd_(listen_fd) {}
+  Role role_;
+  int lock_fd_;
+  int listen_fd_;
+};
+
+}  // namespace tavrin::platform::linux_desktop

@@ -1,0 +1,172 @@
+"""End-to-end tests of the desktop shell: the real program under Xvfb, driving its
+pages through the test build's control socket."""
+
+import os
+import struct
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
+
+BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin")
+GENERIC = "Something went wrong. Try again. (E_RUNTIME)"
+
+
+def read_xwd(path):
+    """Width, height, bytes per line and the pixel bytes (B, G, R, X) of an xwd dump."""
+    with open(path, "rb") as f:
+        data = f.read()
+    header = struct.unpack(">25I", data[:100])
+    header_size, width, height, bytes_per_line, ncolors = header[0], header[4], header[5], header[12], header[19]
+    pixels = data[header_size + ncolors * 12:]
+    return width, height, bytes_per_line, pixels
+
+
+class ShellTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = DesktopSession()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, *args, settings=None):
+        app = Tavrin(self.session, BINARY, settings=settings).start(*args)
+        self.addCleanup(app.stop)
+        app.wait_loaded("main")
+        return app
+
+    def test_main_window_maps_centred_and_shows_the_page(self):
+        app = self.start()
+        geometry = wait_until(lambda: (g := app.geometry()) and g["visible"] and g, 10, what="the main window")
+        self.assertEqual((geometry["width"], geometry["height"]), (960, 660))
+        self.assertEqual((geometry["x"], geometry["y"]), ((1920 - 960) // 2, (1080 - 660) // 2))
+        # Paint the page in a colour nothing else uses, then read the screen.
+        app.eval("const cover = document.createElement('div');"
+                 "cover.setAttribute('style', 'position:fixed;inset:0;z-index:2147483647;background:rgb(255,0,255)');"
+                 "document.body.appendChild(cover);"
+                 "await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                 "await new Promise(r => setTimeout(r, 200));")
+        shot = os.path.join(self.session.root, "screen.xwd")
+        subprocess.run(["xwd", "-root", "-silent", "-out", shot], env=self.session.env, check=True, timeout=20)
+        width, height, stride, pixels = read_xwd(shot)
+        cx, cy = geometry["x"] + 480, geometry["y"] + 330
+        b, g, r = pixels[cy * stride + cx * 4: cy * stride + cx * 4 + 3]
+        self.assertEqual((r, g, b), (255, 0, 255))
+        outside = pixels[10 * stride + 10 * 4: 10 * stride + 10 * 4 + 3]
+        self.assertNotEqual(tuple(outside), (255, 0, 255))
+
+    def test_commands_answer_with_the_exact_texts(self):
+        app = self.start()
+        snapshot = app.invoke("snapshot")
+        # Until the snapshot's gathering exists it is answered with the generic error.
+        self.assertTrue(snapshot == {"ok": False, "error": GENERIC} or
+                        (snapshot["ok"] and snapshot["value"]["version"] == "1.0.2"), snapshot)
+        self.assertEqual(app.invoke("Snapshot"), {"ok": False, "error": "Command Snapshot not found"})
+        self.assertEqual(app.invoke("label_capture_keybind", {"id": "kb_1", "platform": "any"}),
+                         {"ok": False, "error": "invalid args `name` for command `label_capture_keybind`: command "
+                                                "label_capture_keybind missing required key name"})
+        self.assertEqual(app.invoke("resize_panel", {"height": "200"}),
+                         {"ok": False, "error": "invalid args `height` for command `resize_panel`: invalid type: "
+                                                "string \"200\", expected a number"})
+        lines = app.log_lines()
+        self.assertTrue(any(line["message"] == "Tavrin starting version=1.0.2" and line["level"] == "INFO"
+                            and line["target"] == "jix_lumiro_lib" for line in lines), lines)
+
+    def test_windows_are_held_to_their_permissions(self):
+        app = self.start()
+        self.assertTrue(app.call({"op": "create-window", "label": "panel", "page": "panel.html"})["ok"])
+        app.wait_loaded("panel")
+        refused = app.invoke("plugin:clipboard-manager|write_text", {"text": "x"}, label="panel")
+        self.assertEqual(refused, {"ok": False, "error": "clipboard-manager|write_text not allowed in window `panel`"})
+        refused = app.invoke("plugin:http|fetch", {"request": {"method": "GET", "url": "https://api.tavrin.app/x",
+                                                               "headers": []}}, label="panel")
+        self.assertEqual(refused, {"ok": False, "error": "http|fetch not allowed in window `panel`"})
+        # The program's own commands are open to every window.
+        self.assertTrue(app.invoke("diagnostic_log", label="panel")["ok"])
+        for url in ("http://example.org/", "mailto:someone@example.org", "file:///etc/passwd"):
+            self.assertEqual(app.invoke("plugin:opener|open_url", {"url": url}),
+                             {"ok": False, "error": f"url `{url}` is outside the scope of opener|open_url in window `main`"})
+        outside = app.invoke("plugin:http|fetch", {"request": {"method": "GET", "url": "https://example.org/",
+                                                               "headers": []}})
+        self.assertFalse(outside["ok"])
+        self.assertTrue(app.invoke("plugin:http|fetch", {"request": {"method": "GET", "url": "https://api.tavrin.app/v1",
+                                                                     "headers": []}})["ok"])
+        self.assertEqual(app.invoke("plugin:window|set_focus"), {"ok": False, "error": "window|set_focus not allowed in window `main`"})
+        self.assertTrue(app.invoke("plugin:window|is_maximized")["ok"])
+
+    def test_the_policy_blocks_inline_scripts_but_not_inline_styles(self):
+        app = self.start()
+        result = app.eval("""
+            const script = document.createElement('script');
+            script.textContent = 'window.__inlineRan = true';
+            document.body.appendChild(script);
+            const box = document.createElement('div');
+            box.setAttribute('style', 'width: 123px; height: 5px');
+            document.body.appendChild(box);
+            await new Promise(r => setTimeout(r, 100));
+            return {script: window.__inlineRan === true, width: getComputedStyle(box).width,
+                    secure: window.isSecureContext, uuid: typeof crypto.randomUUID()};
+        """)
+        self.assertEqual(result, {"script": False, "width": "123px", "secure": True, "uuid": "string"})
+
+    def test_pages_cannot_navigate_away_or_open_windows(self):
+        app = self.start()
+        result = app.eval("""
+            const opened = window.open('https://example.org/', '_blank');
+            location.href = 'https://example.org/';
+            await new Promise(r => setTimeout(r, 300));
+            return {opened: opened === null, href: location.href};
+        """)
+        self.assertTrue(result["opened"], result)
+        self.assertTrue(result["href"].startswith("tavrin://app/"), result)
+
+    def test_a_second_launch_hands_over_its_links_and_exits(self):
+        app = self.start()
+        app.eval("window.__links = []; await window.__TAVRIN__.listen('deep-link://new-url', e => window.__links.push(e.payload));")
+        self.assertEqual(app.launch_again("jix://auth?ticket=x"), 0)
+        links = wait_until(lambda: app.eval("return window.__links;"), 10, what="the deep-link event")
+        time.sleep(0.3)
+        self.assertEqual(app.eval("return window.__links;"), [["jix://auth?ticket=x"]])
+        self.assertEqual(app.invoke("plugin:deep-link|get_current"), {"ok": True, "value": ["jix://auth?ticket=x"]})
+
+        self.assertEqual(app.launch_again("/usr/bin/tavrin", "jix://one", "https://not-ours.example", "jix://two"), 0)
+        wait_until(lambda: len(app.eval("return window.__links;")) == 3, 10, what="two more events")
+        self.assertEqual(app.eval("return window.__links;"), [["jix://auth?ticket=x"], ["jix://one"], ["jix://two"]])
+        self.assertIsNone(app.process.poll())
+
+    def test_a_close_request_hides_the_window_with_close_to_tray_on(self):
+        app = self.start()
+        wait_until(lambda: app.geometry()["visible"], 10, what="the main window")
+        subprocess.run(["wmctrl", "-c", "Tavrin"], env=self.session.env, check=True, timeout=10)
+        wait_until(lambda: not app.geometry()["visible"], 10, what="the window to hide")
+        self.assertIsNone(app.process.poll())
+        # A second launch brings it back.
+        self.assertEqual(app.launch_again(), 0)
+        wait_until(lambda: app.geometry()["visible"], 10, what="the window to come back")
+
+    def test_a_close_request_exits_with_close_to_tray_off(self):
+        app = Tavrin(self.session, BINARY, settings={"behaviour": {"closeToTray": False}})
+        app.start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("main")
+        if app.invoke("snapshot").get("value", {}).get("settings", {}).get("behaviour", {}).get("closeToTray", True):
+            self.skipTest("settings.json is not read yet")
+        subprocess.run(["wmctrl", "-c", "Tavrin"], env=self.session.env, check=True, timeout=10)
+        self.assertEqual(app.process.wait(10), 0)
+
+    def test_nothing_reaches_standard_error_from_the_program_itself(self):
+        app = self.start()
+        app.invoke("Snapshot")
+        app.stop()
+        noise = [line for line in app.stderr().splitlines() if "panicked" in line]
+        self.assertEqual(noise, [])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)

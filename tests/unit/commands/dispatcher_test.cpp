@@ -1,0 +1,226 @@
+#include "commands/dispatcher.h"
+
+#include <future>
+#include <limits>
+#include <set>
+
+#include <gtest/gtest.h>
+
+#include "commands/command_table.h"
+#include "diagnostics/log_ring.h"
+#include "platform/fake/fake_services.h"
+#include "platform/fake/fake_window_host.h"
+#include "platform/fake/recording_event_emitter.h"
+#include "state/app_state.h"
+#include "support/log_capture.h"
+
+namespace tavrin::commands {
+namespace {
+
+struct Answer {
+  Outcome outcome;
+  std::string body;
+};
+
+class DispatcherTest : public ::testing::Test {
+ protected:
+  DispatcherTest()
+      : config_(app_config::build_context().value()),
+        folders_("/nonexistent/roaming", "/nonexistent/local"),
+        app_(config_, {windows_, events_, clipboard_, opener_, http_, folders_}, pool_),
+        dispatcher_(program_commands(app_), app_.states(), [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
+    windows_.create_window(config_.main_window).value();
+  }
+
+  void register_state() { app_.states().manage(std::make_shared<AppState>(default_settings(), default_keybinds())); }
+
+  // Serves one call and waits for its one answer.
+  Answer call(std::string name, nlohmann::json args = nlohmann::json::object(), std::string label = "main") {
+    auto answered = std::make_shared<std::promise<Answer>>();
+    auto count = std::make_shared<std::atomic<int>>(0);
+    dispatcher_.serve({std::move(name), std::move(args), std::move(label)}, Reply([answered, count](Outcome o, std::string body) {
+                        if (count->fetch_add(1) == 0) answered->set_value({o, std::move(body)});
+                      }));
+    auto answer = answered->get_future().get();
+    answers_seen_.push_back(count);
+    return answer;
+  }
+
+  void TearDown() override {
+    pool_.shutdown();
+    for (const auto& count : answers_seen_) EXPECT_EQ(count->load(), 1) << "a call was answered more than once";
+  }
+
+  static constexpr const char* generic = "Something went wrong. Try again. (E_RUNTIME)";
+
+  runtime::BlockingPool pool_;
+  app_config::AppConfig config_;
+  platform::fake::FakeWindowHost windows_;
+  platform::fake::RecordingEventEmitter events_;
+  platform::fake::FakeClipboard clipboard_;
+  platform::fake::FakeUrlOpener opener_;
+  platform::fake::OfflinePageHttp http_;
+  platform::FixedFolders folders_;
+  App app_;
+  Dispatcher dispatcher_;
+  std::vector<std::shared_ptr<std::atomic<int>>> answers_seen_;
+};
+
+TEST_F(DispatcherTest, HasExactlyTheThirtyTwoCommands) {
+  auto names = dispatcher_.names();
+  std::set<std::string> unique(names.begin(), names.end());
+  const std::set<std::string> expected = {
+      "snapshot", "update_settings", "save_capture_keybind", "label_capture_keybind", "delete_capture_keybind",
+      "promote_capture_keybind", "save_global_keybind", "run_capture", "select_alternate", "history",
+      "forget_history_entry", "clear_history", "set_roster", "diagnostic_log", "open_log_folder", "overlay_state",
+      "resize_overlay", "hold_overlay", "dismiss_overlay", "concealed", "resize_panel", "hide_panel", "quit_app",
+      "show_main", "notify", "check_update", "install_update", "session_token", "store_session_token",
+      "set_presence", "clear_presence", "refresh_presence"};
+  EXPECT_EQ(names.size(), 32u);
+  EXPECT_EQ(unique, expected);
+}
+
+TEST_F(DispatcherTest, NamesMatchExactly) {
+  register_state();
+  for (std::string name : {"Snapshot", "snapshot ", "SNAPSHOT", "snap", ""}) {
+    auto answer = call(name);
+    EXPECT_EQ(answer.outcome, Outcome::Rejected);
+    EXPECT_EQ(answer.body, "Command " + name + " not found");
+  }
+  testing::LogCapture capture;
+  auto snapshot = call("snapshot");
+  EXPECT_EQ(snapshot.outcome, Outcome::Rejected);  // its body is not part of the program yet
+  EXPECT_EQ(snapshot.body, generic);
+  EXPECT_TRUE(capture.contains("not available yet"));
+}
+
+TEST_F(DispatcherTest, StateThatIsNotRegisteredRejectsBeforeAnythingRuns) {
+  auto answer = call("history");
+  EXPECT_EQ(answer.outcome, Outcome::Rejected);
+  EXPECT_EQ(answer.body,
+            "state not managed for field `state` on command `history`. You must call `.manage()` before using this "
+            "command");
+}
+
+TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
+  register_state();
+  struct Case {
+    std::string command;
+    nlohmann::json args;
+    std::string text;
+  };
+  const Case cases[] = {
+      {"label_capture_keybind", {{"id", "kb_1"}, {"platform", "any"}},
+       "invalid args `name` for command `label_capture_keybind`: command label_capture_keybind missing required key name"},
+      {"label_capture_keybind", {{"id", "kb_1"}, {"name", "x"}, {"platform", "linux"}},
+       "invalid args `platform` for command `label_capture_keybind`: unknown variant `linux`, expected one of `any`, "
+       "`windows`, `macos`"},
+      {"resize_panel", {{"height", "200"}},
+       "invalid args `height` for command `resize_panel`: invalid type: string \"200\", expected a number"},
+      {"save_global_keybind", {{"action", "copyName"}, {"combo", "F9"}},
+       "invalid args `action` for command `save_global_keybind`: unknown variant `copyName`, expected one of "
+       "`closeOverlay`, `copyUsername`, `copyRawText`"},
+      {"set_roster", {{"players", {"a", 1}}},
+       "invalid args `players` for command `set_roster`: invalid type: integer 1, expected a string"},
+      {"resize_overlay", {{"height", 100}, {"left", true}},
+       "invalid args `right` for command `resize_overlay`: command resize_overlay missing required key right"},
+      // Arguments are read in order: the first failing reader decides.
+      {"notify", {{"body", 5}},
+       "invalid args `title` for command `notify`: command notify missing required key title"},
+  };
+  for (const auto& c : cases) {
+    auto answer = call(c.command, c.args);
+    EXPECT_EQ(answer.outcome, Outcome::Rejected) << c.command;
+    EXPECT_EQ(answer.body, c.text) << c.command;
+  }
+}
+
+TEST_F(DispatcherTest, AbsentStringOrNullAndSurplusKeysAreFine) {
+  register_state();
+  testing::LogCapture capture;
+  // No `id`: read as null; the call gets past its readers to the body.
+  auto answer = call("save_capture_keybind", {{"combo", "F9"}, {"extra", 1}});
+  EXPECT_EQ(answer.body, generic);
+  EXPECT_TRUE(capture.contains("not available yet"));
+}
+
+TEST_F(DispatcherTest, SizeCheckFailsWithItsOwnTextInTheLogOnly) {
+  testing::LogCapture capture;
+  // A page cannot send a number that is not finite (its JSON has none), native callers can.
+  auto answer = call("resize_panel", {{"height", std::numeric_limits<double>::infinity()}});
+  EXPECT_EQ(answer.body, generic);
+  EXPECT_TRUE(capture.contains("that size is not a number"));
+}
+
+TEST_F(DispatcherTest, DiagnosticLogRepliesWithTheRingOldestFirst) {
+  diagnostics::log_ring().clear();
+  diagnostics::log_sink("1700000000000\tINFO\tjix_lumiro_lib\tfirst");
+  diagnostics::log_sink("1700000000001\tWARN\tnotice\tsecond \"quoted\"");
+  auto answer = call("diagnostic_log");
+  EXPECT_EQ(answer.outcome, Outcome::Resolved);
+  EXPECT_EQ(answer.body,
+            R"([{"at":1700000000000,"level":"INFO","target":"jix_lumiro_lib","message":"first"},)"
+            R"({"at":1700000000001,"level":"WARN","target":"notice","message":"second \"quoted\""}])");
+}
+
+TEST_F(DispatcherTest, ShowMainAndQuit) {
+  auto shown = call("show_main", {}, "panel");
+  EXPECT_EQ(shown.outcome, Outcome::Resolved);
+  EXPECT_EQ(shown.body, "null");
+  EXPECT_EQ(windows_.find("main")->operations(), (std::vector<std::string>{"show", "unminimize", "set_focus"}));
+  EXPECT_EQ(call("quit_app", {}, "panel").body, "null");
+  EXPECT_EQ(windows_.exit_code(), 0);
+}
+
+TEST_F(DispatcherTest, OpenLogFolderWhileTheDebugLogIsOff) {
+  testing::LogCapture capture;
+  auto answer = call("open_log_folder");
+  EXPECT_EQ(answer.body, generic);
+  EXPECT_TRUE(capture.contains("debug log is off"));
+  EXPECT_TRUE(opener_.opened.empty());
+}
+
+TEST(DispatcherBodies, AThrowingSyncBodyRejectsItsCallAndLogsOnePanic) {
+  StateRegistry states;
+  std::vector<CommandEntry> table;
+  table.push_back({"boom", RunMode::Sync, [](const CommandContext&) -> Arg<Body> {
+                     return Body([]() -> Result<nlohmann::ordered_json> { throw std::runtime_error("index out of range"); });
+                   }});
+  table.push_back({"later", RunMode::Task, [](const CommandContext&) -> Arg<Body> {
+                     return Body([]() -> Result<nlohmann::ordered_json> { return nlohmann::ordered_json{{"b", 1}, {"a", 2}}; });
+                   }});
+  runtime::BlockingPool pool;
+  Dispatcher dispatcher(std::move(table), states, [&](std::function<void()> task) { return pool.spawn(std::move(task)); });
+  testing::LogCapture capture;
+
+  std::vector<std::string> answers;
+  dispatcher.serve({"boom", nlohmann::json::object(), "main"}, Reply([&](Outcome, std::string body) { answers.push_back(body); }));
+  ASSERT_EQ(answers.size(), 1u);
+  EXPECT_EQ(answers[0], "Something went wrong. Try again. (E_RUNTIME)");
+  int panics = 0;
+  for (const auto& line : capture.lines()) panics += line.find("\tERROR\tlumiro::panic\tpanicked at ") != std::string::npos;
+  EXPECT_EQ(panics, 1);
+
+  std::promise<std::string> task_answer;
+  dispatcher.serve({"later", nlohmann::json::object(), "main"},
+                   Reply([&](Outcome, std::string body) { task_answer.set_value(body); }));
+  EXPECT_EQ(task_answer.get_future().get(), R"({"b":1,"a":2})");  // compact, members in order
+  pool.shutdown();
+}
+
+TEST(Reply, ADroppedReplyRejectsOnceAndAnswersAreNotRepeated) {
+  std::vector<std::string> answers;
+  {
+    Reply reply([&](Outcome outcome, std::string body) { answers.push_back(body); });
+    Reply moved = std::move(reply);
+  }
+  EXPECT_EQ(answers, (std::vector<std::string>{std::string(unanswered_call_text)}));
+  answers.clear();
+  Reply reply([&](Outcome, std::string body) { answers.push_back(body); });
+  reply.resolve("1");
+  reply.reject("late");
+  EXPECT_EQ(answers, (std::vector<std::string>{"1"}));
+}
+
+}  // namespace
+}  // namespace tavrin::commands
