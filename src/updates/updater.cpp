@@ -57,6 +57,9 @@ class StagedFile {
     if (::fchmod(fd_, mode | S_IRUSR | S_IXUSR) != 0 || ::fsync(fd_) != 0) {
       return fail(AppError::runtime("could not prepare the update file: " + system_error_text()));
     }
+    // A file still open for writing cannot be executed (ETXTBSY): close it first.
+    int closing = std::exchange(fd_, -1);
+    if (::close(closing) != 0) return fail(AppError::runtime("could not finish the update file: " + system_error_text()));
     if (::rename(path_.c_str(), program.c_str()) != 0) {
       return fail(AppError::runtime("could not replace the program: " + system_error_text()));
     }
