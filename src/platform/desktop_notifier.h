@@ -9,9 +9,9 @@
 namespace tavrin::platform {
 
 struct DesktopNotification {
-  std::string summary;
+  std::string summary{};
   // Plain text, lines separated by "\n"; may be empty.
-  std::string body;
+  std::string body{};
   std::chrono::milliseconds display_time{6000};
 };
 

@@ -14,7 +14,7 @@ namespace tavrin::platform::fake {
 class MemoryCredentialStore final : public CredentialStore {
  public:
   struct Failures {
-    std::optional<std::string> open, read, write, remove;
+    std::optional<std::string> open{}, read{}, write{}, remove{};
   };
 
   tl::expected<std::unique_ptr<CredentialEntry>, std::string> open(std::string_view service,

@@ -25,7 +25,7 @@ struct Transfer {
   std::uint64_t received = 0;
   std::string* text = nullptr;
   DownloadSink* sink = nullptr;
-  std::optional<std::string> failure;
+  std::optional<std::string> failure{};
 };
 
 std::size_t receive(char* data, std::size_t size, std::size_t count, void* user) {

@@ -13,9 +13,9 @@ namespace tavrin::platform::linux_desktop {
 class CurlHttpsFetcher final : public HttpsFetcher {
  public:
   struct Options {
-    std::string user_agent;
+    std::string user_agent{};
     // Trust only this CA bundle instead of the system's (tests use their own CA).
-    std::optional<std::string> ca_file;
+    std::optional<std::string> ca_file{};
     std::chrono::seconds connect_timeout{10};
     std::chrono::seconds text_timeout{20};
     std::chrono::seconds download_timeout{std::chrono::minutes(30)};
