@@ -10,10 +10,10 @@
 namespace tavrin::presence {
 
 struct PresenceUpdate {
-  std::optional<std::string> name;
-  std::string details;
-  std::optional<std::string> small_image;
-  std::optional<std::string> join_code;
+  std::optional<std::string> name{};
+  std::string details{};
+  std::optional<std::string> small_image{};
+  std::optional<std::string> join_code{};
 
   bool operator==(const PresenceUpdate&) const = default;
 };

@@ -1,0 +1,232 @@
+#include "updates/updater.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <future>
+#include <map>
+#include <thread>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include "minisign_keys.h"
+#include "support/log_capture.h"
+#include "support/temp_dir.h"
+
+namespace tavrin::updates {
+namespace {
+
+using testing::MinisignKeys;
+
+// An update host in memory: manifest and artefact by address, sent in blocks.
+class FakeUpdateHost final : public platform::HttpsFetcher {
+ public:
+  tl::expected<std::string, std::string> get_text(std::string_view url, std::uint64_t max_bytes) override {
+    auto found = files.find(std::string(url));
+    if (found == files.end()) return tl::unexpected(std::string("the server answered 404"));
+    return found->second;
+  }
+  tl::expected<void, std::string> download(std::string_view url, std::uint64_t max_bytes,
+                                           platform::DownloadSink& sink) override {
+    if (before_download) before_download();
+    auto found = files.find(std::string(url));
+    if (found == files.end()) return tl::unexpected(std::string("the server answered 404"));
+    const std::string& body = found->second;
+    std::optional<std::uint64_t> total;
+    if (announce_length) total = body.size();
+    for (std::size_t at = 0; at < body.size(); at += block_size) {
+      auto piece = std::string_view(body).substr(at, block_size);
+      auto accepted = sink.on_block({reinterpret_cast<const std::uint8_t*>(piece.data()), piece.size()}, total);
+      if (!accepted) return tl::unexpected(accepted.error());
+    }
+    return {};
+  }
+
+  std::map<std::string, std::string> files;
+  bool announce_length = true;
+  std::size_t block_size = 4000;
+  std::function<void()> before_download;
+};
+
+class RecordingImage final : public platform::ProgramImage {
+ public:
+  explicit RecordingImage(std::filesystem::path program) : program_(std::move(program)) {}
+  Result<std::filesystem::path> executable() const override { return program_; }
+  Result<void> restart(const std::filesystem::path& program) override {
+    restarted.push_back(program);
+    return {};
+  }
+  std::vector<std::filesystem::path> restarted;
+
+ private:
+  std::filesystem::path program_;
+};
+
+constexpr std::string_view manifest_url = "https://updates.test/latest.json";
+constexpr std::string_view artefact_url = "https://updates.test/tavrin-1.0.3";
+
+class UpdaterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(program_.parent_path());
+    std::ofstream(program_, std::ios::binary) << old_program_;
+    std::filesystem::permissions(program_, std::filesystem::perms(0755));
+    std::ofstream(dir_.path() / "artefact", std::ios::binary) << artefact_;
+    publish("1.0.3", keys_.sign(dir_.path() / "artefact"));
+  }
+
+  void publish(const std::string& version, const std::string& signature_file) {
+    host_.files[std::string(manifest_url)] =
+        nlohmann::json{{"version", version},
+                       {"notes", "Fixes"},
+                       {"pub_date", "2026-12-01T00:00:00Z"},
+                       {"platforms", {{"linux-x86_64", {{"url", artefact_url}, {"signature", testing::base64(signature_file)}}}}}}
+            .dump();
+    host_.files[std::string(artefact_url)] = artefact_;
+  }
+
+  UpdaterConfig config() const {
+    return {.manifest_url = std::string(manifest_url), .public_key = keys_.public_key_base64()};
+  }
+
+  Result<InstallOutcome> install() {
+    return install_update(host_, image_, config(), [&](const UpdateProgress& message) { messages_.push_back(message); });
+  }
+
+  std::vector<std::string> events() const {
+    std::vector<std::string> out;
+    for (const auto& message : messages_) out.push_back(to_json_text(message));
+    return out;
+  }
+
+  std::size_t files_beside_program() const {
+    return std::distance(std::filesystem::directory_iterator(program_.parent_path()), {});
+  }
+
+  MinisignKeys keys_;
+  testing::TempDir dir_;
+  std::filesystem::path program_ = dir_.path() / "app" / "tavrin";
+  std::string old_program_ = "#!/bin/sh\necho 1.0.2\n";
+  std::string artefact_ = "#!/bin/sh\necho 1.0.3\n" + std::string(10000, '#');
+  FakeUpdateHost host_;
+  RecordingImage image_{program_};
+  std::vector<UpdateProgress> messages_;
+};
+
+TEST_F(UpdaterTest, TheRunningVersionPublishedOffersNothing) {
+  publish("1.0.2", keys_.sign(dir_.path() / "artefact"));
+  EXPECT_EQ(*check_update(host_, config()), std::nullopt);
+  EXPECT_EQ(*install(), InstallOutcome::NothingOffered);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(image_.restarted.empty());
+}
+
+TEST_F(UpdaterTest, AnOlderOrPreReleaseVersionIsOffered) {
+  for (std::string version : {"1.0.1", "1.0.2-beta.1", "1.0.2+build.5", "1.0.3"}) {
+    publish(version, "irrelevant");
+    EXPECT_EQ(*check_update(host_, config()), version);
+  }
+}
+
+TEST_F(UpdaterTest, AGoodArtefactReplacesTheProgramAndRestartsIt) {
+  testing::LogCapture log;
+  ASSERT_EQ(*install(), InstallOutcome::Restarted);
+  EXPECT_EQ(testing::read_file(program_), artefact_);
+  EXPECT_TRUE((std::filesystem::status(program_).permissions() & std::filesystem::perms::owner_exec) !=
+              std::filesystem::perms::none);
+  EXPECT_EQ(image_.restarted, std::vector<std::filesystem::path>{program_});
+  EXPECT_EQ(files_beside_program(), 1u);
+  auto sent = events();
+  ASSERT_EQ(sent.size(), 1 + 3 + 1u);  // 10,021 bytes in blocks of 4,000
+  EXPECT_EQ(sent[0], R"({"event":"started","total":10021})");
+  EXPECT_EQ(sent[1], R"({"event":"progress","downloaded":4000})");
+  EXPECT_EQ(sent[3], R"({"event":"progress","downloaded":10021})");
+  EXPECT_EQ(sent[4], R"({"event":"installing"})");
+  EXPECT_TRUE(log.contains("installing update version=1.0.3"));
+}
+
+TEST_F(UpdaterTest, LegacySignaturesAreAcceptedToo) {
+  publish("1.0.3", keys_.sign(dir_.path() / "artefact", MinisignKeys::Format::Legacy));
+  ASSERT_EQ(*install(), InstallOutcome::Restarted);
+  EXPECT_EQ(testing::read_file(program_), artefact_);
+}
+
+TEST_F(UpdaterTest, ADownloadWithoutALengthStartsWithANullTotal) {
+  host_.announce_length = false;
+  ASSERT_TRUE(install());
+  auto sent = events();
+  EXPECT_EQ(sent.front(), R"({"event":"started","total":null})");
+  EXPECT_EQ(sent[sent.size() - 2], R"({"event":"progress","downloaded":10021})");
+}
+
+TEST_F(UpdaterTest, ATamperedArtefactIsRejectedAfterTheDownloadAndNothingIsTouched) {
+  host_.files[std::string(artefact_url)][30] ^= 1;
+  auto result = install();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), AppError::update_rejected("The signature verification failed"));
+  EXPECT_EQ(testing::read_file(program_), old_program_);
+  EXPECT_EQ(files_beside_program(), 1u);
+  EXPECT_TRUE(image_.restarted.empty());
+  auto sent = events();
+  EXPECT_EQ(sent.front().find(R"({"event":"started")"), 0u);
+  EXPECT_EQ(sent.back(), R"({"event":"installing"})");
+  EXPECT_NE(std::move(result.error()).into_frontend_error().find("E_UPDATE_SIGNATURE"), std::string::npos);
+}
+
+TEST_F(UpdaterTest, ASignatureFromAnotherKeyOrAnUnreadableOneIsRejected) {
+  MinisignKeys other;
+  publish("1.0.3", other.sign(dir_.path() / "artefact"));
+  auto result = install();
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().kind(), ErrorKind::UpdateRejected);
+  publish("1.0.3", "garbage");
+  EXPECT_EQ(install().error().kind(), ErrorKind::UpdateRejected);
+  EXPECT_EQ(testing::read_file(program_), old_program_);
+}
+
+TEST_F(UpdaterTest, TransportFailuresAreRuntimeAndLeaveNothingBehind) {
+  host_.files.erase(std::string(artefact_url));
+  auto missing = install();
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error(), AppError::runtime("could not download the update: the server answered 404"));
+
+  publish("1.0.3", keys_.sign(dir_.path() / "artefact"));
+  auto capped = config();
+  capped.max_download_bytes = 5000;
+  auto too_big = install_update(host_, image_, capped, nullptr);
+  ASSERT_FALSE(too_big);
+  EXPECT_EQ(too_big.error(), AppError::runtime("could not download the update: the update is larger than 5000 bytes"));
+
+  host_.files.clear();
+  EXPECT_EQ(check_update(host_, config()).error().kind(), ErrorKind::Runtime);
+  EXPECT_EQ(install().error().kind(), ErrorKind::Runtime);
+  EXPECT_EQ(testing::read_file(program_), old_program_);
+  EXPECT_EQ(files_beside_program(), 1u);
+}
+
+TEST_F(UpdaterTest, ABrokenManifestIsRuntime) {
+  host_.files[std::string(manifest_url)] = "<html>";
+  auto result = check_update(host_, config());
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error(), AppError::runtime("the update manifest is not a JSON object"));
+}
+
+TEST_F(UpdaterTest, ASecondInstallWhileOneRunsFailsAtOnce) {
+  std::promise<void> entered, release;
+  auto released = release.get_future().share();
+  host_.before_download = [&, released] {
+    entered.set_value();
+    released.wait();
+  };
+  auto first = std::async(std::launch::async, [&] { return install_update(host_, image_, config(), nullptr); });
+  entered.get_future().wait();
+  auto second = install_update(host_, image_, config(), nullptr);
+  release.set_value();
+  ASSERT_FALSE(second);
+  EXPECT_EQ(second.error(), AppError::runtime("an update is already being installed"));
+  EXPECT_EQ(*first.get(), InstallOutcome::Restarted);
+}
+
+}  // namespace
+}  // namespace tavrin::updates
