@@ -139,6 +139,7 @@ export class FakeDesktop {
       if (update.total !== undefined) await send({ event: "started", total: update.total });
       for (const downloaded of update.progress ?? []) await send({ event: "progress", downloaded });
       if (update.fail) throw new CommandError(update.fail);
+      if (update.holdDownload) return new Promise(() => undefined);
       await send({ event: "installing" });
       return new Promise(() => undefined);
     });

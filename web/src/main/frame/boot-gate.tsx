@@ -6,6 +6,7 @@ import { useEffect, useState, useSyncExternalStore, type ReactNode } from "react
 import { openUrl } from "../../shared/bridge/platform";
 import { MAKER_DOWNLOAD_URL, MAKER_SITE_NAME } from "../../shared/hosts";
 import { commands } from "../../shared/ipc/commands";
+import { currentSession } from "../../shared/session/session-store";
 import { curves, durations } from "../../shared/motion/tokens";
 import { Button } from "../../shared/ui/button";
 import { Logo } from "../../shared/ui/logo";
@@ -81,9 +82,12 @@ export function BootGate({ children }: { children: ReactNode }) {
     (listener) => gate.subscribe(listener),
     () => gate.snapshot(),
   );
-  const { status, server } = useAccount();
+  const { status, server, servers } = useAccount();
   const feed = useLiveFeedStatus();
-  const serverId = status === "signedIn" ? (server?.id ?? null) : null;
+  // Until the servers list is known, the stored choice stands for the chosen server, so a
+  // start with a chosen server waits for its live feed instead of counting as a switch.
+  const storedChoice = servers === null ? (currentSession()?.guildId ?? null) : null;
+  const serverId = status === "signedIn" ? (server?.id ?? storedChoice) : null;
   const label = serverId && server ? serverLabel(server) : null;
 
   useEffect(() => {
@@ -92,8 +96,8 @@ export function BootGate({ children }: { children: ReactNode }) {
   }, [gate]);
 
   useEffect(() => {
-    gate.setFeed({ serverId, serverLabel: label, expected: feed.expected, connected: feed.connected });
-  }, [gate, serverId, label, feed.expected, feed.connected]);
+    gate.setFeed({ serverId, serverLabel: label, expected: serverId !== null, connected: feed.connected });
+  }, [gate, serverId, label, feed.connected]);
 
   const hidden = state.kind === "failed" || !state.ready;
   return (
