@@ -48,7 +48,7 @@ export function punishment(id, fields = {}) {
     proof: null,
     moderator: "someone",
     moderatorId: "320000000000000002",
-    issuedAt: 1_765_800_000 + id * 60,
+    issuedAt: Math.floor(Date.now() / 1000) - (40 - id) * 900,
     temporary: false,
     expiresAt: null,
     active: true,
