@@ -55,22 +55,30 @@ export function ChoiceList<T extends string>({
   useEffect(() => {
     if (!open) return;
     const close = () => setOpen(false);
+    // A scroll closes the list only once it has moved its button; a scroll event still on
+    // its way from before the list opened leaves it be.
+    const at = button.current?.getBoundingClientRect();
+    const onScroll = (event: Event) => {
+      if (event.target instanceof Node && list.current?.contains(event.target)) return;
+      const now = button.current?.getBoundingClientRect();
+      if (!at || !now || Math.abs(now.top - at.top) > 1 || Math.abs(now.left - at.left) > 1) close();
+    };
     const onPress = (event: PointerEvent) => {
       const target = event.target as Node;
       if (!button.current?.contains(target) && !list.current?.contains(target)) close();
     };
     window.addEventListener("pointerdown", onPress, true);
     window.addEventListener("resize", close);
-    window.addEventListener("scroll", close, true);
+    window.addEventListener("scroll", onScroll, true);
     return () => {
       window.removeEventListener("pointerdown", onPress, true);
       window.removeEventListener("resize", close);
-      window.removeEventListener("scroll", close, true);
+      window.removeEventListener("scroll", onScroll, true);
     };
   }, [open]);
 
   useEffect(() => {
-    if (open) list.current?.focus();
+    if (open) list.current?.focus({ preventScroll: true });
   }, [open, place]);
 
   const openList = () => {
