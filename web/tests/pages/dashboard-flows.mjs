@@ -103,3 +103,9 @@ export function gameData() {
     ],
   };
 }
+
+/** Signs out through the account menu of the title bar. */
+export async function signOutThroughMenu(page) {
+  await page.getByRole("button", { name: "Account" }).click();
+  await page.getByRole("menuitem", { name: "Sign Out" }).click();
+}

@@ -199,14 +199,16 @@ describe("Mod Panel", () => {
     [1280, 800],
   ]) {
     it(`looks finished at ${width} x ${height}`, async () => {
-      const { app, page } = await openPanel({ width, height });
+      const data = gameData();
+      const startedAt = Math.floor(Date.now() / 1000) - 2_735;
+      data.shifts = { "310000000000000001": [{ id: "mine", active: true, onBreak: false, startedAt, breakSeconds: 0, addedSeconds: 0, removedSeconds: 0, durationSeconds: 2_735 }] };
+      data.activeShifts = [...data.activeShifts, { id: "mine", userId: "310000000000000001", nickname: "Mira K", type: "General", onBreak: false, durationSeconds: 2_735 }];
+      const { app, page } = await openPanel({ width, height }, { guilds: { [GUILD]: data } });
       try {
-        await page.getByRole("button", { name: "Start Shift" }).click();
-        await page.getByRole("region", { name: "Your Shift" }).getByText(/On Duty/).waitFor();
+        await page.getByRole("region", { name: "Your Shift" }).getByText(/On Duty 45:/).waitFor();
         await page.getByRole("region", { name: "Live activity" }).getByText("Car fire on Elm Street").waitFor();
         await page.getByRole("region", { name: "Punishment Logs" }).getByText("GhostRider").first().waitFor();
         await page.getByRole("region", { name: "On Duty" }).getByText("Dana").waitFor();
-        await page.waitForTimeout(4_800);
         await shot(page, `mod-panel-${width}x${height}`);
       } finally {
         await app.close();
