@@ -114,6 +114,29 @@ describe("boot gate", () => {
   });
 });
 
+describe("update card", () => {
+  it("appears from the hourly check and installs on request", async () => {
+    const app = await h.newApp();
+    try {
+      const page = await openSignedIn(h, app, { clock: true });
+      await eventually(async () => (await splashText(page)) === "Starting up", { message: "the starting splash" });
+      await page.clock.runFor(1_000);
+      await page.getByRole("heading", { name: "Your Servers" }).waitFor();
+      app.desktop.update = { version: "1.0.3", total: 2_000, progress: [500], holdDownload: true };
+      await page.clock.fastForward(3_600_000);
+      const card = page.getByRole("status", { name: "Update required" });
+      await card.getByText("Tavrin 1.0.3").waitFor();
+      await card.getByText("This update is required. Tavrin closes for a few seconds while it installs, then reopens.").waitFor();
+      await shot(page, "update-card");
+      await card.getByRole("button", { name: "Restart to update" }).click();
+      await card.getByText("Downloading the update… 25%").waitFor();
+      await card.getByRole("progressbar", { name: "Update download" }).waitFor();
+    } finally {
+      await app.close();
+    }
+  });
+});
+
 describe("frame", () => {
   it("lists servers with their departments and picks one", async () => {
     const app = await h.newApp();
