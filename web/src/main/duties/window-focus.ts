@@ -22,6 +22,10 @@ function install(): void {
   installed = true;
   window.addEventListener("focus", () => set(true));
   window.addEventListener("blur", () => set(false));
+  // A window that starts without the focus may get it without a focus event reaching the
+  // page; a press inside it or a visibility change settles the question.
+  window.addEventListener("pointerdown", () => set(true), true);
+  document.addEventListener("visibilitychange", () => set(document.hasFocus()));
   currentWindow.onFocusChanged((value) => set(value)).catch(() => undefined);
 }
 

@@ -46,7 +46,7 @@ export function GeneralPage() {
         </SettingRow>
         {behaviour.richPresence && (
           <>
-            <SettingRow icon={<RefreshCw />} title="Discord connection" description={presenceText(snapshot?.presence) ?? "Showing on your profile."}>
+            <SettingRow icon={<RefreshCw />} title="Discord connection" description={presenceText(snapshot?.presence)}>
               <Button variant="secondary" size="sm" onClick={() => void commands.refreshPresence().catch(() => undefined)}>
                 Refresh
               </Button>
