@@ -5,7 +5,8 @@ import { DiscordIcon } from "../../shared/ui/discord-icon";
 import { ChoiceList } from "../controls/choice-list";
 import { Switch } from "../controls/switch";
 import { useSnapshot } from "../duties/snapshot-provider";
-import type { AutoShift, Snapshot } from "../native/records";
+import type { AutoShift } from "../native/records";
+import { presenceText } from "./presence-text";
 import { PageHeader, SettingRow, SettingsSection } from "./settings-ui";
 
 const AUTO_SHIFT: { value: AutoShift; label: string }[] = [
@@ -13,21 +14,6 @@ const AUTO_SHIFT: { value: AutoShift; label: string }[] = [
   { value: "ask", label: "Ask me" },
   { value: "automatic", label: "Handle it" },
 ];
-
-export function presenceText(presence: Snapshot["presence"] | undefined): string | null {
-  if (!presence) return "Not connected yet.";
-  switch (presence.status) {
-    case "off":
-      return "Not connected yet.";
-    case "connecting":
-      return "Connecting to Discord…";
-    case "showing":
-      return null;
-    case "unavailable":
-      if (presence.detail === "Discord isn't open") return "Discord isn't open. Tavrin tries again every 30 seconds.";
-      return `Discord didn't show it: ${presence.detail || "unknown reason"}.`;
-  }
-}
 
 export function GeneralPage() {
   const { snapshot, settings, patchBehaviour } = useSnapshot();
