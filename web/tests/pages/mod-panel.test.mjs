@@ -130,6 +130,25 @@ describe("Mod Panel", () => {
     }
   });
 
+  it("disarms the delete button after 3 s, so the next press only arms it again", async () => {
+    const app = await h.newApp();
+    try {
+      const page = await openSignedIn(h, app, { guildId: GUILD, clock: true, guilds: { [GUILD]: gameData() } });
+      await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, { message: "the splash" });
+      await page.clock.runFor(5_100);
+      await splashGone(page);
+      const logs = page.getByRole("region", { name: "Punishment Logs" });
+      await logs.getByRole("button", { name: "Delete the ban for GhostRider" }).click();
+      await logs.getByRole("button", { name: "Press again to delete" }).waitFor();
+      await page.clock.runFor(3_100);
+      await logs.getByRole("button", { name: "Delete the ban for GhostRider" }).click();
+      await logs.getByRole("button", { name: "Press again to delete" }).waitFor();
+      assert.equal((await h.requests((r) => r.method === "DELETE")).length, 0, "nothing was deleted");
+    } finally {
+      await app.close();
+    }
+  });
+
   it("kicks in game from the player card on an admin server, as one line", async () => {
     const { app, page } = await openPanel();
     try {
