@@ -42,13 +42,9 @@ export interface GateCommands {
   installUpdate(onProgress: (message: unknown) => void): Promise<unknown>;
 }
 
-/** Progress messages arrive as {event, total} or, from older bridges, {event, data: {total}}. */
-function field(message: unknown, name: string): unknown {
-  if (typeof message !== "object" || message === null) return undefined;
-  const record = message as Record<string, unknown>;
-  if (name in record) return record[name];
-  const data = record.data;
-  return typeof data === "object" && data !== null ? (data as Record<string, unknown>)[name] : undefined;
+/** A field of an update progress message ({event, total}, {event, downloaded}, {event}). */
+export function progressField(message: unknown, name: string): unknown {
+  return typeof message === "object" && message !== null ? (message as Record<string, unknown>)[name] : undefined;
 }
 
 export function progressPercent(downloaded: number, total: number | null): number | null {
@@ -130,12 +126,12 @@ export class BootGate {
     this.set({ kind: "downloading", percent: null, rejected: false });
     this.commands
       .installUpdate((message) => {
-        const event = field(message, "event");
+        const event = progressField(message, "event");
         if (event === "started") {
-          const total = field(message, "total");
+          const total = progressField(message, "total");
           this.total = typeof total === "number" ? total : null;
         } else if (event === "progress") {
-          const downloaded = field(message, "downloaded");
+          const downloaded = progressField(message, "downloaded");
           if (typeof downloaded === "number") this.set({ percent: progressPercent(downloaded, this.total) });
         } else if (event === "installing") {
           this.set({ kind: "installing", percent: 100 });

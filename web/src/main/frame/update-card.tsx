@@ -6,7 +6,7 @@ import { openUrl } from "../../shared/bridge/platform";
 import { MAKER_DOWNLOAD_URL, MAKER_SITE_NAME } from "../../shared/hosts";
 import { commands } from "../../shared/ipc/commands";
 import { Button } from "../../shared/ui/button";
-import { progressPercent, FAILED_UPDATE_TEXT } from "./boot-gate-machine";
+import { FAILED_UPDATE_TEXT, progressField, progressPercent } from "./boot-gate-machine";
 
 export const UPDATE_CHECK_PERIOD_MS = 3_600_000;
 
@@ -32,13 +32,6 @@ function cardText({ kind, percent }: CardState): string {
   }
 }
 
-function field(message: unknown, name: string): unknown {
-  if (typeof message !== "object" || message === null) return undefined;
-  const record = message as Record<string, unknown>;
-  if (name in record) return record[name];
-  return typeof record.data === "object" && record.data ? (record.data as Record<string, unknown>)[name] : undefined;
-}
-
 export function UpdateCard() {
   const [version, setVersion] = useState<string | null>(null);
   const [state, setState] = useState<CardState>({ kind: "ready", percent: null });
@@ -62,12 +55,12 @@ export function UpdateCard() {
     setState({ kind: "downloading", percent: null });
     commands
       .installUpdate((message) => {
-        const event = field(message, "event");
+        const event = progressField(message, "event");
         if (event === "started") {
-          const value = field(message, "total");
+          const value = progressField(message, "total");
           total = typeof value === "number" ? value : null;
         } else if (event === "progress") {
-          const downloaded = field(message, "downloaded");
+          const downloaded = progressField(message, "downloaded");
           if (typeof downloaded === "number") setState({ kind: "downloading", percent: progressPercent(downloaded, total) });
         } else if (event === "installing") setState({ kind: "installing", percent: 100 });
       })
