@@ -184,13 +184,14 @@ describe("session", () => {
     try {
       await h.control("seed", { servers: SERVERS });
       await storedSession(app);
-      await h.control("queue", { method: "GET", path: "/v1/oauth/servers", status: 401, delayMs: 700,
+      // Late enough to land after the start splash has closed and the user has signed out.
+      await h.control("queue", { method: "GET", path: "/v1/oauth/servers", status: 401, delayMs: 2_500,
         body: { error: "Unauthorized", detail: "Gone", code: "UNAUTHORIZED", issues: null, requestId: null, timestamp: "t" } });
       const page = await app.openMain();
       await page.getByRole("heading", { name: "Your Servers" }).waitFor();
-      await page.getByRole("button", { name: "Sign Out" }).click();
+      await signOutThroughMenu(page);
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
-      await page.waitForTimeout(1_000);
+      await page.waitForTimeout(2_500);
       assert.equal(app.native.logLines().includes("[auth] Session expired, signing out"), false);
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
     } finally {
