@@ -1,15 +1,9 @@
-import { AccountProvider, useAccount } from "./account/account-provider";
+import { AccountProvider } from "./account/account-provider";
 import { Dashboard } from "./dashboard/dashboard";
 import { CrashBoundary } from "./frame/crash-boundary";
 import { LiveFeedProvider } from "./live/live-feed-provider";
-import { SignInScreen } from "./sign-in/sign-in-screen";
 import { ToastHost } from "./toasts/toast-host";
 import { TestProbe } from "./test-probe";
-
-function Screens() {
-  const { status } = useAccount();
-  return status === "signedIn" ? <Dashboard /> : <SignInScreen />;
-}
 
 export function MainApp() {
   return (
@@ -18,7 +12,7 @@ export function MainApp() {
         <ToastHost>
           <LiveFeedProvider>
             {__TAVRIN_PAGETEST__ && <TestProbe />}
-            <Screens />
+            <Dashboard />
           </LiveFeedProvider>
         </ToastHost>
       </AccountProvider>

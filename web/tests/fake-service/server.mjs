@@ -47,9 +47,29 @@ function guildData(state, guildId) {
       playtime: {},
       members: {},
       session: null,
+      commands: [],
     });
   }
   return state.guilds.get(guildId);
+}
+
+// Shifts change as the real service changes them: the user's own list and the active list.
+function startShift(guild, userId, type, user) {
+  const now = Math.floor(Date.now() / 1000);
+  const shift = { id: randomUUID(), active: true, onBreak: false, startedAt: now, breakSeconds: 0, addedSeconds: 0, removedSeconds: 0, durationSeconds: 0 };
+  guild.shifts[userId] = [shift, ...(guild.shifts[userId] ?? []).map((item) => ({ ...item, active: false }))];
+  guild.activeShifts = [...guild.activeShifts.filter((item) => item.userId !== userId), { id: shift.id, userId, nickname: user.displayName, type, onBreak: false, durationSeconds: 0 }];
+}
+
+function setBreak(guild, userId, shift, onBreak) {
+  shift.onBreak = onBreak;
+  for (const item of guild.activeShifts) if (item.userId === userId) item.onBreak = onBreak;
+}
+
+function endShift(guild, userId, shift) {
+  shift.active = false;
+  shift.onBreak = false;
+  guild.activeShifts = guild.activeShifts.filter((item) => item.userId !== userId);
 }
 
 function errorBody(code, detail, error = "Error") {
@@ -181,6 +201,8 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
       }
       case "/__control/streams":
         return json(res, 200, { open: [...state.streams].map((stream) => stream.guildId), opened: state.streamsOpened });
+      case "/__control/guild":
+        return json(res, 200, guildData(state, input.guildId));
       case "/__control/requests":
         return json(res, 200, { requests: state.log });
       case "/__control/clear-log":
@@ -241,13 +263,19 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     const guild = guildData(state, guildId);
     if (method === "GET" && rest === "/erlc/snapshot") return ok(res, guild.snapshot);
     if (method === "GET" && rest === "/erlc/players") return ok(res, guild.players);
-    if (method === "POST" && rest === "/erlc/command") return ok(res, { sent: true });
+    if (method === "POST" && rest === "/erlc/command") {
+      guild.commands.push(JSON.parse(body || "{}").command);
+      return ok(res, { sent: true });
+    }
     if (method === "GET" && rest === "/events/stream") return openStream(req, res, guildId);
     if (method === "GET" && rest === "/punishments") {
       const username = query.get("username");
       const limit = Math.min(Number(query.get("limit") ?? 50) || 50, 100);
       const items = guild.punishments.filter((item) => !username || item.username.toLowerCase() === username.toLowerCase());
-      return ok(res, items.slice(0, limit), { hasMore: items.length > limit, cursor: null });
+      // The cursor is the offset of the next page, as text.
+      const offset = Math.max(0, Number(query.get("cursor") ?? 0) || 0);
+      const more = items.length > offset + limit;
+      return ok(res, items.slice(offset, offset + limit), { hasMore: more, cursor: more ? String(offset + limit) : null });
     }
     if (method === "POST" && rest === "/punishments") {
       const input = JSON.parse(body || "{}");
@@ -273,8 +301,21 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     if (method === "GET" && rest === "/shifts/active") return ok(res, guild.activeShifts);
     const userShifts = /^\/shifts\/users\/([^/]+)$/.exec(rest);
     if (method === "GET" && userShifts) return ok(res, guild.shifts[userShifts[1]] ?? [], { hasMore: false, cursor: null });
-    if (method === "POST" && rest === "/shifts") return ok(res, { started: true });
-    if (/^\/shifts\/users\/[^/]+\/(end|break)$/.test(rest)) return ok(res, { done: true });
+    if (method === "POST" && rest === "/shifts") {
+      const input = JSON.parse(body || "{}");
+      startShift(guild, input.userId, input.type ?? guild.shiftTypes[0]?.name ?? "General", session.user);
+      return ok(res, { started: true });
+    }
+    const shiftChange = /^\/shifts\/users\/([^/]+)\/(end|break)$/.exec(rest);
+    if (shiftChange) {
+      const userId = decodeURIComponent(shiftChange[1]);
+      const current = (guild.shifts[userId] ?? []).find((item) => item.active);
+      if (!current) return fail(res, 409, "NO_ACTIVE_SHIFT", "You are not on shift.");
+      if (shiftChange[2] === "end" && method === "POST") endShift(guild, userId, current);
+      else if (method === "POST") setBreak(guild, userId, current, true);
+      else if (method === "DELETE") setBreak(guild, userId, current, false);
+      return ok(res, { done: true });
+    }
     const member = /^\/members\/([^/]+)$/.exec(rest);
     if (method === "GET" && member) {
       const found = guild.members[decodeURIComponent(member[1])];

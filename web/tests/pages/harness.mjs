@@ -5,6 +5,7 @@ import { mkdirSync, readFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { chromium } from "playwright-core";
 import { startFakeService } from "../fake-service/server.mjs";
+import { FakeDesktop } from "./fake-desktop.mjs";
 import { FakeNative } from "./fake-native.mjs";
 import { startStaticServer } from "./static-server.mjs";
 
@@ -51,6 +52,7 @@ export async function startHarness() {
       await this.control("reset");
       const context = await browser.newContext({ viewport, reducedMotion, deviceScaleFactor: 1 });
       const native = new FakeNative({ serviceUrl: service.url });
+      const desktop = new FakeDesktop(native);
       await native.install(context);
       const hosts = { api: service.url, discordCdn: `${service.url}/cdn` };
       const open = async (label, file, { clock } = {}) => {
@@ -65,6 +67,7 @@ export async function startHarness() {
       return {
         context,
         native,
+        desktop,
         openMain: (options) => open("main", "index.html", options),
         openOverlay: (options) => open("overlay", "overlay.html", options),
         openPanel: (options) => open("panel", "panel.html", options),

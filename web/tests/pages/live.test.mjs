@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, startHarness } from "./harness.mjs";
 import { SERVERS, signIn } from "./flows.mjs";
+import { signOutThroughMenu } from "./dashboard-flows.mjs";
 
 let h;
 before(async () => {
@@ -82,7 +83,7 @@ describe("live feed", () => {
     const app = await h.newApp();
     try {
       const page = await chooseServer(app);
-      await page.getByRole("button", { name: "Sign Out" }).click();
+      await signOutThroughMenu(page);
       await eventually(async () => (await openStreams()) === 0, { message: "the stream to close" });
     } finally {
       await app.close();

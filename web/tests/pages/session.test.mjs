@@ -2,6 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, startHarness } from "./harness.mjs";
 import { SERVERS, signIn } from "./flows.mjs";
+import { signOutThroughMenu } from "./dashboard-flows.mjs";
 
 let h;
 before(async () => {
@@ -111,7 +112,7 @@ describe("session", () => {
       const token = app.native.keychain;
       await page.getByRole("button", { name: "LC Fire Dept" }).waitFor();
       assert.ok(await page.evaluate(() => Object.keys(localStorage).some((key) => key.startsWith("jix.cache:servers:"))));
-      await page.getByRole("button", { name: "Sign Out" }).click();
+      await signOutThroughMenu(page);
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
       const logout = await eventually(async () => (await h.requests((r) => r.path === "/v1/oauth/logout"))[0], { message: "logout" });
       assert.equal(logout.headers["x-session"], token);
@@ -152,7 +153,7 @@ describe("session", () => {
       await main.getByRole("button", { name: "Liberty County RP" }).click();
       await overlay.waitForFunction(() => window.__tavrinTest.currentSession()?.guildId === "900000000000000001");
 
-      await main.getByRole("button", { name: "Sign Out" }).click();
+      await signOutThroughMenu(main);
       await overlay.waitForFunction(() => window.__tavrinTest.currentSession() === null);
     } finally {
       await app.close();
@@ -183,13 +184,14 @@ describe("session", () => {
     try {
       await h.control("seed", { servers: SERVERS });
       await storedSession(app);
-      await h.control("queue", { method: "GET", path: "/v1/oauth/servers", status: 401, delayMs: 700,
+      // Late enough to land after the start splash has closed and the user has signed out.
+      await h.control("queue", { method: "GET", path: "/v1/oauth/servers", status: 401, delayMs: 2_500,
         body: { error: "Unauthorized", detail: "Gone", code: "UNAUTHORIZED", issues: null, requestId: null, timestamp: "t" } });
       const page = await app.openMain();
       await page.getByRole("heading", { name: "Your Servers" }).waitFor();
-      await page.getByRole("button", { name: "Sign Out" }).click();
+      await signOutThroughMenu(page);
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
-      await page.waitForTimeout(1_000);
+      await page.waitForTimeout(2_500);
       assert.equal(app.native.logLines().includes("[auth] Session expired, signing out"), false);
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
     } finally {

@@ -1,50 +1,82 @@
-// Where the dashboard frame goes: the boot gate, the screen choice, Your Servers, the Mod
-// Panel and the settings screens render inside this component. Until they exist it shows
-// the signed-in account and its servers.
+// The main page inside the toast host and the live feed: the background duties, the boot
+// gate and the choice of screen, and the update card.
 
-import { LogOut } from "lucide-react";
+import { useEffect } from "react";
+import { listen } from "../../shared/bridge/native-bridge";
+import { Spinner } from "../../shared/ui/spinner";
 import { useAccount } from "../account/account-provider";
-import { serverLabel } from "../account/servers";
+import { PageDuties } from "../duties/page-duties";
+import { SnapshotProvider, useSnapshot } from "../duties/snapshot-provider";
+import { BootGate } from "../frame/boot-gate";
+import { DashboardNavProvider, useDashboardNav, type PendingPlayer } from "../frame/dashboard-nav";
 import { TitleBar } from "../frame/title-bar";
-import { Avatar } from "../../shared/ui/avatar";
-import { Button } from "../../shared/ui/button";
-import { cachedAvatarUrl, cachedServerIconUrl } from "../../shared/format/discord-images";
-import { cn } from "../../shared/ui/cn";
+import { UpdateCard } from "../frame/update-card";
+import { ModPanel } from "../mod-panel/mod-panel";
+import { YourServers } from "../servers/your-servers";
+import { SettingsScreens } from "../settings/settings-screens";
+import { SignInScreen } from "../sign-in/sign-in-screen";
 
-export function Dashboard() {
-  const { user, servers, server, error, signOut, selectServer } = useAccount();
+function LoadingScreen() {
   return (
     <div className="flex h-full flex-col bg-background">
-      <TitleBar>
-        <div className="ml-auto flex items-center gap-2 pr-2" data-no-drag>
-          {user && <Avatar url={cachedAvatarUrl(user)} name={user.displayName || user.username} size={26} />}
-          <span className="text-sm text-ink-2">{user?.displayName ?? user?.username}</span>
-          <Button size="icon-sm" variant="ghost" aria-label="Sign Out" title="Sign Out" onClick={signOut}>
-            <LogOut size={15} aria-hidden />
-          </Button>
-        </div>
-      </TitleBar>
-      <main className="flex-1 overflow-auto px-10 py-6">
-        <h1 className="text-3xl">Your Servers</h1>
-        {error && <p className="mt-2 text-sm text-warn">{error}</p>}
-        <ul className="mt-6 grid max-w-[560px] gap-2" aria-label="Servers">
-          {(servers ?? []).map((candidate) => (
-            <li key={candidate.id}>
-              <button
-                type="button"
-                onClick={() => selectServer(candidate.id)}
-                className={cn(
-                  "flex w-full items-center gap-3 rounded-inner border border-border bg-surface px-3 py-2.5 text-left hover:bg-surface-hover",
-                  server?.id === candidate.id && "border-border-strong bg-surface-active",
-                )}
-              >
-                <Avatar url={cachedServerIconUrl(candidate)} name={serverLabel(candidate)} size={32} shape="rounded" />
-                <span className="text-md text-ink">{serverLabel(candidate)}</span>
-              </button>
-            </li>
-          ))}
-        </ul>
-      </main>
+      <TitleBar />
+      <div className="grid flex-1 place-items-center" role="status" aria-label="Loading">
+        <Spinner size={22} />
+      </div>
     </div>
+  );
+}
+
+function readPlayer(payload: unknown): PendingPlayer | null {
+  if (typeof payload !== "object" || payload === null) return null;
+  const { username, id } = payload as { username?: unknown; id?: unknown };
+  if (typeof username !== "string" || username === "") return null;
+  return { username, id: typeof id === "string" || typeof id === "number" ? id : null };
+}
+
+function useOpenPlayerEvents() {
+  const { closeSettings, setPendingPlayer } = useDashboardNav();
+  useEffect(() => {
+    let stop: (() => void) | null = null;
+    let gone = false;
+    listen("jix://open-player", (event) => {
+      const player = readPlayer(event.payload);
+      if (!player) return;
+      closeSettings();
+      setPendingPlayer(player);
+    }).then(
+      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
+      () => undefined,
+    );
+    return () => {
+      gone = true;
+      stop?.();
+    };
+  }, [closeSettings, setPendingPlayer]);
+}
+
+function Screens() {
+  const { status, server } = useAccount();
+  const { snapshot } = useSnapshot();
+  const { page } = useDashboardNav();
+  useOpenPlayerEvents();
+  if (status !== "signedIn") return <SignInScreen />;
+  if (!snapshot) return <LoadingScreen />;
+  if (page) return <SettingsScreens page={page} />;
+  if (server) return <ModPanel key={server.id} server={server} />;
+  return <YourServers />;
+}
+
+export function Dashboard() {
+  return (
+    <SnapshotProvider>
+      <DashboardNavProvider>
+        <PageDuties />
+        <BootGate>
+          <Screens />
+        </BootGate>
+        <UpdateCard />
+      </DashboardNavProvider>
+    </SnapshotProvider>
   );
 }

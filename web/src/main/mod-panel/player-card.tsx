@@ -1,0 +1,255 @@
+// The floating card of one player: who they are, where they are, their record, and a quick
+// punishment that can also kick or ban them in game.
+
+import { ExternalLink, Gavel, X } from "lucide-react";
+import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { api, isApiError } from "../../shared/api";
+import type { MemberRecord, PlayerRecord } from "../../shared/api/records";
+import { openUrl } from "../../shared/bridge/platform";
+import { cachedAvatarUrl } from "../../shared/format/discord-images";
+import { durationText, relativeTime } from "../../shared/format/time";
+import { locationText } from "../../shared/format/team";
+import { usePlayerRecord, useMembers, useHeadshots } from "../../shared/game/use-game-data";
+import { logNotice } from "../../shared/log/log";
+import { Avatar } from "../../shared/ui/avatar";
+import { Button } from "../../shared/ui/button";
+import { cn } from "../../shared/ui/cn";
+import { HeadshotTile } from "../../shared/ui/headshot-tile";
+import { PunishmentChip } from "../../shared/ui/punishment-chip";
+import { TeamChip } from "../../shared/ui/team-chip";
+import { ChoiceList } from "../controls/choice-list";
+import { TextArea } from "../controls/field";
+import { useToast } from "../toasts/toast-host";
+import { Chip } from "./panel-card";
+import { inGameActionFor, inGameCommand, isValidUsername } from "./player-name";
+import { useNow } from "./use-now";
+
+export const PLAYER_CARD_WIDTH = 372;
+const GAME_PROFILE = (id: string | number) => `https://www.roblox.com/users/${id}/profile`;
+
+/** Where each floating card was left, for the page's life. */
+const cardPositions = new Map<string, { x: number; y: number }>();
+
+export interface OpenPlayer {
+  username: string;
+  id: string | number | null;
+}
+
+function clampToWindow(x: number, y: number, width: number, height: number) {
+  return { x: Math.min(Math.max(8, x), Math.max(8, window.innerWidth - width - 8)), y: Math.min(Math.max(56, y), Math.max(56, window.innerHeight - Math.min(height, 160))) };
+}
+
+function useDrag(slot: string) {
+  const card = useRef<HTMLDivElement>(null);
+  const [position, setPosition] = useState(() => cardPositions.get(slot) ?? { x: Math.max(8, window.innerWidth - PLAYER_CARD_WIDTH - 24), y: 72 });
+  const start = (event: ReactPointerEvent) => {
+    if (event.button !== 0 || (event.target as Element).closest("button")) return;
+    const from = { x: event.clientX - position.x, y: event.clientY - position.y };
+    const element = card.current;
+    const move = (moveEvent: PointerEvent) => {
+      const next = clampToWindow(moveEvent.clientX - from.x, moveEvent.clientY - from.y, element?.offsetWidth ?? PLAYER_CARD_WIDTH, element?.offsetHeight ?? 200);
+      cardPositions.set(slot, next);
+      setPosition(next);
+    };
+    const up = () => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", up);
+    };
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", up);
+  };
+  return { card, position, start };
+}
+
+export function PlayerCard({
+  guildId,
+  tier,
+  player,
+  players,
+  types,
+  onClose,
+}: {
+  guildId: string;
+  tier: string;
+  player: OpenPlayer;
+  players: readonly PlayerRecord[];
+  types: string[];
+  onClose: () => void;
+}) {
+  const showToast = useToast();
+  const live = players.find((candidate) => candidate.username === player.username) ?? null;
+  const username = live?.username ?? player.username;
+  const knownId = live?.id ?? player.id ?? null;
+  const record = usePlayerRecord(guildId, username, knownId);
+  const id = knownId ?? record.live?.id ?? null;
+  const headshots = useHeadshots(guildId, id !== null ? [id] : []);
+  const moderatorIds = (record.punishments ?? []).map((item) => item.moderatorId);
+  const members: Record<string, MemberRecord> = useMembers(guildId, moderatorIds);
+  const now = useNow(15_000);
+  const { card, position, start } = useDrag("player");
+
+  const [formOpen, setFormOpen] = useState(false);
+  const typeNames = types.length ? types : ["Warning"];
+  const [type, setType] = useState(typeNames.includes("Warning") ? "Warning" : typeNames[0]!);
+  const [inGame, setInGame] = useState(true);
+  const [reason, setReason] = useState("");
+  const [sending, setSending] = useState(false);
+  const action = inGameActionFor(type, tier);
+  const canActInGame = action !== null && isValidUsername(username);
+
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") onClose();
+    };
+    const onPress = (event: PointerEvent) => {
+      const target = event.target as Element | null;
+      if (!target || card.current?.contains(target)) return;
+      if (target.closest("[role='menu'], [role='listbox'], [data-keep-card], section[aria-label='Notifications']")) return;
+      onClose();
+    };
+    window.addEventListener("keydown", onKey);
+    window.addEventListener("pointerdown", onPress, true);
+    return () => {
+      window.removeEventListener("keydown", onKey);
+      window.removeEventListener("pointerdown", onPress, true);
+    };
+  }, [onClose, card]);
+
+  const send = async () => {
+    const text = reason.trim();
+    if (!text || sending) return;
+    setSending(true);
+    try {
+      await api.punishments.create(guildId, { username, type, reason: text, ...(id !== null ? { robloxId: String(id) } : {}) });
+      if (canActInGame && inGame && action) {
+        const command = inGameCommand(action, username, text);
+        if (command) await api.erlc.command(guildId, command);
+      }
+      showToast({ kind: "done", meta: "Punishment", title: `${type} logged for ${username}`, body: text });
+      setFormOpen(false);
+      setReason("");
+      record.refresh();
+    } catch (error) {
+      logNotice(`Couldn't log a punishment for ${username}`, error);
+      const detail = isApiError(error) && error.message ? error.message : undefined;
+      showToast({ kind: "error", title: "Couldn't log a punishment", ...(detail ? { body: detail } : {}) });
+    } finally {
+      setSending(false);
+    }
+  };
+
+  const inServer = live !== null || record.live !== null;
+  const shownLive = live ?? record.live;
+  const whereText = record.loading && !inServer ? "Checking the server…" : inServer ? (locationText(shownLive?.location) ?? "In the server") : "Not in the server";
+  const played = record.playtime ? `${durationText(record.playtime.totalSeconds)} played` : null;
+  const punishments = record.punishments;
+
+  return (
+    <div
+      ref={card}
+      role="dialog"
+      aria-label={`${username} record`}
+      className="fixed z-[var(--jx-z-drawer)] flex max-h-[calc(100vh-72px)] w-[372px] flex-col overflow-hidden rounded-card border border-border-strong bg-popover shadow-pop animate-[jx-step-in_var(--jx-medium)_var(--jx-ease)]"
+      style={{ left: position.x, top: position.y }}
+    >
+      <header onPointerDown={start} className="flex h-11 shrink-0 cursor-grab items-center justify-between border-b border-hairline pr-2 pl-4 active:cursor-grabbing">
+        <span className="text-xs font-medium tracking-[0.08em] text-ink-3 uppercase">Player</span>
+        <Button variant="ghost" size="icon-xs" aria-label="Close" onClick={onClose}>
+          <X size={14} aria-hidden />
+        </Button>
+      </header>
+      <div className="overflow-y-auto p-4">
+        <div className="flex items-center gap-3">
+          <HeadshotTile url={id !== null ? headshots[String(id)] : null} size={44} />
+          <div className="min-w-0 flex-1">
+            <div className="flex min-w-0 items-center gap-2">
+              <span className="truncate font-heading text-lg font-medium text-ink select-text">{username}</span>
+              {shownLive && <TeamChip team={shownLive.team} />}
+            </div>
+            <p className="truncate text-xs text-ink-3">
+              {shownLive?.callsign ? `${shownLive.callsign} · ` : ""}
+              {[whereText, played].filter(Boolean).join(" · ")}
+            </p>
+          </div>
+        </div>
+        <div className="mt-3 flex gap-2">
+          <Button
+            size="sm"
+            variant={formOpen ? "secondary" : "default"}
+            onClick={() => {
+              setFormOpen((open) => !open);
+              setReason("");
+            }}
+          >
+            <Gavel size={14} aria-hidden /> Log Punishment
+          </Button>
+          {id !== null && (
+            <Button variant="secondary" size="icon-sm" aria-label="Open Roblox profile" title="Open Roblox profile" onClick={() => void openUrl(GAME_PROFILE(id)).catch(() => undefined)}>
+              <ExternalLink size={14} aria-hidden />
+            </Button>
+          )}
+        </div>
+        {formOpen && (
+          <form
+            className="mt-3 grid gap-2.5 rounded-inner border border-hairline bg-surface-raised p-3"
+            onSubmit={(event) => {
+              event.preventDefault();
+              void send();
+            }}
+          >
+            <ChoiceList label="Punishment type" size="sm" value={type} choices={typeNames.map((value) => ({ value, label: value }))} onChange={setType} className="w-full" />
+            {canActInGame && action && (
+              <label className="flex items-center gap-2 text-sm text-ink-2">
+                <input type="checkbox" checked={inGame} onChange={(event) => setInGame(event.target.checked)} className="size-4 accent-[var(--jx-ink)]" />
+                Also {type.toLowerCase()} in game
+              </label>
+            )}
+            <TextArea
+              value={reason}
+              maxLength={1000}
+              placeholder="Reason"
+              aria-label="Reason"
+              onChange={(event) => setReason(event.target.value)}
+              onKeyDown={(event) => {
+                if (event.key === "Enter" && !event.shiftKey) {
+                  event.preventDefault();
+                  void send();
+                }
+              }}
+              className="min-h-[72px] text-sm"
+            />
+            <div className="flex justify-end">
+              <Button type="submit" size="sm" disabled={reason.trim() === "" || sending}>
+                {sending ? "Logging…" : `Log ${type}`}
+              </Button>
+            </div>
+          </form>
+        )}
+        <div className="mt-4">
+          <p className="mb-2 text-xs font-medium text-ink-3">
+            {record.error ?? (punishments === null ? "Loading records…" : punishments.length === 0 ? "Clean record. Nothing logged in this server." : `${punishments.length} ${punishments.length === 1 ? "record" : "records"}`)}
+          </p>
+          <ol className="grid gap-1.5">
+            {(punishments ?? []).map((item) => {
+              const moderator = members[item.moderatorId]?.displayName || item.moderator || "Unknown moderator";
+              return (
+                <li key={item.id} className="rounded-inner bg-surface-raised px-3 py-2">
+                  <div className="flex items-center gap-2">
+                    <PunishmentChip type={item.type} />
+                    {item.expiresAt !== null && item.active && <Chip tone="bad">Active</Chip>}
+                    <span className="ml-auto text-xs text-ink-4">{relativeTime(item.issuedAt, now)}</span>
+                  </div>
+                  <p className={cn("mt-1.5 text-sm break-words text-ink-2 select-text")}>{item.reason}</p>
+                  <p className="mt-1.5 flex items-center gap-1.5 text-xs text-ink-3">
+                    <Avatar url={members[item.moderatorId] ? cachedAvatarUrl(members[item.moderatorId]!) : null} name={moderator} size={18} />
+                    {moderator}
+                  </p>
+                </li>
+              );
+            })}
+          </ol>
+        </div>
+      </div>
+    </div>
+  );
+}
