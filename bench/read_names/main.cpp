@@ -19,11 +19,10 @@
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "capture/geometry.h"
 #include "ocr/paddle/engine_loader.h"
@@ -113,7 +112,8 @@ double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 nlohmann::ordered_json alternates_of(const std::vector<Candidate>& candidates) {
   nlohmann::ordered_json names = nlohmann::ordered_json::array();
   for (std::size_t i = 1; i < candidates.size() && names.size() < 4; ++i) {
-    if (!equal_ignoring_ascii_case(candidates[i].username, candidates[0].username)) names.push_back(candidates[i].username);
+    if (!equal_ignoring_ascii_case(candidates[i].username, candidates[0].username))
+      names.push_back(candidates[i].username);
   }
   return names;
 }
@@ -217,7 +217,7 @@ int main(int argc, char** argv) {
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
-  std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read, total,
-              percentile(times, 0.5), percentile(times, 0.9), load_ms, peak_rss_mib());
+  std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read,
+              total, percentile(times, 0.5), percentile(times, 0.9), load_ms, peak_rss_mib());
   return 0;
 }

@@ -8,11 +8,13 @@ namespace {
 
 std::int32_t saturate_i32(std::int64_t value) {
   return static_cast<std::int32_t>(std::clamp<std::int64_t>(value, std::numeric_limits<std::int32_t>::min(),
-                                                             std::numeric_limits<std::int32_t>::max()));
+                                                            std::numeric_limits<std::int32_t>::max()));
 }
 
 // clamp(value, 0, high) where high may be below 0 only through a caller fault; 0 wins then.
-std::int64_t clamp_offset(std::int64_t value, std::int64_t high) { return std::max<std::int64_t>(0, std::min(value, high)); }
+std::int64_t clamp_offset(std::int64_t value, std::int64_t high) {
+  return std::max<std::int64_t>(0, std::min(value, high));
+}
 
 }  // namespace
 
@@ -26,7 +28,8 @@ std::optional<DisplayInfo> choose_display(const std::vector<DisplayInfo>& displa
                                           std::optional<std::uint32_t> display_id, std::int32_t cursor_x,
                                           std::int32_t cursor_y) {
   if (display_id) {
-    auto by_id = std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.id == *display_id; });
+    auto by_id =
+        std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.id == *display_id; });
     if (by_id != displays.end()) return *by_id;
   }
   auto under = std::find_if(displays.begin(), displays.end(),
@@ -35,8 +38,8 @@ std::optional<DisplayInfo> choose_display(const std::vector<DisplayInfo>& displa
   return std::nullopt;
 }
 
-Result<Rect> place_region(const DisplayInfo& display, std::uint32_t width, std::uint32_t height,
-                          std::int32_t cursor_x, std::int32_t cursor_y) {
+Result<Rect> place_region(const DisplayInfo& display, std::uint32_t width, std::uint32_t height, std::int32_t cursor_x,
+                          std::int32_t cursor_y) {
   const Rect& bounds = display.bounds;
   const std::uint32_t w = std::min(width, bounds.width);
   const std::uint32_t h = std::min(height, bounds.height);

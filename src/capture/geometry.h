@@ -33,8 +33,8 @@ std::optional<DisplayInfo> choose_display(const std::vector<DisplayInfo>& displa
 // The region of the wanted size (cut to the display) centred on the cursor and slid inward
 // so that it never leaves the display, in physical desktop pixels. EmptyRegion when the
 // size collapses to nothing.
-Result<Rect> place_region(const DisplayInfo& display, std::uint32_t width, std::uint32_t height,
-                          std::int32_t cursor_x, std::int32_t cursor_y);
+Result<Rect> place_region(const DisplayInfo& display, std::uint32_t width, std::uint32_t height, std::int32_t cursor_x,
+                          std::int32_t cursor_y);
 
 // The cursor in region pixels, clamped to the region with inclusive bounds: a cursor past
 // the right edge sits at x = width.

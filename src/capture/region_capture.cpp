@@ -31,7 +31,8 @@ Result<CapturedRegion> capture_region(const platform::ScreenSource& screen, cons
   if (!region) return fail(region.error());
 
   // Read from the listed display itself, not the copy the choice made.
-  auto listed = std::find_if(displays->begin(), displays->end(), [&](const DisplayInfo& d) { return d.id == chosen->id; });
+  auto listed =
+      std::find_if(displays->begin(), displays->end(), [&](const DisplayInfo& d) { return d.id == chosen->id; });
   if (listed == displays->end()) return fail(AppError::no_display());
   const Rect area{region->x - listed->bounds.x, region->y - listed->bounds.y, region->width, region->height};
   auto pixels = screen.capture(*listed, area);

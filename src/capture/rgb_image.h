@@ -16,7 +16,9 @@ struct RgbImage {
     return {width, height, std::vector<std::uint8_t>(std::size_t{width} * height * 3, 0)};
   }
   std::size_t row_bytes() const { return std::size_t{width} * 3; }
-  const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const { return pixels.data() + y * row_bytes() + std::size_t{x} * 3; }
+  const std::uint8_t* pixel(std::uint32_t x, std::uint32_t y) const {
+    return pixels.data() + y * row_bytes() + std::size_t{x} * 3;
+  }
 
   bool operator==(const RgbImage&) const = default;
 };

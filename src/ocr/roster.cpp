@@ -41,14 +41,35 @@ std::string name_skeleton(std::string_view name) {
   for (char c : name) {
     if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
     switch (c) {
-      case ' ': case '-': case '.': case '_': continue;
-      case '0': skeleton.push_back('o'); break;
-      case '1': case 'i': case '|': skeleton.push_back('l'); break;
-      case '2': skeleton.push_back('z'); break;
-      case '5': skeleton.push_back('s'); break;
-      case '6': case '9': case 'q': skeleton.push_back('g'); break;
-      case '8': skeleton.push_back('b'); break;
-      default: skeleton.push_back(c);
+      case ' ':
+      case '-':
+      case '.':
+      case '_':
+        continue;
+      case '0':
+        skeleton.push_back('o');
+        break;
+      case '1':
+      case 'i':
+      case '|':
+        skeleton.push_back('l');
+        break;
+      case '2':
+        skeleton.push_back('z');
+        break;
+      case '5':
+        skeleton.push_back('s');
+        break;
+      case '6':
+      case '9':
+      case 'q':
+        skeleton.push_back('g');
+        break;
+      case '8':
+        skeleton.push_back('b');
+        break;
+      default:
+        skeleton.push_back(c);
     }
   }
   return skeleton;

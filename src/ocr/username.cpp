@@ -70,7 +70,8 @@ bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
 
 bool is_valid_username(std::string_view text) {
   if (text.size() < 3 || text.size() > 20) return false;
-  if (!std::all_of(text.begin(), text.end(), [](char c) { return is_ascii_alnum(static_cast<unsigned char>(c)) || c == '_'; }))
+  if (!std::all_of(text.begin(), text.end(),
+                   [](char c) { return is_ascii_alnum(static_cast<unsigned char>(c)) || c == '_'; }))
     return false;
   return text.front() != '_' && text.back() != '_' && std::count(text.begin(), text.end(), '_') <= 1;
 }
@@ -139,7 +140,8 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
       const std::size_t p = positions.front();
       if (is_ascii_alnum(chars[p - 1]) && is_ascii_alnum(chars[p + 1])) {
         std::string repaired = replace_with_underscore(chars, p);
-        if (looks_like_username(repaired)) entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention});
+        if (looks_like_username(repaired))
+          entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention});
       }
     }
     entries.push_back({parsed.name, line.text, line.box, parsed.from_mention});
@@ -150,7 +152,7 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
 
 void keep_better_candidate(Candidate& held, Candidate challenger) {
   const bool better = challenger.from_mention != held.from_mention ? challenger.from_mention
-                                                                    : challenger.centre_distance < held.centre_distance;
+                                                                   : challenger.centre_distance < held.centre_distance;
   if (better) held = std::move(challenger);
 }
 
@@ -160,9 +162,11 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
   const float mention_term = from_mention ? 0.18f : 0.0f;
   const float partial = mention_term + distance_term;
   const auto n = static_cast<long>(utf8_decode(username).size());
-  const bool has_letter = std::any_of(username.begin(), username.end(), [](char c) { return is_ascii_letter(static_cast<unsigned char>(c)); });
-  const bool has_digit_or_underscore =
-      std::any_of(username.begin(), username.end(), [](char c) { return c == '_' || is_ascii_digit(static_cast<unsigned char>(c)); });
+  const bool has_letter = std::any_of(username.begin(), username.end(),
+                                      [](char c) { return is_ascii_letter(static_cast<unsigned char>(c)); });
+  const bool has_digit_or_underscore = std::any_of(username.begin(), username.end(), [](char c) {
+    return c == '_' || is_ascii_digit(static_cast<unsigned char>(c));
+  });
   const float bonus = has_letter && has_digit_or_underscore ? 0.15f : 0.0f;
   const float length_quality = clamp_unit(0.85f * (1.0f + static_cast<float>(std::labs(n - 11)) / (-17.0f)) + bonus);
   const float length_term = 0.16f * length_quality;
@@ -175,8 +179,9 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
   std::unordered_map<std::string, std::size_t> index_by_name;
   for (const auto& entry : entries) {
     if (!looks_like_username(entry.username)) continue;
-    Candidate candidate{entry.username, entry.raw, entry.bbox,
-                        centre_distance(entry.bbox, region_width, region_height, cursor), entry.from_mention, 0.0f};
+    Candidate candidate{entry.username,     entry.raw,
+                        entry.bbox,         centre_distance(entry.bbox, region_width, region_height, cursor),
+                        entry.from_mention, 0.0f};
     auto [slot, inserted] = index_by_name.try_emplace(ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
@@ -184,7 +189,8 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
       keep_better_candidate(kept[slot->second], std::move(candidate));
     }
   }
-  for (auto& candidate : kept) candidate.score = candidate_score(candidate.username, candidate.centre_distance, candidate.from_mention);
+  for (auto& candidate : kept)
+    candidate.score = candidate_score(candidate.username, candidate.centre_distance, candidate.from_mention);
   std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
   return kept;
 }

@@ -1,7 +1,6 @@
 #include "ocr/paddle/contours.h"
 
 #include <algorithm>
-
 #include <opencv2/imgproc.hpp>
 
 namespace tavrin::paddle {

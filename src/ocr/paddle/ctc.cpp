@@ -17,7 +17,8 @@ DecodedText greedy_ctc_decode(const RecognitionMatrix& matrix, const std::vector
                               const std::vector<bool>& allowed) {
   DecodedText decoded;
   std::optional<std::uint32_t> previous;
-  const std::uint32_t admitted_limit = static_cast<std::uint32_t>(std::min<std::size_t>(matrix.classes, allowed.size()));
+  const std::uint32_t admitted_limit =
+      static_cast<std::uint32_t>(std::min<std::size_t>(matrix.classes, allowed.size()));
   for (std::uint32_t t = 0; t < matrix.steps; ++t) {
     float best = std::numeric_limits<float>::lowest();
     std::uint32_t k = 0;

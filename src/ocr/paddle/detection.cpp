@@ -41,14 +41,15 @@ DetectorInput detector_input(const RgbImage& region, const DetectorConfig& confi
     image = &scaled;
   }
   const ChannelOrder order = config.swap_channels ? ChannelOrder::Bgr : ChannelOrder::Rgb;
-  return {scale, image_to_tensor(*image, round_up(image->width, config.multiple), round_up(image->height, config.multiple),
-                                 imagenet_stats, order)};
+  return {scale, image_to_tensor(*image, round_up(image->width, config.multiple),
+                                 round_up(image->height, config.multiple), imagenet_stats, order)};
 }
 
 Result<ProbabilityMap> detection_map(const OutputTensor& output) {
   if (output.type != ElementType::Float32 || output.shape.size() != 4) return fail(unexpected_output());
   const auto& shape = output.shape;
-  if (std::any_of(shape.begin(), shape.end(), [](std::int64_t d) { return d < 0 || d > std::numeric_limits<std::uint32_t>::max(); }))
+  if (std::any_of(shape.begin(), shape.end(),
+                  [](std::int64_t d) { return d < 0 || d > std::numeric_limits<std::uint32_t>::max(); }))
     return fail(unexpected_output());
   // An output without a first plane has nothing to read.
   if (shape[0] == 0 || shape[1] == 0) return fail(unexpected_output());

@@ -1,8 +1,8 @@
 #include "ocr/paddle/engine_loader.h"
 
+#include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <sstream>
 #include <system_error>
 
 #include "diagnostics/log.h"

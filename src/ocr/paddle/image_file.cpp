@@ -1,8 +1,8 @@
 #include "ocr/paddle/image_file.h"
 
-#include <memory>
-
 #include <stb_image.h>
+
+#include <memory>
 
 namespace tavrin::paddle {
 

@@ -6,8 +6,8 @@
 
 namespace tavrin {
 
-OcrEngine::OcrEngine(std::unique_ptr<paddle::InferenceModel> detector, std::unique_ptr<paddle::InferenceModel> recognizer,
-                     std::vector<std::string> charset)
+OcrEngine::OcrEngine(std::unique_ptr<paddle::InferenceModel> detector,
+                     std::unique_ptr<paddle::InferenceModel> recognizer, std::vector<std::string> charset)
     : detector_(std::move(detector)),
       recognizer_(std::move(recognizer)),
       charset_(std::move(charset)),

@@ -31,7 +31,8 @@ class OnnxModel final : public InferenceModel {
                                                           input.values.size(), shape.data(), shape.size());
       const char* input_names[] = {input_name_.c_str()};
       const char* output_names[] = {output_name_.c_str()};
-      std::vector<Ort::Value> outputs = session_.Run(Ort::RunOptions{nullptr}, input_names, &tensor, 1, output_names, 1);
+      std::vector<Ort::Value> outputs =
+          session_.Run(Ort::RunOptions{nullptr}, input_names, &tensor, 1, output_names, 1);
       if (outputs.empty() || !outputs[0].IsTensor()) return OutputTensor{};
       auto value = std::make_shared<Ort::Value>(std::move(outputs[0]));
       const auto info = value->GetTensorTypeAndShapeInfo();
@@ -58,14 +59,13 @@ class OnnxModel final : public InferenceModel {
 
 }  // namespace
 
-int default_intra_op_threads() {
-  return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4);
-}
+int default_intra_op_threads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4); }
 
 Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesystem::path& file) const {
   try {
     Ort::SessionOptions options;
-    options.SetIntraOpNumThreads(options_.intra_op_threads > 0 ? options_.intra_op_threads : default_intra_op_threads());
+    options.SetIntraOpNumThreads(options_.intra_op_threads > 0 ? options_.intra_op_threads
+                                                               : default_intra_op_threads());
     options.AddConfigEntry("session.intra_op.allow_spinning", options_.allow_spinning ? "1" : "0");
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
     Ort::Session session(environment(), file.c_str(), options);

@@ -19,8 +19,10 @@ std::optional<CropRect> crop_rect(const Rect& box, std::uint32_t region_width, s
   const std::int64_t left = std::max<std::int64_t>(std::int64_t{box.x} - pad, 0);
   const std::int64_t top = std::max<std::int64_t>(std::int64_t{box.y} - pad, 0);
   // x + width saturates at the 32-bit range before the padding is added.
-  const std::int64_t box_right = std::min<std::int64_t>(std::int64_t{box.x} + box.width, std::numeric_limits<std::int32_t>::max());
-  const std::int64_t box_bottom = std::min<std::int64_t>(std::int64_t{box.y} + box.height, std::numeric_limits<std::int32_t>::max());
+  const std::int64_t box_right =
+      std::min<std::int64_t>(std::int64_t{box.x} + box.width, std::numeric_limits<std::int32_t>::max());
+  const std::int64_t box_bottom =
+      std::min<std::int64_t>(std::int64_t{box.y} + box.height, std::numeric_limits<std::int32_t>::max());
   const std::int64_t right = std::min<std::int64_t>(std::max<std::int64_t>(box_right + pad, 0), region_width);
   const std::int64_t bottom = std::min<std::int64_t>(std::max<std::int64_t>(box_bottom + pad, 0), region_height);
   if (right <= left || bottom <= top) return std::nullopt;
@@ -47,7 +49,8 @@ std::optional<ImageTensor> recognizer_input(const RgbImage& region, const Rect& 
 Result<RecognitionMatrix> recognition_matrix(const OutputTensor& output) {
   if (output.type != ElementType::Float32 || output.shape.size() != 3) return fail(unexpected_output());
   const auto& shape = output.shape;
-  if (std::any_of(shape.begin(), shape.end(), [](std::int64_t d) { return d < 0 || d > std::numeric_limits<std::uint32_t>::max(); }))
+  if (std::any_of(shape.begin(), shape.end(),
+                  [](std::int64_t d) { return d < 0 || d > std::numeric_limits<std::uint32_t>::max(); }))
     return fail(unexpected_output());
   // No first batch: nothing was read, which is no result at all.
   if (shape[0] == 0) return fail(unexpected_output());
@@ -58,7 +61,8 @@ Result<RecognitionMatrix> recognition_matrix(const OutputTensor& output) {
   return RecognitionMatrix{output.values.first(batch), steps, classes};
 }
 
-Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region, const std::vector<Rect>& boxes) {
+Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
+                                            const std::vector<Rect>& boxes) {
   const RecognizerConfig& config = engine.recognizer_config();
   std::vector<OcrLine> lines;
   for (const auto& box : boxes) {

@@ -45,6 +45,7 @@ std::optional<ImageTensor> recognizer_input(const RgbImage& region, const Rect& 
 Result<RecognitionMatrix> recognition_matrix(const OutputTensor& output);
 
 // The whole step: the kept lines in box order. Recognition when the recogniser fails.
-Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region, const std::vector<Rect>& boxes);
+Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
+                                            const std::vector<Rect>& boxes);
 
 }  // namespace tavrin::paddle

@@ -3,11 +3,11 @@
 // process exit. Errors on other connections still reach the handler that was installed
 // before (the toolkit's). Traps are taken one at a time, process-wide.
 
+#include <X11/Xlib.h>
+
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include <X11/Xlib.h>
 
 namespace tavrin::platform::linux_desktop {
 

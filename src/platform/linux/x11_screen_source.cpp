@@ -1,11 +1,11 @@
 #include "platform/linux/x11_screen_source.h"
 
-#include <cstdlib>
-#include <memory>
-
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
+
+#include <cstdlib>
+#include <memory>
 
 #include "platform/linux/x11_error_trap.h"
 
@@ -96,15 +96,17 @@ RgbaImage to_rgba(XImage& image) {
 // itself is always at scale 1.
 Result<DisplayInfo> display_from_monitor(const XRRMonitorInfo& monitor) {
   if (monitor.width <= 0 || monitor.height <= 0) return fail(AppError::capture("a monitor without a size"));
-  return DisplayInfo{static_cast<std::uint32_t>(monitor.name),
-                     Rect{monitor.x, monitor.y, static_cast<std::uint32_t>(monitor.width), static_cast<std::uint32_t>(monitor.height)},
-                     1.0f, monitor.primary != 0};
+  return DisplayInfo{
+      static_cast<std::uint32_t>(monitor.name),
+      Rect{monitor.x, monitor.y, static_cast<std::uint32_t>(monitor.width), static_cast<std::uint32_t>(monitor.height)},
+      1.0f, monitor.primary != 0};
 }
 
 DisplayInfo whole_screen(Display* display) {
   const int screen = DefaultScreen(display);
-  return DisplayInfo{0, Rect{0, 0, static_cast<std::uint32_t>(DisplayWidth(display, screen)),
-                             static_cast<std::uint32_t>(DisplayHeight(display, screen))},
+  return DisplayInfo{0,
+                     Rect{0, 0, static_cast<std::uint32_t>(DisplayWidth(display, screen)),
+                          static_cast<std::uint32_t>(DisplayHeight(display, screen))},
                      1.0f, true};
 }
 

@@ -49,10 +49,17 @@ INSTANTIATE_TEST_SUITE_P(
         RegionCase{"SecondDisplay", two_side_by_side, {}, 2500, 300, {2350, 250, 300, 100}, {150, 50}},
         RegionCase{"NegativeDesktopX", left_of_primary, {}, -1000, 500, {-1150, 450, 300, 100}, {150, 50}},
         RegionCase{"DisplaySmallerThanRegion", {display(1, 0, 0, 200, 80)}, {}, 150, 70, {0, 0, 200, 80}, {150, 70}},
-        RegionCase{"GoneDisplayIdFallsBackToCursor", two_side_by_side, {300, 100, 99}, 2500, 300, {2350, 250, 300, 100}, {150, 50}},
+        RegionCase{"GoneDisplayIdFallsBackToCursor",
+                   two_side_by_side,
+                   {300, 100, 99},
+                   2500,
+                   300,
+                   {2350, 250, 300, 100},
+                   {150, 50}},
         // A display chosen by id that does not hold the cursor: the region lies against the
         // edge nearest the cursor, and the cursor is clamped with inclusive bounds.
-        RegionCase{"DisplayByIdAwayFromCursor", two_side_by_side, {300, 100, 1}, 2500, 300, {1620, 250, 300, 100}, {300, 50}},
+        RegionCase{
+            "DisplayByIdAwayFromCursor", two_side_by_side, {300, 100, 1}, 2500, 300, {1620, 250, 300, 100}, {300, 50}},
         // The right edge coordinate belongs to the next display.
         RegionCase{"RightEdgeBelongsToNext", two_side_by_side, {}, 1920, 10, {1920, 0, 300, 100}, {0, 10}}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -67,7 +74,10 @@ TEST(RegionCapture, FailuresCarryTheirKind) {
   const std::vector<Case> cases{
       {"list unreadable", [](auto& s, auto&) { s.list_error = "no server"; }, ErrorKind::Capture, "no server"},
       {"no display", [](auto& s, auto&) { s.screens.clear(); }, ErrorKind::NoDisplay, ""},
-      {"cursor on no display", [](auto& s, auto&) { s.screens = {{display(1, 5000, 0, 100, 100), {}}}; },
+      {"cursor on no display",
+       [](auto& s, auto&) {
+         s.screens = {{display(1, 5000, 0, 100, 100), {}}};
+       },
        ErrorKind::NoDisplay, ""},
       {"width 0", [](auto&, auto& r) { r.width = 0; }, ErrorKind::EmptyRegion, ""},
       {"capture fails", [](auto& s, auto&) { s.capture_error = "BadMatch"; }, ErrorKind::Capture, "BadMatch"},

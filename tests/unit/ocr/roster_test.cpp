@@ -5,7 +5,9 @@
 namespace tavrin {
 namespace {
 
-Candidate named(std::string name, float score) { return Candidate{std::move(name), "raw", {1, 2, 3, 4}, 0.1f, false, score}; }
+Candidate named(std::string name, float score) {
+  return Candidate{std::move(name), "raw", {1, 2, 3, 4}, 0.1f, false, score};
+}
 
 std::vector<std::string> names_of(const std::vector<Candidate>& candidates) {
   std::vector<std::string> names;
@@ -79,7 +81,8 @@ TEST(Roster, ACandidateTakesTheFirstRosterNameOfItsLowestRank) {
 }
 
 TEST(Roster, OtherSpellingsOfTheRosterNameAreRemoved) {
-  std::vector<Candidate> candidates{named("Zed", 0.9f), named("R0b1n", 0.7f), named("ROBIN", 0.6f), named("robin", 0.5f)};
+  std::vector<Candidate> candidates{named("Zed", 0.9f), named("R0b1n", 0.7f), named("ROBIN", 0.6f),
+                                    named("robin", 0.5f)};
   apply_roster(candidates, {"Robin"});
   // 'ROBIN' is the first candidate of rank 0 (the best rank), so it is the one corrected.
   EXPECT_EQ(names_of(candidates), (std::vector<std::string>{"Robin", "Zed", "R0b1n"}));

@@ -16,8 +16,8 @@ TEST(Username, ValidityRule) {
   const Case cases[] = {
       {"ab", false, false},
       {"abc", true, true},
-      {"abcdefghijklmnopqrst", true, true},    // 20
-      {"abcdefghijklmnopqrstu", false, false}, // 21
+      {"abcdefghijklmnopqrst", true, true},     // 20
+      {"abcdefghijklmnopqrstu", false, false},  // 21
       {"_abc", false, false},
       {"abc_", false, false},
       {"a_b_c", false, false},
@@ -78,9 +78,13 @@ TEST(Username, UnderscoreRepairOfASingleSeparator) {
       {"Jo-hn", {"Jo_hn", "Jo-hn"}},
       {"a-b-c", {"a-b-c"}},
       {"-abc", {"-abc"}},
-      {"ab\xe2\x80\x93" "cd", {"ab_cd", "ab\xe2\x80\x93" "cd"}},  // en dash
-      {"ab -c", {"ab -c"}},                                        // two separators
-      {"1 2", {"1 2"}},                                            // repaired '1_2' has no letter
+      {"ab\xe2\x80\x93"
+       "cd",
+       {"ab_cd",
+        "ab\xe2\x80\x93"
+        "cd"}},              // en dash
+      {"ab -c", {"ab -c"}},  // two separators
+      {"1 2", {"1 2"}},      // repaired '1_2' has no letter
   };
   for (const auto& c : cases) {
     EXPECT_EQ(names_of(name_entries({{c.text, {0, 0, 10, 10}}})), c.entries) << c.text;
@@ -129,12 +133,8 @@ TEST(Username, Scores) {
     float score;
   };
   const Case cases[] = {
-      {"Player12345", 0.0f, false, 0.82f},
-      {"Player12345", 0.0f, true, 1.0f},
-      {"abc", 0.0f, false, 0.732f},
-      {"abc", 0.25f, false, 0.468f},
-      {"abc", 0.625f, false, 0.072f},
-      {"abc", 0.9f, false, 0.072f},
+      {"Player12345", 0.0f, false, 0.82f},  {"Player12345", 0.0f, true, 1.0f}, {"abc", 0.0f, false, 0.732f},
+      {"abc", 0.25f, false, 0.468f},        {"abc", 0.625f, false, 0.072f},    {"abc", 0.9f, false, 0.072f},
       {"abcdefghijk", 0.0f, false, 0.796f},  // 11 letters, no bonus
   };
   for (const auto& c : cases) EXPECT_NEAR(candidate_score(c.name, c.distance, c.mention), c.score, 1e-6f) << c.name;
@@ -146,9 +146,9 @@ TEST(Username, CandidatesAreFilteredDeduplicatedAndSorted) {
   const std::vector<NameEntry> entries{
       {"123456", "123456", {140, 40, 20, 20}, false},
       {"far_name", "@far_name", {0, 0, 20, 20}, true},
-      {"FAR_NAME", "FAR_NAME", {140, 40, 20, 20}, false},   // same name nearer, but no mention
+      {"FAR_NAME", "FAR_NAME", {140, 40, 20, 20}, false},  // same name nearer, but no mention
       {"Centre1", "Centre1", {140, 40, 20, 20}, false},
-      {"centre1", "centre1", {140, 40, 20, 20}, false},     // same distance: the first stays
+      {"centre1", "centre1", {140, 40, 20, 20}, false},  // same distance: the first stays
       {"Nearby", "Nearby", {100, 40, 20, 20}, false},
   };
   const auto candidates = collect_candidates(entries, 300, 100, cursor);
@@ -164,7 +164,8 @@ TEST(Username, CandidatesAreFilteredDeduplicatedAndSorted) {
 
 TEST(Username, NothingReadGivesNoCandidates) {
   EXPECT_TRUE(collect_candidates(name_entries({}), 300, 100, {150, 50}).empty());
-  EXPECT_TRUE(collect_candidates(name_entries({{"...", {0, 0, 5, 5}}, {"12345", {9, 9, 5, 5}}}), 300, 100, {0, 0}).empty());
+  EXPECT_TRUE(
+      collect_candidates(name_entries({{"...", {0, 0, 5, 5}}, {"12345", {9, 9, 5, 5}}}), 300, 100, {0, 0}).empty());
 }
 
 TEST(Username, ATinyRegionUsesADiagonalOfAtLeastOne) {

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
-
 #include <memory>
 
 #include "capture/region_capture.h"
 #include "xvfb_server.h"
+
+// Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace tavrin::platform::linux_desktop {
 namespace {
@@ -27,7 +28,8 @@ void draw_pattern(const std::string& display_name, int left, int top, std::uint3
   std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(display_name.c_str()));
   ASSERT_TRUE(display);
   const int screen = DefaultScreen(display.get());
-  XImage* image = XCreateImage(display.get(), DefaultVisual(display.get(), screen), 24, ZPixmap, 0, nullptr, w, h, 32, 0);
+  XImage* image =
+      XCreateImage(display.get(), DefaultVisual(display.get(), screen), 24, ZPixmap, 0, nullptr, w, h, 32, 0);
   ASSERT_NE(image, nullptr);
   image->data = static_cast<char*>(std::calloc(static_cast<std::size_t>(image->bytes_per_line) * h, 1));
   for (std::uint32_t y = 0; y < h; ++y) {

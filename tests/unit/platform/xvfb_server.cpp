@@ -27,7 +27,8 @@ std::unique_ptr<XvfbServer> XvfbServer::start(int width, int height) {
   std::string number;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   while (number.empty() || number.back() != '\n') {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     pollfd p{fds[0], POLLIN, 0};
     if (left.count() <= 0 || poll(&p, 1, static_cast<int>(left.count())) <= 0) break;
     char buffer[16];

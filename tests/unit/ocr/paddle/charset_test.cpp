@@ -14,14 +14,8 @@ TEST(Charset, SplitLines) {
     std::vector<std::string> lines;
   };
   const Case cases[] = {
-      {"a\r\nb\n", {"a", "b"}},
-      {"a\n\nb", {"a", "", "b"}},
-      {"a", {"a"}},
-      {"", {}},
-      {"\n", {""}},
-      {"a\rb\n", {"a\rb"}},
-      {" a \n", {" a "}},
-      {"a\r", {"a\r"}},
+      {"a\r\nb\n", {"a", "b"}}, {"a\n\nb", {"a", "", "b"}}, {"a", {"a"}},     {"", {}}, {"\n", {""}},
+      {"a\rb\n", {"a\rb"}},     {" a \n", {" a "}},         {"a\r", {"a\r"}},
   };
   for (const auto& c : cases) EXPECT_EQ(split_lines(c.text), c.lines) << c.text;
 }

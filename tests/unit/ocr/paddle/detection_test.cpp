@@ -18,11 +18,8 @@ TEST(Detection, ScaleAndTensorShape) {
     std::uint32_t tensor_w, tensor_h;
   };
   const Case cases[] = {
-      {300, 100, 3.2f, 960, 320},
-      {100, 40, 4.0f, 416, 160},
-      {1000, 500, 1.0f, 1024, 512},
-      {960, 1, 1.0f, 960, 32},
-      {200, 80, 4.0f, 800, 320},
+      {300, 100, 3.2f, 960, 320}, {100, 40, 4.0f, 416, 160}, {1000, 500, 1.0f, 1024, 512},
+      {960, 1, 1.0f, 960, 32},    {200, 80, 4.0f, 800, 320},
   };
   for (const auto& c : cases) {
     const DetectorInput input = detector_input(grey(c.w, c.h), DetectorConfig{});
@@ -156,8 +153,8 @@ TEST(Detection, DetectTextFindsTwoWordsUpperFirst) {
   fill(500, 200, 700, 240);
   fill(100, 40, 400, 90);
   auto inputs = std::make_shared<std::vector<ImageTensor>>();
-  auto engine = testing::fake_engine(testing::fixed_output({1, 1, 320, 960}, map), testing::failing_run("unused"), {""},
-                                     inputs);
+  auto engine =
+      testing::fake_engine(testing::fixed_output({1, 1, 320, 960}, map), testing::failing_run("unused"), {""}, inputs);
   auto boxes = detect_text(*engine, grey(300, 100));
   ASSERT_TRUE(boxes) << boxes.error().display();
   ASSERT_EQ(boxes->size(), 2u);

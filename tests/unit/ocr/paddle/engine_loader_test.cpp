@@ -76,8 +76,8 @@ TEST_F(EngineLoader, LoadsAllThreeFilesFromTheResourceFolder) {
   ASSERT_TRUE(engine) << engine.error().display();
   EXPECT_EQ((*engine)->charset(), (std::vector<std::string>{"", "a", "b", "_", "@", " "}));
   EXPECT_EQ((*engine)->allowed(), (std::vector<bool>{true, true, true, true, true, false}));
-  EXPECT_EQ(loader.loaded(),
-            (std::vector<fs::path>{resource_models() / "ppocr-detection.onnx", resource_models() / "ppocr-recognition.onnx"}));
+  EXPECT_EQ(loader.loaded(), (std::vector<fs::path>{resource_models() / "ppocr-detection.onnx",
+                                                    resource_models() / "ppocr-recognition.onnx"}));
   EXPECT_EQ(cell.peek(), *engine);
   // Filled: no second load.
   auto again = recognizer(cell, sources());

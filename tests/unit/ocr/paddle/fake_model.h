@@ -38,13 +38,14 @@ inline FakeModel::Answer fixed_output(std::vector<std::int64_t> shape, std::vect
 }
 
 inline FakeModel::Answer failing_run(std::string text) {
-  return [text](const paddle::ImageTensor&) -> Result<paddle::OutputTensor> { return fail(AppError::recognition(text)); };
+  return
+      [text](const paddle::ImageTensor&) -> Result<paddle::OutputTensor> { return fail(AppError::recognition(text)); };
 }
 
-inline std::shared_ptr<OcrEngine> fake_engine(FakeModel::Answer detector, FakeModel::Answer recognizer,
-                                              std::vector<std::string> charset,
-                                              std::shared_ptr<std::vector<paddle::ImageTensor>> detector_inputs = nullptr,
-                                              std::shared_ptr<std::vector<paddle::ImageTensor>> recognizer_inputs = nullptr) {
+inline std::shared_ptr<OcrEngine> fake_engine(
+    FakeModel::Answer detector, FakeModel::Answer recognizer, std::vector<std::string> charset,
+    std::shared_ptr<std::vector<paddle::ImageTensor>> detector_inputs = nullptr,
+    std::shared_ptr<std::vector<paddle::ImageTensor>> recognizer_inputs = nullptr) {
   return std::make_shared<OcrEngine>(std::make_unique<FakeModel>(std::move(detector), std::move(detector_inputs)),
                                      std::make_unique<FakeModel>(std::move(recognizer), std::move(recognizer_inputs)),
                                      std::move(charset));

@@ -7,7 +7,9 @@
 namespace tavrin::paddle {
 namespace {
 
-RgbImage grey(std::uint32_t w, std::uint32_t h) { return {w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 3, 90)}; }
+RgbImage grey(std::uint32_t w, std::uint32_t h) {
+  return {w, h, std::vector<std::uint8_t>(std::size_t{w} * h * 3, 90)};
+}
 
 TEST(Recognition, CropAndTargetWidth) {
   struct Case {
@@ -28,7 +30,7 @@ TEST(Recognition, CropAndTargetWidth) {
     EXPECT_EQ(crop, c.crop) << c.box.x << "," << c.box.y;
     if (crop) EXPECT_EQ(target_width(crop->width(), crop->height(), config), c.width);
   }
-  EXPECT_EQ(target_width(4, 40, config), 16u);   // 4.8 rounds to 5, raised to 16
+  EXPECT_EQ(target_width(4, 40, config), 16u);  // 4.8 rounds to 5, raised to 16
   EXPECT_EQ(target_width(500, 10, config), 960u);
   EXPECT_EQ(target_width(1, 96, config), 16u);
   EXPECT_EQ(target_width(3, 32, config), 16u);
@@ -98,7 +100,8 @@ TEST(Recognition, ConfidenceThreshold) {
 
 std::shared_ptr<OcrEngine> engine_answering(testing::FakeModel::Answer recognizer,
                                             std::shared_ptr<std::vector<ImageTensor>> inputs = nullptr) {
-  return testing::fake_engine(testing::failing_run("unused"), std::move(recognizer), charset, nullptr, std::move(inputs));
+  return testing::fake_engine(testing::failing_run("unused"), std::move(recognizer), charset, nullptr,
+                              std::move(inputs));
 }
 
 TEST(Recognition, LinesKeepTheirBoxesAndOrder) {
