@@ -1,23 +1,30 @@
 // One capture through the real trigger, job, X11 screen capture, OCR and look-up client:
 // a window on a private Xvfb shows a rendered player name, the pointer is moved onto it
 // with xdotool, and the name must end up in the application state, the history and the
-// overlay's last stage. The overlay window and the rest of the shell are fakes; the
+// overlay's last stage, and the history must be saved to history.json and announced to
+// the main window. The overlay window and the rest of the shell are fakes; the
 // platform's hosts are local HTTPS fakes.
 
 #include <cstdlib>
+#include <fstream>
 #include <memory>
+#include <sstream>
 
 #include <gtest/gtest.h>
 
+#include "history/history.h"
+#include "identity.h"
 #include "net/lookup_client_factory.h"
 #include "ocr/paddle/image_file.h"
 #include "ocr/paddle/onnx_model.h"
 #include "pipeline/capture_trigger.h"
 #include "pipeline/recognition_pass.h"
+#include "platform/fake/recording_event_emitter.h"
 #include "platform/linux/x11_screen_source.h"
 #include "support/fake_capture_shell.h"
 #include "support/fake_hosts.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 #include "unit/platform/xvfb_server.h"
 #include "x11_picture_window.h"
 
@@ -64,11 +71,14 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   testing::FakeCaptureShell shell;
   shell.displays = {{0, 0, 1280, 720, 1}};
   shell.cursor_query = [name = server->display_name()] { return testing::query_pointer(name); };
-  std::vector<std::pair<Candidate, std::optional<VerifiedUser>>> recorded;
+  testing::TempDir data;
+  const platform::FixedFolders folders(data.path() / "roaming", data.path() / "local");
+  platform::fake::RecordingEventEmitter events;
+  History history(folders, events);
   runtime::BlockingPool pool;
   auto context = std::make_shared<pipeline::CaptureContext>(
       state, shell, pool, [&](std::int32_t x, std::int32_t y) { return pipeline::recognize_at_cursor(sources, state, x, y); },
-      [&](const Candidate& chosen, const std::optional<VerifiedUser>& user) { recorded.emplace_back(chosen, user); });
+      [&history](const Candidate& chosen, const std::optional<VerifiedUser>& user) { history.record(chosen, user); });
 
   testing::LogCapture log;
   pipeline::request_capture(context);
@@ -80,11 +90,29 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   ASSERT_FALSE(state.candidates().empty());
   EXPECT_EQ(state.candidates().front().username, "Maverick_23");
 
-  ASSERT_EQ(recorded.size(), 1u);
-  EXPECT_EQ(recorded[0].first.username, "Maverick_23");
-  ASSERT_TRUE(recorded[0].second);
-  EXPECT_EQ(*recorded[0].second,
-            (VerifiedUser{42, "Maverick_23", "Mav", false, "https://img.test/42.png", "2016-05-01T00:00:00Z", false}));
+  const auto entries = history.entries();
+  ASSERT_EQ(entries.size(), 1u);
+  EXPECT_EQ(entries[0].id, "maverick_23");
+  EXPECT_EQ(entries[0].username, "Maverick_23");
+  EXPECT_EQ(entries[0].display_name, "Mav");
+  EXPECT_EQ(entries[0].user_id, 42u);
+  EXPECT_EQ(entries[0].avatar_url, "https://img.test/42.png");
+  EXPECT_EQ(entries[0].created, "2016-05-01T00:00:00Z");
+  EXPECT_TRUE(entries[0].verified);
+  EXPECT_EQ(entries[0].captures, 1u);
+
+  std::ifstream file(data.path() / "roaming" / identity::app_identifier / "history.json");
+  ASSERT_TRUE(file) << "history.json was not written";
+  std::stringstream saved;
+  saved << file.rdbuf();
+  EXPECT_NE(saved.str().find("\"username\": \"Maverick_23\""), std::string::npos) << saved.str();
+
+  const auto emitted = events.events();
+  ASSERT_EQ(emitted.size(), 1u);
+  EXPECT_EQ(emitted[0].window_label, "main");
+  EXPECT_EQ(emitted[0].event, "lumiro://history");
+  EXPECT_TRUE(emitted[0].json_payload.starts_with(R"([{"id":"maverick_23","username":"Maverick_23","displayName":"Mav","userId":42,)"))
+      << emitted[0].json_payload;
 
   const auto states = shell.states();
   ASSERT_EQ(states.size(), 3u);
