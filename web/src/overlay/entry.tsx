@@ -3,6 +3,7 @@ import { MotionConfig } from "motion/react";
 import { startPage } from "../shared/shell/start-page";
 import { currentSession, sessionReady, subscribeSession } from "../shared/session/session-store";
 import { exposeTestHooks } from "../shared/shell/test-hooks";
+import { OverlayApp } from "./overlay-app";
 
 if (__TAVRIN_PAGETEST__) {
   let sessionChanges = 0;
@@ -10,9 +11,12 @@ if (__TAVRIN_PAGETEST__) {
   exposeTestHooks({ currentSession, sessionChanges: () => sessionChanges });
 }
 
-// The capture overlay's screens render here.
-function OverlayApp() {
-  return <MotionConfig reducedMotion="user">{null}</MotionConfig>;
-}
-
-void startPage({ scope: "overlay", ready: sessionReady(), render: () => <OverlayApp /> });
+void startPage({
+  scope: "overlay",
+  ready: sessionReady(),
+  render: () => (
+    <MotionConfig reducedMotion="user">
+      <OverlayApp />
+    </MotionConfig>
+  ),
+});

@@ -47,3 +47,6 @@ export function webApiBase(): string {
 export function discordCdnBase(): string {
   return withoutTrailingSlash(testHosts().discordCdn ?? `https://${DISCORD_CDN_HOST}`);
 }
+
+/** The game platform's website, for links to player profiles. */
+export const GAME_PLATFORM_SITE = "www.roblox.com";

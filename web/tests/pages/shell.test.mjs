@@ -180,7 +180,7 @@ describe("built pages", () => {
     try {
       for (const open of [app.openOverlay, app.openPanel]) {
         const page = await open();
-        await page.waitForFunction(() => document.getElementById("root")?.childElementCount === 0 && document.documentElement.classList.contains("dark"));
+        await page.waitForFunction(() => (document.getElementById("root")?.childElementCount ?? 0) > 0 && document.documentElement.classList.contains("dark"));
         const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
         assert.equal(background, "rgba(0, 0, 0, 0)");
       }

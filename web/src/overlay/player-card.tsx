@@ -1,0 +1,111 @@
+import { ExternalLink } from "lucide-react";
+import { useEffect, useRef, useState } from "react";
+import { copyText, openUrl } from "../shared/bridge/platform";
+import { durationText } from "../shared/format/time";
+import { GAME_PLATFORM_SITE } from "../shared/hosts";
+import { TeamChip } from "../shared/ui/team-chip";
+import { cn } from "../shared/ui/cn";
+import { PulseBar } from "./card-frame";
+import { profileUrl } from "./overlay-texts";
+import type { CaptureResultView } from "./use-capture-result";
+
+const COPIED_MS = 1_200;
+
+function Chip({ children, tone = "plain" }: { children: string; tone?: "plain" | "muted" }) {
+  return (
+    <span
+      className={cn(
+        "inline-flex h-5 items-center rounded-control border px-2 text-xs font-medium",
+        tone === "muted" ? "border-border bg-control text-ink-3" : "border-border bg-control-hover text-ink-2",
+      )}
+    >
+      {children}
+    </span>
+  );
+}
+
+function Chips({ result }: { result: CaptureResultView }) {
+  if (!result.recordPresent) return <PulseBar className="mt-1 w-40" />;
+  const { live, playtime } = result.record;
+  const permission = live?.permission?.trim();
+  return (
+    <div className="flex flex-wrap items-center gap-1.5" data-testid="player-chips">
+      {live ? <TeamChip team={live.team} /> : <Chip tone="muted">Not in Game</Chip>}
+      {permission && permission !== "Normal" ? <Chip>{permission}</Chip> : null}
+      {playtime?.inServer && playtime.liveSeconds > 0 ? <Chip>{`${durationText(playtime.liveSeconds)} this session`}</Chip> : null}
+    </div>
+  );
+}
+
+function PlayerAvatar({ url, inGame }: { url: string | null; inGame: boolean }) {
+  const [failed, setFailed] = useState<string | null>(null);
+  return (
+    <span className="relative size-16 shrink-0">
+      <span className="block size-16 overflow-hidden rounded-full bg-surface-raised shadow-[inset_0_0_0_1px_var(--jx-hairline)]">
+        {url && failed !== url ? (
+          <img src={url} alt="" width={64} height={64} draggable={false} className="size-full object-cover" onError={() => setFailed(url)} />
+        ) : null}
+      </span>
+      {inGame ? (
+        <span
+          role="img"
+          aria-label="In game"
+          title="In game"
+          className="absolute right-0.5 bottom-0.5 size-3.5 rounded-full border-[2.5px] border-surface bg-good"
+        />
+      ) : null}
+    </span>
+  );
+}
+
+/** The result of a capture: avatar, name to copy, id with the profile link, and the chips. */
+export function PlayerCard({ result }: { result: CaptureResultView }) {
+  const [copied, setCopied] = useState(false);
+  const timer = useRef<number | null>(null);
+  useEffect(() => () => void (timer.current !== null && window.clearTimeout(timer.current)), []);
+
+  const copy = () => {
+    copyText(result.shownName).then(
+      () => {
+        if (timer.current !== null) window.clearTimeout(timer.current);
+        setCopied(true);
+        timer.current = window.setTimeout(() => setCopied(false), COPIED_MS);
+      },
+      () => undefined,
+    );
+  };
+
+  const idLine = copied ? "Copied" : (result.shownId ?? "Not verified with Roblox");
+  return (
+    <div className="flex items-center gap-3.5 px-4 py-3.5">
+      <PlayerAvatar url={result.avatarUrl} inGame={result.record.live !== null} />
+      <div className="flex min-w-0 flex-1 flex-col gap-1">
+        <button
+          type="button"
+          title="Copy username"
+          onClick={copy}
+          className="-mx-1 self-start truncate rounded-md px-1 text-left text-[18px] leading-6 font-semibold tracking-[-0.01em] text-ink outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-focus"
+        >
+          {result.shownName}
+        </button>
+        <div className="flex h-5 items-center gap-1.5 text-sm text-ink-3">
+          <span data-testid="id-line" className={cn("tabular-nums", copied && "text-good")}>
+            {idLine}
+          </span>
+          {result.shownId ? (
+            <button
+              type="button"
+              aria-label="Open Roblox profile"
+              title="Open Roblox profile"
+              onClick={() => void openUrl(profileUrl(GAME_PLATFORM_SITE, result.shownId ?? "")).catch(() => undefined)}
+              className="grid size-5 place-items-center rounded-md text-ink-4 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink-2 focus-visible:ring-2 focus-visible:ring-focus"
+            >
+              <ExternalLink size={12} aria-hidden />
+            </button>
+          ) : null}
+        </div>
+        <Chips result={result} />
+      </div>
+    </div>
+  );
+}
