@@ -1,6 +1,9 @@
 #include "commands/command_table.h"
 
+#include <algorithm>
+
 #include "commands/checks.h"
+#include "commands/shell_feature_commands.h"
 #include "config/keybinds.h"
 #include "diagnostics/debug_log.h"
 #include "diagnostics/log_ring.h"
@@ -211,6 +214,14 @@ std::vector<CommandEntry> program_commands(App& app) {
 
   for (const char* name : {"clear_presence", "refresh_presence"}) {
     table.push_back(sync(name, [](const CommandContext&) -> Arg<Body> { return Body([] { return not_available(); }); }));
+  }
+  for (auto& entry : shell_feature_commands(app)) {
+    auto same = std::find_if(table.begin(), table.end(), [&](const CommandEntry& e) { return e.name == entry.name; });
+    if (same != table.end()) {
+      *same = std::move(entry);
+    } else {
+      table.push_back(std::move(entry));
+    }
   }
   return table;
 }

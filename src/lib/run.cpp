@@ -19,6 +19,24 @@
 #include "lib/bridge_router.h"
 #include "lib/main_window.h"
 #include "lib/setup.h"
+#include "lib/shell_features.h"
+#include "config/keybinds_json.h"
+#include "config/settings_json.h"
+#include "config/sanitize_settings.h"
+#include "config/store.h"
+#include "history/history.h"
+#include "net/lookup_client_factory.h"
+#include "ocr/paddle/engine_loader.h"
+#include "ocr/paddle/onnx_model.h"
+#include "pipeline/recognition_pass.h"
+#include "platform/linux/glib_main_loop_timers.h"
+#include "platform/linux/proc_process_list.h"
+#include "platform/linux/program_resources.h"
+#include "platform/linux/sni_tray_icon.h"
+#include "platform/linux/x11_foreground_window.h"
+#include "platform/linux/x11_global_shortcuts.h"
+#include "platform/linux/x11_pointer.h"
+#include "platform/linux/x11_screen_source.h"
 #include "platform/embedded_files.h"
 #include "platform/linux/curl_page_http.h"
 #include "platform/linux/gio_url_opener.h"
@@ -143,6 +161,52 @@ int run(int argc, char** argv) {
 #endif
 
   SetupParts parts = setup_parts(folders);
+
+  // The desktop features: shortcuts, overlay, tray panel, focus watcher, probe and the
+  // capture road's desktop side.
+  X11ScreenSource screen;
+  auto shortcuts = X11GlobalShortcuts::open();
+  if (!shortcuts) runtime::panic("failed to start Tavrin: " + shortcuts.error().display());
+  GlibMainLoopTimers timers;
+  X11Pointer pointer;
+  X11ForegroundWindow foreground;
+  ProcProcessList processes;
+  ProgramResources resources;
+  paddle::OnnxModelLoader model_loader;
+  pipeline::RecognitionSources recognition{screen, {resources, paddle::development_models_folder(), model_loader},
+                                           [] { return net::build_lookup_client(); }};
+  std::string_view tray_png = icon ? *icon : std::string_view();
+  ShellFeatures features(
+      app, {**shortcuts, timers, screen, pointer, foreground, processes,
+            [tray_png](platform::TrayClickHandler on_click) {
+              return create_tray_icon({"main-tray", "Tavrin", tray_png}, std::move(on_click));
+            },
+            [&recognition](AppState& state, std::int32_t x, std::int32_t y) {
+              return pipeline::recognize_at_cursor(recognition, state, x, y);
+            }});
+  features.add_setup_parts(parts);
+  if (!parts.load_settings) {
+    parts.load_settings = [&folders] {
+      return config::load_or_default(folders, config::settings_file_name, read_settings, default_settings());
+    };
+  }
+  if (!parts.load_keybinds) {
+    parts.load_keybinds = [&folders] {
+      return config::load_or_default(folders, config::keybinds_file_name, read_keybinds, default_keybinds());
+    };
+  }
+  if (!parts.sanitize_settings) parts.sanitize_settings = [](Settings s) { return sanitize_settings(std::move(s)); };
+  if (!parts.register_history) {
+    parts.register_history = [&folders](App& app) -> Result<void> {
+      app.states().manage(std::make_shared<History>(folders, app.events(), load_history(folders)));
+      return {};
+    };
+  }
+  if (!parts.preload_recognizer) {
+    parts.preload_recognizer = [&recognition](App& app) {
+      if (auto state = app.states().get<AppState>()) paddle::preload_recognizer(state->recognizer, recognition.models);
+    };
+  }
   // Once the loop runs: the declared window first, then the set-up step.
   desktop.post_to_main([&] {
     if (auto main = desktop.create_window(config.main_window); !main) {

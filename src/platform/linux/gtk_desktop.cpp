@@ -103,6 +103,10 @@ class GtkWebWindow final : public Window {
     gtk_window_set_decorated(window_, spec_.decorations);
     gtk_window_set_keep_above(window_, spec_.always_on_top);
     gtk_window_set_skip_taskbar_hint(window_, spec_.skip_taskbar);
+    // A window kept out of the task bar stays out of the pager too.
+    gtk_window_set_skip_pager_hint(window_, spec_.skip_taskbar);
+    // A window created without the focus does not take it when it is shown.
+    if (!spec_.focus) gtk_window_set_focus_on_map(window_, FALSE);
     gtk_window_set_accept_focus(window_, spec_.focus || !spec_.visible);
     if (spec_.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
     if (spec_.transparent) {

@@ -1,0 +1,200 @@
+#include "overlay/desktop_overlay.h"
+
+#include <unistd.h>
+
+#include <cmath>
+
+#include "focus/foreground_class.h"
+#include "focus/focus_watcher.h"
+#include "overlay/auto_hide.h"
+
+namespace tavrin::overlay {
+namespace {
+
+bool contains(const Rect& bounds, double x, double y) {
+  return x >= bounds.x && y >= bounds.y && x < double(bounds.x) + bounds.width && y < double(bounds.y) + bounds.height;
+}
+
+LogicalRect rect_of(const Rect& bounds) {
+  return {double(bounds.x), double(bounds.y), double(bounds.width), double(bounds.height)};
+}
+
+}  // namespace
+
+platform::WindowSpec overlay_window_spec() {
+  platform::WindowSpec spec;
+  spec.label = std::string(overlay_label);
+  spec.page = "overlay.html";
+  spec.title = "Tavrin";
+  spec.size = {card_width, 112};
+  spec.resizable = true;
+  spec.visible = false;
+  spec.transparent = true;
+  spec.decorations = false;
+  spec.always_on_top = true;
+  spec.focus = false;
+  spec.skip_taskbar = true;
+  spec.shadow = false;
+  return spec;
+}
+
+Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y) {
+  auto displays = screen.displays();
+  if (!displays) return fail(AppError::runtime(displays.error().display()));
+  for (const auto& display : *displays) {
+    if (display && contains(display->bounds, x, y)) return std::optional<DisplayInfo>(*display);
+  }
+  return std::optional<DisplayInfo>();
+}
+
+Result<bool> DesktopOverlayWindow::is_visible() {
+  return main_.call([&] { return window_.is_visible(); });
+}
+
+Result<void> DesktopOverlayWindow::set_size(double width, double height) { return set_logical_size(width, height); }
+
+Result<void> DesktopOverlayWindow::set_logical_size(double width, double height) {
+  auto scale = scale_factor();
+  auto done = main_.call([&] { return window_.set_size({width, height}); });
+  if (done && scale) {
+    std::lock_guard lock(mutex_);
+    requested_size_ = pipeline::WindowSize{static_cast<std::uint32_t>(std::lround(width * *scale)),
+                                           static_cast<std::uint32_t>(std::lround(height * *scale))};
+  }
+  return done;
+}
+
+Result<pipeline::WindowSize> DesktopOverlayWindow::outer_size() {
+  {
+    std::lock_guard lock(mutex_);
+    if (requested_size_) return *requested_size_;
+  }
+  auto size = main_.call([&] { return window_.inner_size(); });
+  if (!size) return fail(size.error());
+  return pipeline::WindowSize{size->width, size->height};
+}
+
+Result<void> DesktopOverlayWindow::set_position(pipeline::WindowPosition position) {
+  auto done = main_.call([&] { return window_.set_position({position.x, position.y}); });
+  if (done) {
+    std::lock_guard lock(mutex_);
+    requested_position_ = position;
+  }
+  return done;
+}
+
+Result<pipeline::WindowPosition> DesktopOverlayWindow::outer_position() {
+  {
+    std::lock_guard lock(mutex_);
+    if (requested_position_) return *requested_position_;
+  }
+  auto at = main_.call([&] { return window_.outer_position(); });
+  if (!at) return fail(at.error());
+  return pipeline::WindowPosition{at->x, at->y};
+}
+
+Result<void> DesktopOverlayWindow::show() {
+  return main_.call([&] { return window_.show(); });
+}
+
+Result<void> DesktopOverlayWindow::set_focus() {
+  return main_.call([&] { return window_.set_focus(); });
+}
+
+Result<double> DesktopOverlayWindow::scale_factor() {
+  return main_.call([&] { return window_.scale_factor(); });
+}
+
+Result<LogicalRect> DesktopOverlayWindow::outer_frame() {
+  auto at = outer_position();
+  if (!at) return fail(at.error());
+  auto size = outer_size();
+  if (!size) return fail(size.error());
+  return LogicalRect{double(at->x), double(at->y), double(size->width), double(size->height)};
+}
+
+Result<std::optional<LogicalRect>> DesktopOverlayWindow::current_display() {
+  auto frame = outer_frame();
+  if (!frame) return fail(frame.error());
+  auto display = display_at(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
+  if (!display) return fail(display.error());
+  if (!*display) display = display_at(screen_, frame->x, frame->y + 8);
+  if (!display) return fail(display.error());
+  if (!*display) return std::optional<LogicalRect>();
+  return std::optional<LogicalRect>(rect_of((*display)->bounds));
+}
+
+Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
+  auto scale = scale_factor();
+  if (!scale) return fail(scale.error());
+  return set_position({static_cast<std::int32_t>(std::lround(x * *scale)), static_cast<std::int32_t>(std::lround(y * *scale))});
+}
+
+Result<std::optional<pipeline::DisplayRect>> DesktopCaptureShell::monitor_from_point(double x, double y) {
+  auto display = display_at(parts_.screen, x, y);
+  if (!display) return fail(display.error());
+  if (!*display) return std::optional<pipeline::DisplayRect>();
+  const DisplayInfo& d = **display;
+  return std::optional<pipeline::DisplayRect>(pipeline::DisplayRect{double(d.bounds.x), double(d.bounds.y),
+                                                                    double(d.bounds.width), double(d.bounds.height),
+                                                                    double(d.scale_factor)});
+}
+
+Result<pipeline::OverlayWindow*> DesktopCaptureShell::overlay_window() {
+  std::lock_guard lock(mutex_);
+  if (overlay_) return overlay_.get();
+  auto window = parts_.main.call([&]() -> Result<platform::Window*> {
+    if (auto* existing = parts_.main.host().window(overlay_label)) return existing;
+    auto built = parts_.main.host().create_window(overlay_window_spec());
+    if (!built) return fail(AppError::runtime(built.error().display()));
+    if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) {
+      return fail(AppError::runtime(sticky.error().display()));
+    }
+    return *built;
+  });
+  if (!window) return fail(window.error());
+  overlay_ = std::make_unique<DesktopOverlayWindow>(parts_.main, **window, parts_.screen);
+  return overlay_.get();
+}
+
+DesktopOverlayWindow* DesktopCaptureShell::existing_overlay() {
+  std::lock_guard lock(mutex_);
+  return overlay_.get();
+}
+
+void DesktopCaptureShell::emit_overlay_state(const OverlayState& state) {
+  parts_.control.remember(state);
+  parts_.events.emit_to(overlay_label, overlay_state_event, overlay_state_json(state));
+}
+
+void DesktopCaptureShell::arm_auto_hide(std::chrono::milliseconds delay) {
+  overlay::arm_auto_hide(parts_.control, parts_.timers, delay, [this] { hide_overlay(); });
+}
+
+void DesktopCaptureShell::hide_overlay() {
+  parts_.control.advance_generation();
+  parts_.main.call([&] {
+    if (auto* window = parts_.main.host().window(overlay_label)) (void)window->hide();
+  });
+  parts_.control.set_left_panel(false);
+}
+
+void DesktopCaptureShell::apply_conceal(bool concealed) {
+  parts_.main.call([&] {
+    if (auto* window = parts_.main.host().window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
+  });
+  parts_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
+}
+
+pipeline::ForegroundClass DesktopCaptureShell::foreground_probe() {
+  return focus::foreground_probe(parts_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
+    return parts_.main.call([&] {
+      auto* main = parts_.main.host().window("main");
+      if (!main) return false;
+      auto focused = main->is_focused();
+      return focused && *focused;
+    });
+  });
+}
+
+}  // namespace tavrin::overlay

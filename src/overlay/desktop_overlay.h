@@ -1,0 +1,104 @@
+#pragma once
+// The overlay and the capture's desktop side on the real window host: the overlay
+// window built hidden, its stages delivered to its page, hiding and the auto-hide on the
+// main loop, the display under a point, the cursor, the clipboard and the window in front.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+
+#include "overlay/main_thread_caller.h"
+#include "overlay/overlay_control.h"
+#include "overlay/overlay_resize.h"
+#include "pipeline/capture_shell.h"
+#include "platform/clipboard.h"
+#include "platform/event_emitter.h"
+#include "platform/foreground_window.h"
+#include "platform/main_loop_timers.h"
+#include "platform/pointer.h"
+#include "platform/screen_source.h"
+#include "platform/window.h"
+#include "system/probe.h"
+
+namespace tavrin::overlay {
+
+// The overlay window as it is built: hidden, undecorated, transparent, above, out of the
+// task bar, not focused when shown.
+platform::WindowSpec overlay_window_spec();
+
+// The display holding the point, from the screen's display list.
+Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y);
+
+// A window seen through the main thread, remembering the geometry last asked for: X11
+// carries out moves later, and a read-back in between would see the old place.
+class DesktopOverlayWindow final : public pipeline::OverlayWindow, public ResizableOverlay {
+ public:
+  DesktopOverlayWindow(MainThreadCaller& main, platform::Window& window, const platform::ScreenSource& screen)
+      : main_(main), window_(window), screen_(screen) {}
+
+  Result<bool> is_visible() override;
+  Result<void> set_size(double width, double height) override;
+  Result<pipeline::WindowSize> outer_size() override;
+  Result<void> set_position(pipeline::WindowPosition position) override;
+  Result<pipeline::WindowPosition> outer_position() override;
+  Result<void> show() override;
+  Result<void> set_focus() override;
+
+  Result<double> scale_factor() override;
+  Result<LogicalRect> outer_frame() override;
+  Result<std::optional<LogicalRect>> current_display() override;
+  Result<void> set_logical_size(double width, double height) override;
+  Result<void> set_logical_position(double x, double y) override;
+
+ private:
+  MainThreadCaller& main_;
+  platform::Window& window_;
+  const platform::ScreenSource& screen_;
+  std::mutex mutex_;
+  std::optional<pipeline::WindowPosition> requested_position_;
+  std::optional<pipeline::WindowSize> requested_size_;
+};
+
+struct DesktopParts {
+  MainThreadCaller& main;
+  platform::EventEmitter& events;
+  platform::Clipboard& clipboard;
+  platform::MainLoopTimers& timers;
+  const platform::ScreenSource& screen;
+  platform::Pointer& pointer;
+  platform::ForegroundWindowQuery& foreground;
+  OverlayControl& control;
+  system::Probe& probe;
+};
+
+class DesktopCaptureShell final : public pipeline::CaptureShell {
+ public:
+  explicit DesktopCaptureShell(DesktopParts parts) : parts_(parts) {}
+
+  Result<std::optional<pipeline::DisplayRect>> monitor_from_point(double x, double y) override;
+  Result<pipeline::OverlayWindow*> overlay_window() override;
+  std::uint64_t advance_overlay_generation() override { return parts_.control.advance_generation(); }
+  bool left_panel_open() override { return parts_.control.left_panel(); }
+  void clear_left_panel() override { parts_.control.set_left_panel(false); }
+  void reset_conceal_state() override { parts_.control.exchange_conceal_state(ConcealState::Undetermined); }
+  void emit_overlay_state(const OverlayState& state) override;
+  void arm_auto_hide(std::chrono::milliseconds delay) override;
+  Result<pipeline::CursorPoint> cursor_position() override { return parts_.pointer.cursor_position(); }
+  Result<void> write_clipboard(std::string_view text) override { return parts_.clipboard.write_text(text); }
+  pipeline::ForegroundClass foreground_probe() override;
+  void discard_screen_access() override { parts_.probe.discard_screen_access(); }
+
+  // Advances the generation, hides the overlay when it exists, clears the left panel.
+  void hide_overlay();
+  // The overlay window when it exists (main thread), without building it.
+  DesktopOverlayWindow* existing_overlay();
+  // Mouse input passes through (or not) and the page hears "jix://conceal".
+  void apply_conceal(bool concealed);
+
+ private:
+  DesktopParts parts_;
+  std::mutex mutex_;
+  std::unique_ptr<DesktopOverlayWindow> overlay_;
+};
+
+}  // namespace tavrin::overlay

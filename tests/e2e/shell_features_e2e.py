@@ -1,0 +1,214 @@
+"""End-to-end tests of the shell's desktop features: global shortcuts, the overlay, the
+clipboard, the focus watcher, the tray panel and the snapshot, on the real program under
+Xvfb with openbox."""
+
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
+
+BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin")
+GRAB_HELPER = os.environ.get("TAVRIN_GRAB_HELPER", "build/tests/e2e/x11_key_grabber")
+NAME = "PlayerOne_23"
+
+SETTINGS = {
+    "capture": {"width": 300, "height": 100, "displayId": None},
+    "behaviour": {"captureEnabled": True, "verifyWithRoblox": False, "copyOnDetect": False, "dismissAfterMs": 0,
+                  "closeToTray": True, "overlayPosition": "topCenter", "keepHistory": True, "autoShift": "off",
+                  "alertSounds": False, "desktopNotifications": False, "richPresence": False, "hideServer": False,
+                  "dingPunishments": False, "dingShifts": False, "dingVolume": 60, "onlyOverRoblox": True,
+                  "debugLog": False, "alerts": []},
+}
+
+WATCHER = r'''
+import sys
+import dbus, dbus.service, dbus.mainloop.glib
+from gi.repository import GLib
+dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
+bus = dbus.SessionBus()
+class Watcher(dbus.service.Object):
+    @dbus.service.method("org.kde.StatusNotifierWatcher", in_signature="s", out_signature="")
+    def RegisterStatusNotifierItem(self, service):
+        print(service, flush=True)
+name = dbus.service.BusName("org.kde.StatusNotifierWatcher", bus)
+Watcher(bus, "/StatusNotifierWatcher")
+print("ready", flush=True)
+GLib.MainLoop().run()
+'''
+
+
+class ShellFeaturesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = DesktopSession()
+        cls.watcher = subprocess.Popen(["/usr/bin/python3", "-c", WATCHER], env=cls.session.env, stdout=subprocess.PIPE,
+                                       text=True)
+        assert cls.watcher.stdout.readline().strip() == "ready"
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.watcher.terminate()
+        cls.watcher.wait(5)
+        cls.session.close()
+
+    def run_x(self, *command, **kwargs):
+        return subprocess.run(list(command), env=self.session.env, timeout=20, capture_output=True, text=True, **kwargs)
+
+    def start(self, settings=SETTINGS):
+        app = Tavrin(self.session, BINARY, settings=settings).start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("main")
+        app.wait_loaded("overlay")
+        return app
+
+    def show_name(self):
+        """A window showing the player name at a known place; returns the point on it."""
+        picture = os.path.join(self.session.root, "name.png")
+        if not os.path.exists(picture):
+            subprocess.run(["/usr/bin/convert", "-size", "360x90", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "28",
+                            "-fill", "black", "-gravity", "center", "-annotate", "+0+0", NAME, picture], check=True,
+                           timeout=30)
+        viewer = subprocess.Popen(["/usr/bin/display", "-geometry", "+700+500", "-title", "name", picture],
+                                  env=self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.addCleanup(lambda: (viewer.terminate(), viewer.wait(5)))
+        wait_until(lambda: self.run_x("xdotool", "search", "--name", "^name$").stdout.strip(), 20, what="the name window")
+        time.sleep(0.5)
+        return 700 + 180, 500 + 45
+
+    def overlay_stage(self, app):
+        return (app.invoke("overlay_state", label="overlay")["value"] or {}).get("stage")
+
+    def captures_started(self, app):
+        return sum(1 for line in app.log_lines() if line["message"].startswith("username capture started"))
+
+    def test_capture_shortcut_reads_the_name_and_copy_puts_it_on_the_clipboard(self):
+        app = self.start()
+        x, y = self.show_name()
+        self.run_x("xdotool", "mousemove", str(x), str(y))
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        geometry = wait_until(lambda: (g := app.geometry("overlay")) and g["visible"] and g, 10, what="the overlay")
+        self.assertEqual(geometry["x"], (1920 - 416) // 2)
+        wait_until(lambda: self.overlay_stage(app) in ("done", "error"), 60, step=0.1, what="the capture")
+        state = app.invoke("overlay_state", label="overlay")["value"]
+        self.assertEqual(state["stage"], "done", state)
+        self.assertEqual(state["candidate"]["username"], NAME)
+        shot = os.path.join(self.session.root, "overlay-done.png")
+        self.run_x("/usr/bin/import", "-window", "root", shot)
+
+        self.run_x("xdotool", "key", "ctrl+shift+c")
+        wait_until(lambda: self.run_x("xclip", "-o", "-selection", "clipboard").stdout == NAME, 10,
+                   what="the name on the clipboard")
+
+        self.run_x("xdotool", "key", "Escape")
+        wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
+
+    def test_a_held_key_is_one_capture(self):
+        app = self.start()
+        self.run_x("xdotool", "keydown", "ctrl+shift+x", "sleep", "1.5", "keyup", "ctrl+shift+x")
+        wait_until(lambda: self.captures_started(app) >= 1, 10, what="a capture")
+        time.sleep(0.5)
+        self.assertEqual(self.captures_started(app), 1)
+
+    def test_a_combination_held_by_another_program_is_a_conflict(self):
+        app = self.start()
+        grabber = subprocess.Popen([GRAB_HELPER, "ctrl+alt+k"], env=self.session.env, stdin=subprocess.PIPE,
+                                   stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (grabber.stdin.close(), grabber.wait(5)))
+        self.assertEqual(grabber.stdout.readline().strip(), "grabbed")
+        path = os.path.join(app.folders["config"], "app.tavrin.desk", "keybinds.json")
+        before = open(path).read() if os.path.exists(path) else None
+        reply = app.invoke("save_capture_keybind", {"id": "capture-default", "combo": "Ctrl+Alt+K"})
+        self.assertTrue(reply["ok"], reply)
+        self.assertTrue(reply["value"]["conflict"])
+        self.assertEqual(reply["value"]["keybinds"]["capture"][0]["combo"], "CommandOrControl+Shift+X")
+        after = open(path).read() if os.path.exists(path) else None
+        if before is not None:
+            self.assertEqual(after, before)
+        else:
+            self.assertEqual(json.loads(after)["capture"][0]["combo"], "CommandOrControl+Shift+X")
+        # The previous shortcut still works.
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: self.captures_started(app) >= 1, 10, what="a capture with the old shortcut")
+
+    def test_capture_off_releases_every_grab_and_hides_the_overlay(self):
+        app = self.start()
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: app.geometry("overlay")["visible"], 10, what="the overlay")
+        off = json.loads(json.dumps(SETTINGS))
+        off["behaviour"]["captureEnabled"] = False
+        self.assertTrue(app.invoke("update_settings", {"settings": off})["ok"])
+        wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
+        # Every grab is gone: another program may take each default combination.
+        for combo in ("ctrl+shift+x", "Escape", "ctrl+shift+c", "ctrl+shift+r"):
+            grabber = subprocess.Popen([GRAB_HELPER, combo], env=self.session.env, stdin=subprocess.PIPE,
+                                       stdout=subprocess.PIPE, text=True)
+            self.assertEqual(grabber.stdout.readline().strip(), "grabbed", combo)
+            grabber.stdin.close()
+            grabber.wait(5)
+
+    def test_the_overlay_is_concealed_while_another_application_is_in_front(self):
+        app = self.start()
+        game = subprocess.Popen([GRAB_HELPER, "--window", "RobloxPlayerBeta"], env=self.session.env,
+                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (game.stdin.close(), game.wait(5)))
+        game_window = game.stdout.readline().strip()
+        other = subprocess.Popen([GRAB_HELPER, "--window", "Browser"], env=self.session.env, stdin=subprocess.PIPE,
+                                 stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (other.stdin.close(), other.wait(5)))
+        other_window = other.stdout.readline().strip()
+        self.run_x("xdotool", "windowactivate", "--sync", game_window)
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: app.geometry("overlay")["visible"], 10, what="the overlay")
+        self.run_x("xdotool", "windowactivate", "--sync", game_window)
+        time.sleep(0.4)
+        self.assertFalse(app.invoke("concealed", label="overlay")["value"])
+        self.run_x("xdotool", "windowactivate", "--sync", other_window)
+        # Two ticks of 300 ms at most; the bound leaves room for a loaded machine.
+        wait_until(lambda: app.invoke("concealed", label="overlay")["value"], 3, what="concealed")
+        self.run_x("xdotool", "windowactivate", "--sync", game_window)
+        wait_until(lambda: not app.invoke("concealed", label="overlay")["value"], 5, what="shown again")
+
+    def test_the_tray_icon_opens_the_panel_beside_the_click(self):
+        app = self.start()
+        name = wait_until(lambda: self.watcher_item(), 10, what="the item to register")
+        self.run_x("gdbus", "call", "--session", "--dest", name, "--object-path", "/StatusNotifierItem", "--method",
+                   "org.kde.StatusNotifierItem.Activate", "1800", "1050")
+        wait_until(lambda: app.geometry("panel")["visible"], 10, what="the panel")
+        # The item protocol gives the click's point, not the icon's rectangle: the panel is
+        # centred on the point and opens above it (the point is in the lower half).
+        wait_until(lambda: (lambda g: (g["x"], g["y"]))(app.geometry("panel")) == (1800 - 110, 1050 - 104 - 2), 5,
+                   what="the panel beside the click")
+
+    def watcher_item(self):
+        names = self.run_x("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames").stdout
+        for word in names.replace("'", " ").replace(",", " ").split():
+            if word.startswith("org.kde.StatusNotifierItem-"):
+                return word
+        return None
+
+    def test_snapshot_reports_the_game_client_once_it_runs(self):
+        app = self.start()
+        self.assertFalse(app.invoke("snapshot")["value"]["robloxRunning"])
+        folder = tempfile.mkdtemp(dir=self.session.root)
+        client = os.path.join(folder, "RobloxPlayerBeta")
+        shutil.copy("/bin/sleep", client)
+        process = subprocess.Popen([client, "30"])
+        self.addCleanup(lambda: (process.kill(), process.wait()))
+        # The earlier answer is kept for 4 s; the bound leaves room for a loaded machine.
+        wait_until(lambda: app.invoke("snapshot")["value"]["robloxRunning"], 8, step=0.2, what="robloxRunning")
+        # The control socket's answer does not keep key order: read the keys in the page.
+        keys = app.eval("return Object.keys(await window.__TAVRIN__.invoke('snapshot', {}));")
+        self.assertEqual(keys, ["settings", "keybinds", "displays", "recognizerReady", "screenAccess",
+                                          "robloxRunning", "presence", "version"])
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
