@@ -1,7 +1,7 @@
 """Benchmark of the desktop shell: cold start (program start to the main page loaded)
 and a command round trip from the page. Prints medians; asserts nothing.
 
-    /usr/bin/python3 bench/shell_bench.py [build/src/tavrin] [runs]
+    /usr/bin/python3 bench/shell_bench.py [build/src/tavrin_under_test] [runs]
 """
 
 import os
@@ -12,7 +12,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 
-binary = sys.argv[1] if len(sys.argv) > 1 else "build/src/tavrin"
+binary = sys.argv[1] if len(sys.argv) > 1 else "build/src/tavrin_under_test"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 session = DesktopSession(window_manager=False)
 try:

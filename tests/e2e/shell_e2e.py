@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 
-BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin")
+BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
 GENERIC = "Something went wrong. Try again. (E_RUNTIME)"
 
 
@@ -80,7 +80,7 @@ class ShellTest(unittest.TestCase):
 
     def test_windows_are_held_to_their_permissions(self):
         app = self.start()
-        self.assertTrue(app.call({"op": "create-window", "label": "panel", "page": "panel.html"})["ok"])
+        # Set-up creates the tray panel (hidden) with the other windows.
         app.wait_loaded("panel")
         refused = app.invoke("plugin:clipboard-manager|write_text", {"text": "x"}, label="panel")
         self.assertEqual(refused, {"ok": False, "error": "clipboard-manager|write_text not allowed in window `panel`"})
