@@ -10,9 +10,9 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
-from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 
-binary = sys.argv[1] if len(sys.argv) > 1 else "build/src/tavrin_under_test"
+binary = sys.argv[1] if len(sys.argv) > 1 else default_binary()
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 session = DesktopSession(window_manager=False)
 try:

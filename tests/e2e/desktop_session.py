@@ -25,6 +25,17 @@ BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Config
 """
 
 
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def default_binary():
+    """TAVRIN_BINARY, else the test build of the program in build/ (the release build has no
+    test control socket)."""
+    if os.environ.get("TAVRIN_BINARY"):
+        return os.environ["TAVRIN_BINARY"]
+    return os.path.join(os.path.dirname(os.path.dirname(HERE)), "build", "src", "tavrin_under_test")
+
+
 def wait_until(predicate, timeout, step=0.02, what="condition"):
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
@@ -36,9 +47,12 @@ def wait_until(predicate, timeout, step=0.02, what="condition"):
 
 
 class DesktopSession:
-    """Xvfb on a free display, openbox, and a hermetic session bus."""
+    """Xvfb on a free display, openbox, and a hermetic session bus (or, with
+    own_bus=False, the session bus of the environment, such as the keyring's of
+    tests/support/with-keyring); with compositor=True also xcompmgr, so that transparent
+    windows show what is behind them."""
 
-    def __init__(self, window_manager=True):
+    def __init__(self, window_manager=True, own_bus=True, compositor=False):
         self.root = tempfile.mkdtemp(prefix="tavrin-e2e-")
         self.processes = []
         read_end, write_end = os.pipe()
@@ -52,13 +66,16 @@ class DesktopSession:
         if not number:
             raise RuntimeError("Xvfb did not start")
         self.display = ":" + number
-        config = os.path.join(self.root, "bus.conf")
-        with open(config, "w") as f:
-            f.write(BUS_CONFIG)
-        bus = subprocess.Popen(["dbus-daemon", "--config-file", config, "--print-address=1", "--nofork"],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-        self.processes.append(bus)
-        self.bus_address = bus.stdout.readline().strip()
+        if own_bus:
+            config = os.path.join(self.root, "bus.conf")
+            with open(config, "w") as f:
+                f.write(BUS_CONFIG)
+            bus = subprocess.Popen(["dbus-daemon", "--config-file", config, "--print-address=1", "--nofork"],
+                                   stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+            self.processes.append(bus)
+            self.bus_address = bus.stdout.readline().strip()
+        else:
+            self.bus_address = os.environ["DBUS_SESSION_BUS_ADDRESS"]
         self.env = dict(os.environ, DISPLAY=self.display, DBUS_SESSION_BUS_ADDRESS=self.bus_address, NO_AT_BRIDGE="1",
                         GTK_A11Y="none")
         if window_manager:
@@ -68,6 +85,9 @@ class DesktopSession:
             wait_until(lambda: subprocess.run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
                                               capture_output=True, text=True).stdout.find("window id") >= 0,
                        10, what="the window manager")
+        if compositor:
+            self.processes.append(subprocess.Popen(["xcompmgr", "-n"], env=self.env, stdout=subprocess.DEVNULL,
+                                                   stderr=subprocess.DEVNULL))
 
     def close(self):
         for process in reversed(self.processes):
@@ -84,7 +104,8 @@ class DesktopSession:
 class Tavrin:
     """One program with its own folders; `call` talks to its test control socket."""
 
-    def __init__(self, session, binary, settings=None):
+    def __init__(self, session, binary=None, settings=None, network=None):
+        binary = binary or default_binary()
         self.session = session
         self.binary = binary
         self.home = tempfile.mkdtemp(prefix="home-", dir=session.root)
@@ -100,12 +121,17 @@ class Tavrin:
         self.env = dict(session.env, HOME=self.folders["home"], XDG_CONFIG_HOME=self.folders["config"],
                         XDG_DATA_HOME=self.folders["data"], XDG_CACHE_HOME=self.folders["cache"],
                         XDG_RUNTIME_DIR=self.folders["runtime"], TAVRIN_TEST_CONTROL=self.control_path)
+        if network:
+            self.env["TAVRIN_TEST_NETWORK"] = network
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         self.process = None
         self.control = None
 
     def start(self, *args):
-        with open(self.stderr_path, "wb") as stderr:
+        """Starts the program (again, with the same folders, after it ended)."""
+        if os.path.exists(self.control_path):
+            os.unlink(self.control_path)
+        with open(self.stderr_path, "ab") as stderr:
             self.process = subprocess.Popen([self.binary, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
         wait_until(lambda: os.path.exists(self.control_path) or self.process.poll() is not None, 20,
                    what="the test control socket")
@@ -150,9 +176,18 @@ class Tavrin:
     def log_lines(self):
         return self.invoke("diagnostic_log")["value"]
 
+    def wait_exit(self, timeout):
+        """The exit code once the program has ended by itself."""
+        code = self.process.wait(timeout)
+        if self.control:
+            self.control.close()
+            self.control = None
+        return code
+
     def stop(self):
         if self.control:
             self.control.close()
+            self.control = None
         if self.process and self.process.poll() is None:
             self.process.send_signal(signal.SIGTERM)
             try:

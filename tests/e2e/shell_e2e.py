@@ -10,9 +10,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 
-BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
+BINARY = default_binary()
 GENERIC = "Something went wrong. Try again. (E_RUNTIME)"
 
 

@@ -12,9 +12,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 
-BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
+BINARY = default_binary()
 GRAB_HELPER = os.environ.get("TAVRIN_GRAB_HELPER", "build/tests/e2e/x11_key_grabber")
 # A name the detector reads as one box: a name with an underscore may come out as two
 # boxes, and without verification the joined reading without the underscore ranks first.
@@ -29,35 +29,17 @@ SETTINGS = {
                   "debugLog": False, "alerts": []},
 }
 
-WATCHER = r'''
-import sys
-import dbus, dbus.service, dbus.mainloop.glib
-from gi.repository import GLib
-dbus.mainloop.glib.DBusGMainLoop(set_as_default=True)
-bus = dbus.SessionBus()
-class Watcher(dbus.service.Object):
-    @dbus.service.method("org.kde.StatusNotifierWatcher", in_signature="s", out_signature="")
-    def RegisterStatusNotifierItem(self, service):
-        print(service, flush=True)
-name = dbus.service.BusName("org.kde.StatusNotifierWatcher", bus)
-Watcher(bus, "/StatusNotifierWatcher")
-print("ready", flush=True)
-GLib.MainLoop().run()
-'''
 
 
 class ShellFeaturesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = DesktopSession()
-        cls.watcher = subprocess.Popen(["/usr/bin/python3", "-c", WATCHER], env=cls.session.env, stdout=subprocess.PIPE,
-                                       text=True)
-        assert cls.watcher.stdout.readline().strip() == "ready"
+        cls.watcher = TrayWatcher(cls.session.env)
 
     @classmethod
     def tearDownClass(cls):
-        cls.watcher.terminate()
-        cls.watcher.wait(5)
+        cls.watcher.stop()
         cls.session.close()
 
     def run_x(self, *command, **kwargs):
@@ -184,22 +166,12 @@ class ShellFeaturesTest(unittest.TestCase):
 
     def test_the_tray_icon_opens_the_panel_beside_the_click(self):
         app = self.start()
-        name = wait_until(lambda: self.watcher_item(), 10, what="the item to register")
-        self.run_x("gdbus", "call", "--session", "--dest", name, "--object-path", "/StatusNotifierItem", "--method",
-                   "org.kde.StatusNotifierItem.Activate", "1800", "1050")
+        self.watcher.activate(1800, 1050)
         wait_until(lambda: app.geometry("panel")["visible"], 10, what="the panel")
         # The item protocol gives the click's point, not the icon's rectangle: the panel is
         # centred on the point and opens above it (the point is in the lower half).
         wait_until(lambda: (lambda g: (g["x"], g["y"]))(app.geometry("panel")) == (1800 - 110, 1050 - 104 - 2), 5,
                    what="the panel beside the click")
-
-    def watcher_item(self):
-        names = self.run_x("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
-                           "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.ListNames").stdout
-        for word in names.replace("'", " ").replace(",", " ").split():
-            if word.startswith("org.kde.StatusNotifierItem-"):
-                return word
-        return None
 
     def test_snapshot_reports_the_game_client_once_it_runs(self):
         app = self.start()

@@ -15,6 +15,10 @@ Serves one port per named host on 127.0.0.1 with a certificate from a CA made at
 Each command is answered by one line. The first line printed is
 {"ready": true, "ca": PATH, "ports": {H: PORT, ...}}. The server stops when its standard
 input closes, on "stop", or after --lifetime seconds, whichever comes first.
+
+The certificate names 127.0.0.1 and every --hosts name that is a domain name; --reuse-certs takes ca.pem,
+server.pem and server.key already in --dir (made by make_certificates) so that several
+fakes can share one test CA.
 """
 
 import argparse
@@ -40,7 +44,8 @@ def openssl(*args):
     subprocess.run(["openssl", *args], check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, timeout=60)
 
 
-def make_certificates(folder):
+def make_certificates(folder, dns_names=()):
+    """A test CA and a server certificate for 127.0.0.1 and `dns_names`: (ca, cert, key)."""
     ca_key, ca_pem = os.path.join(folder, "ca.key"), os.path.join(folder, "ca.pem")
     key, csr, pem = (os.path.join(folder, n) for n in ("server.key", "server.csr", "server.pem"))
     ext = os.path.join(folder, "server.ext")
@@ -49,7 +54,8 @@ def make_certificates(folder):
             "-addext", "basicConstraints=critical,CA:TRUE", "-addext", "keyUsage=critical,keyCertSign,cRLSign")
     openssl("req", *curve, "-keyout", key, "-out", csr, "-subj", "/CN=127.0.0.1")
     with open(ext, "w") as f:
-        f.write("basicConstraints=CA:FALSE\nsubjectAltName=IP:127.0.0.1\nextendedKeyUsage=serverAuth\n")
+        names = ",".join(["IP:127.0.0.1", *(f"DNS:{name}" for name in dns_names)])
+        f.write(f"basicConstraints=CA:FALSE\nsubjectAltName={names}\nextendedKeyUsage=serverAuth\n")
     openssl("x509", "-req", "-in", csr, "-CA", ca_pem, "-CAkey", ca_key, "-CAcreateserial", "-out", pem,
             "-days", "2", "-extfile", ext)
     return ca_pem, pem, key
@@ -148,12 +154,17 @@ def main():
     parser.add_argument("--dir", required=True)
     parser.add_argument("--hosts", required=True)
     parser.add_argument("--lifetime", type=float, default=900)
+    parser.add_argument("--reuse-certs", action="store_true")
     args = parser.parse_args()
 
-    ca, cert, key = make_certificates(args.dir)
+    hosts = args.hosts.split(",")
+    if args.reuse_certs:
+        ca, cert, key = (os.path.join(args.dir, n) for n in ("ca.pem", "server.pem", "server.key"))
+    else:
+        ca, cert, key = make_certificates(args.dir, [h for h in hosts if "." in h and not h.replace(".", "").isdigit()])
     context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
     context.load_cert_chain(cert, key)
-    servers = {name: serve(name, context) for name in args.hosts.split(",")}
+    servers = {name: serve(name, context) for name in hosts}
 
     timer = threading.Timer(args.lifetime, lambda: os._exit(0))
     timer.daemon = True

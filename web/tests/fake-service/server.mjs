@@ -5,6 +5,7 @@
 
 import { createHash, randomBytes, randomUUID } from "node:crypto";
 import { createServer } from "node:http";
+import { createServer as createTlsServer } from "node:https";
 
 const REQUEST_LOG_LIMIT = 2_000;
 const BODY_LIMIT = 1_000_000;
@@ -76,7 +77,8 @@ function errorBody(code, detail, error = "Error") {
   return { error, detail, code, issues: null, requestId: randomUUID(), timestamp: new Date().toISOString() };
 }
 
-export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000 } = {}) {
+// `tls` ({cert, key}) serves HTTPS with that certificate instead of plain HTTP.
+export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000, tls = null } = {}) {
   let state = freshState();
 
   const cors = (res) => {
@@ -325,7 +327,7 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     return fail(res, 404, "NOT_FOUND", "Nothing here.");
   };
 
-  const server = createServer(async (req, res) => {
+  const handle = async (req, res) => {
     cors(res);
     const url = new URL(req.url ?? "/", "http://127.0.0.1");
     const method = req.method ?? "GET";
@@ -363,7 +365,8 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
       if (!res.headersSent) fail(res, 500, "FAKE_FAILURE", String(error));
       else res.destroy();
     }
-  });
+  };
+  const server = tls ? createTlsServer(tls, handle) : createServer(handle);
 
   return new Promise((resolve, reject) => {
     server.once("error", reject);
@@ -379,7 +382,7 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
           server.close(() => done());
         });
       resolve({
-        url: `http://127.0.0.1:${port}`,
+        url: `${tls ? "https" : "http"}://127.0.0.1:${port}`,
         port,
         close,
         setAllowedOrigin: (origin) => {
