@@ -2,7 +2,7 @@
 a command round trip from the page, and bursts of calls fired without waiting (calls
 answered per second). Prints medians; asserts nothing.
 
-    /usr/bin/python3 bench/shell_bench.py [build/src/tavrin] [runs]
+    /usr/bin/python3 bench/shell_bench.py [build/src/tavrin_under_test] [runs]
 """
 
 import os
@@ -13,7 +13,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
 from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 
-binary = sys.argv[1] if len(sys.argv) > 1 else "build/src/tavrin"
+binary = sys.argv[1] if len(sys.argv) > 1 else "build/src/tavrin_under_test"
 runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
 session = DesktopSession(window_manager=False)
 try:

@@ -15,7 +15,7 @@ sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e")
 from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 from shell_features_e2e import SETTINGS  # noqa: E402
 
-BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin")
+BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
 SAMPLES = int(os.environ.get("SAMPLES", "8"))
 
 

@@ -4,13 +4,11 @@
 #include <vector>
 
 #include "commands/dispatcher.h"
+#include "commands/service_commands.h"
 #include "lib/app.h"
 
 namespace tavrin::commands {
 
-std::vector<CommandEntry> program_commands(App& app);
-
-// The answer of a command whose work is not part of the program yet.
-Result<nlohmann::ordered_json> not_available();
+std::vector<CommandEntry> program_commands(App& app, SystemServices& services);
 
 }  // namespace tavrin::commands

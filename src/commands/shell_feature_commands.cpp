@@ -5,6 +5,7 @@
 
 #include "commands/capture_commands.h"
 #include "commands/checks.h"
+#include "commands/command_entry.h"
 #include "commands/keybind_commands.h"
 #include "commands/settings_command.h"
 #include "config/keybinds_json.h"
@@ -25,14 +26,6 @@ namespace tavrin::commands {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-#define TAVRIN_READ(var, expr)                                \
-  auto var##_read = (expr);                                   \
-  if (!var##_read) return tl::unexpected(var##_read.error()); \
-  auto var = std::move(*var##_read)
-
-CommandEntry sync(std::string name, Prepare prepare) { return {std::move(name), RunMode::Sync, std::move(prepare)}; }
-CommandEntry task(std::string name, Prepare prepare) { return {std::move(name), RunMode::Task, std::move(prepare)}; }
 
 Arg<Platform> read_platform(const Arguments& args, std::string_view key) {
   return args.variant<Platform>(key, {{"any", Platform::Any}, {"windows", Platform::Windows}, {"macos", Platform::Macos}});

@@ -25,6 +25,7 @@
 #include "config/sanitize_settings.h"
 #include "config/store.h"
 #include "history/history.h"
+#include "net/curl_https_client.h"
 #include "net/lookup_client_factory.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/onnx_model.h"
@@ -48,8 +49,17 @@
 #include "runtime/blocking_pool.h"
 #include "runtime/panic.h"
 #include "runtime/thread.h"
+#include "discord_ipc/discord_connection.h"
+#include "platform/linux/curl_https_fetcher.h"
+#include "platform/linux/dbus_notifier.h"
+#include "platform/linux/linux_program_image.h"
+#include "platform/linux/secret_service_store.h"
+#include "platform/linux/unix_socket_stream.h"
+#include "platform/network_routes.h"
+#include "presence/presence_worker.h"
 #if TAVRIN_TEST_BUILD
 #include "platform/linux/test_control.h"
+#include "platform/linux/test_network.h"
 #endif
 
 namespace tavrin {
@@ -90,6 +100,28 @@ app_config::AppConfig build_configuration() {
   return std::move(**built);
 }
 
+// The end-to-end tests' local servers; the program people run resolves and trusts as the
+// system does.
+platform::NetworkRoutes network_routes() {
+#if TAVRIN_TEST_BUILD
+  if (const char* file = std::getenv("TAVRIN_TEST_NETWORK"); file && file[0] == '/') {
+    auto routes = read_test_network(file);
+    if (!routes) runtime::panic(routes.error().display());
+    return *routes;
+  }
+#endif
+  return {};
+}
+
+Result<void> start_presence(App& app) {
+  auto connection = std::make_unique<discord_ipc::DiscordConnection>(
+      std::make_unique<UnixSocketConnector>(discord_socket_folders()), static_cast<std::int64_t>(getpid()));
+  auto started = presence::Presence::start(std::move(connection), presence::presence_start_time());
+  if (!started) return fail(started.error());
+  app.states().manage(std::make_shared<presence::Presence>(std::move(*started)));
+  return {};
+}
+
 SetupParts setup_parts(const XdgFolders& folders) {
   SetupParts parts;
   parts.register_schemes = [&folders](App& app) -> Result<void> {
@@ -101,6 +133,7 @@ SetupParts setup_parts(const XdgFolders& folders) {
                              *data, *config};
     return register_schemes(where, app.config().deep_link_schemes);
   };
+  parts.start_presence = start_presence;
   return parts;
 }
 
@@ -109,6 +142,8 @@ SetupParts setup_parts(const XdgFolders& folders) {
 int run(int argc, char** argv) {
   runtime::install_panic_hook();
   diagnostics::install_logger(diagnostics::Level::Info, diagnostics::log_sink);
+  // libcurl's global set-up is not thread-safe: it runs before any thread starts.
+  if (auto curl = net::initialize_curl(); !curl) runtime::panic("failed to start Tavrin: " + curl.error().display());
 
   std::vector<std::string> args(argv, argv + argc);
   auto instance = SingleInstance::acquire(identity::app_identifier, {current_folder(), args});
@@ -127,14 +162,25 @@ int run(int argc, char** argv) {
   GtkDesktop& desktop = **desktop_made;
 
   runtime::BlockingPool& pool = runtime::blocking_pool();
+  const platform::NetworkRoutes routes = network_routes();
+  const std::string user_agent = "JixLumiro/" + config.identity.version_text;
   GtkClipboard clipboard(desktop);
   GioUrlOpener opener;
-  CurlPageHttp http(std::string(identity::web_api_host), "JixLumiro/" + config.identity.version_text, pool);
+  CurlPageHttp http(std::string(identity::web_api_host), user_agent, pool);
+  if (routes.ca_file || !routes.connect_to.empty()) http.route_for_tests(routes.ca_file.value_or(""), routes.connect_to);
   App app(config, {desktop, desktop, clipboard, opener, http, folders}, pool);
   app.deep_links().handle_arguments(args, /*announce=*/false);
 
+  DbusNotifier notifier({.app_name = std::string(identity::product_name),
+                         .desktop_entry = std::string(identity::app_identifier),
+                         .bus_address = std::nullopt});
+  CurlHttpsFetcher fetcher({.user_agent = user_agent, .ca_file = routes.ca_file, .connect_to = routes.connect_to});
+  LinuxProgramImage program;
+  SecretServiceStore credentials;
+  commands::SystemServices services{notifier, fetcher, program, credentials};
+
   commands::Dispatcher dispatcher(
-      commands::program_commands(app), app.states(), [&pool](std::function<void()> task) { return pool.spawn(std::move(task)); },
+      commands::program_commands(app, services), app.states(), [&pool](std::function<void()> task) { return pool.spawn(std::move(task)); },
       [&desktop](const std::string& label, const std::string& event_name) {
         return commands::ProgressChannel(
             [&desktop, label, event_name](std::string json) { desktop.emit_to(label, event_name, std::move(json)); });
@@ -174,7 +220,12 @@ int run(int argc, char** argv) {
   ProgramResources resources;
   paddle::OnnxModelLoader model_loader;
   pipeline::RecognitionSources recognition{screen, {resources, paddle::development_models_folder(), model_loader},
-                                           [] { return net::build_lookup_client(); }};
+                                           [&routes] {
+                                             net::LookupClientOptions options;
+                                             if (routes.ca_file) options.http.ca_file = *routes.ca_file;
+                                             options.http.connect_to = routes.connect_to;
+                                             return net::build_lookup_client(options);
+                                           }};
   std::string_view tray_png = icon ? *icon : std::string_view();
   ShellFeatures features(
       app, {**shortcuts, timers, screen, pointer, foreground, processes,

@@ -140,6 +140,9 @@ HttpResult CurlHttpsClient::send(const HttpRequest& request) {
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, 1L);
   curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, 2L);
   if (config_.ca_file) curl_easy_setopt(handle, CURLOPT_CAINFO, config_.ca_file->c_str());
+  HeaderList routes;
+  for (const auto& route : config_.connect_to) routes.reset(curl_slist_append(routes.release(), route.c_str()));
+  if (routes) curl_easy_setopt(handle, CURLOPT_CONNECT_TO, routes.get());
   curl_easy_setopt(handle, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(config_.max_body_bytes));
   curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &append_body);
   curl_easy_setopt(handle, CURLOPT_WRITEDATA, &sink);

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "identity.h"
 
@@ -19,6 +20,8 @@ struct HttpsClientConfig {
   std::size_t max_body_bytes = 1024 * 1024;
   // Trust these certificates instead of the system's store (tests use their own CA).
   std::optional<std::filesystem::path> ca_file;
+  // Tests route host names to local servers: curl's "HOST:PORT:CONNECT-HOST:CONNECT-PORT".
+  std::vector<std::string> connect_to;
 };
 
 }  // namespace tavrin::net

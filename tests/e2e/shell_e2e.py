@@ -12,7 +12,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 
-BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin")
+BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
 GENERIC = "Something went wrong. Try again. (E_RUNTIME)"
 
 # Fires `count` calls without waiting, cycling through commands answered on the main
@@ -99,7 +99,7 @@ class ShellTest(unittest.TestCase):
 
     def test_windows_are_held_to_their_permissions(self):
         app = self.start()
-        self.assertTrue(app.call({"op": "create-window", "label": "panel", "page": "panel.html"})["ok"])
+        # Set-up creates the tray panel (hidden) with the other windows.
         app.wait_loaded("panel")
         refused = app.invoke("plugin:clipboard-manager|write_text", {"text": "x"}, label="panel")
         self.assertEqual(refused, {"ok": False, "error": "clipboard-manager|write_text not allowed in window `panel`"})
@@ -170,14 +170,35 @@ class ShellTest(unittest.TestCase):
         wait_until(lambda: app.geometry()["visible"], 10, what="the window to come back")
 
     def test_a_close_request_exits_with_close_to_tray_off(self):
-        app = Tavrin(self.session, BINARY, settings={"behaviour": {"closeToTray": False}})
+        # settings.json is read whole or not at all: start from the defaults the program reports.
+        first = self.start()
+        settings = first.invoke("snapshot")["value"]["settings"]
+        first.stop()
+        settings["behaviour"]["closeToTray"] = False
+        app = Tavrin(self.session, BINARY, settings=settings)
         app.start()
         self.addCleanup(app.stop)
         app.wait_loaded("main")
-        if app.invoke("snapshot").get("value", {}).get("settings", {}).get("behaviour", {}).get("closeToTray", True):
-            self.skipTest("settings.json is not read yet")
+        self.assertFalse(app.invoke("snapshot")["value"]["settings"]["behaviour"]["closeToTray"])
         subprocess.run(["wmctrl", "-c", "Tavrin"], env=self.session.env, check=True, timeout=10)
         self.assertEqual(app.process.wait(10), 0)
+
+    def test_the_system_services_answer_without_their_servers(self):
+        # This bus has no notification server, no keyring and no Discord: each failure is
+        # the command's own, logged, and the program runs on.
+        app = self.start()
+        self.assertEqual(app.invoke("notify", {"title": "Ban issued", "body": "Rule 4", "source": None}),
+                         {"ok": True, "value": None})
+        self.assertEqual(app.invoke("set_presence", {"update": {"details": "Moderating"}}), {"ok": True, "value": None})
+        self.assertEqual(app.invoke("clear_presence"), {"ok": True, "value": None})
+        generic = {"ok": False, "error": "Something went wrong. Try again. (E_RUNTIME)"}
+        self.assertEqual(app.invoke("session_token"), generic)
+        self.assertEqual(app.invoke("store_session_token", {"token": "abc"}), generic)
+        wait_until(lambda: any(line["message"].startswith("keychain unavailable: ") for line in app.log_lines()), 10,
+                   what="the keychain warning")
+        wait_until(lambda: any(line["message"].startswith("desktop notification failed") for line in app.log_lines()),
+                   10, what="the notification warning")
+        self.assertIsNone(app.process.poll())
 
     def test_bursts_of_calls_are_each_answered_once_and_the_program_keeps_running(self):
         app = self.start()

@@ -14,9 +14,11 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 
-BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin")
+BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
 GRAB_HELPER = os.environ.get("TAVRIN_GRAB_HELPER", "build/tests/e2e/x11_key_grabber")
-NAME = "PlayerOne_23"
+# A name the detector reads as one box: a name with an underscore may come out as two
+# boxes, and without verification the joined reading without the underscore ranks first.
+NAME = "RedFox99"
 
 SETTINGS = {
     "capture": {"width": 300, "height": 100, "displayId": None},
@@ -69,18 +71,23 @@ class ShellFeaturesTest(unittest.TestCase):
         return app
 
     def show_name(self):
-        """A window showing the player name at a known place; returns the point on it."""
+        """A window showing the player name on a white field larger than the capture
+        region; returns the point at the centre of the name."""
         picture = os.path.join(self.session.root, "name.png")
         if not os.path.exists(picture):
-            subprocess.run(["/usr/bin/convert", "-size", "360x90", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "28",
+            subprocess.run(["/usr/bin/convert", "-size", "600x200", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "28",
                             "-fill", "black", "-gravity", "center", "-annotate", "+0+0", NAME, picture], check=True,
                            timeout=30)
-        viewer = subprocess.Popen(["/usr/bin/display", "-geometry", "+700+500", "-title", "name", picture],
+        viewer = subprocess.Popen(["/usr/bin/display", "-geometry", "+600+400", "-title", "name", picture],
                                   env=self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.addCleanup(lambda: (viewer.terminate(), viewer.wait(5)))
-        wait_until(lambda: self.run_x("xdotool", "search", "--name", "^name$").stdout.strip(), 20, what="the name window")
+        window = wait_until(lambda: self.run_x("xdotool", "search", "--name", "^name$").stdout.split(), 20,
+                            what="the name window")[0]
         time.sleep(0.5)
-        return 700 + 180, 500 + 45
+        # The window manager may have moved the window or framed it: ask where it is.
+        shape = dict(line.split("=", 1) for line in
+                     self.run_x("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
+        return int(shape["X"]) + 300, int(shape["Y"]) + 100
 
     def overlay_stage(self, app):
         return (app.invoke("overlay_state", label="overlay")["value"] or {}).get("stage")

@@ -13,6 +13,11 @@ struct CurlEasyCleanup {
 };
 using CurlEasy = std::unique_ptr<CURL, CurlEasyCleanup>;
 
+struct CurlListCleanup {
+  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
+};
+using CurlList = std::unique_ptr<curl_slist, CurlListCleanup>;
+
 void global_init() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -78,6 +83,8 @@ class Request {
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_LIMIT, 1L);
     curl_easy_setopt(h, CURLOPT_LOW_SPEED_TIME, static_cast<long>(options.stall_timeout.count()));
     if (options.ca_file) curl_easy_setopt(h, CURLOPT_CAINFO, options.ca_file->c_str());
+    for (const auto& route : options.connect_to) routes_.reset(curl_slist_append(routes_.release(), route.c_str()));
+    if (routes_) curl_easy_setopt(h, CURLOPT_CONNECT_TO, routes_.get());
     curl_easy_setopt(h, CURLOPT_ERRORBUFFER, error_buffer_);
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, receive);
   }
@@ -107,6 +114,7 @@ class Request {
 
  private:
   CurlEasy handle_;
+  CurlList routes_;
   std::string url_;
   char error_buffer_[CURL_ERROR_SIZE] = {};
 };

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "platform/https_fetcher.h"
 
@@ -16,6 +17,8 @@ class CurlHttpsFetcher final : public HttpsFetcher {
     std::string user_agent{};
     // Trust only this CA bundle instead of the system's (tests use their own CA).
     std::optional<std::string> ca_file{};
+    // Tests route host names to local servers: curl's "HOST:PORT:CONNECT-HOST:CONNECT-PORT".
+    std::vector<std::string> connect_to{};
     std::chrono::seconds connect_timeout{10};
     std::chrono::seconds text_timeout{20};
     std::chrono::seconds download_timeout{std::chrono::minutes(30)};

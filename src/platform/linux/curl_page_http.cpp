@@ -106,6 +106,11 @@ CurlPageHttp::~CurlPageHttp() = default;
 
 void CurlPageHttp::allow_plain_http_for_tests(std::string host_and_port) { test_origin_ = std::move(host_and_port); }
 
+void CurlPageHttp::route_for_tests(std::string ca_file, std::vector<std::string> connect_to) {
+  test_ca_file_ = std::move(ca_file);
+  test_connect_to_ = std::move(connect_to);
+}
+
 Result<void> CurlPageHttp::check_url(const std::string& url) const {
   std::unique_ptr<CURLU, CurlUrl> parsed(curl_url());
   if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return fail(AppError::runtime("not a URL"));
@@ -193,9 +198,14 @@ int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
   return static_cast<CurlPageHttp::Transfer*>(user)->cancelled ? 1 : 0;
 }
 
-void perform(CurlPageHttp::Transfer& transfer, const std::string& user_agent) {
+struct TestRoutes {
+  const std::string& ca_file;
+  const std::vector<std::string>& connect_to;
+};
+
+void perform(CurlPageHttp::Transfer& transfer, const std::string& user_agent, TestRoutes test) {
   std::unique_ptr<CURL, CurlEasy> easy(curl_easy_init());
-  std::unique_ptr<curl_slist, CurlList> headers;
+  std::unique_ptr<curl_slist, CurlList> headers, routes;
   const auto& request = transfer.request;
   for (const auto& [name, value] : request.headers) {
     headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
@@ -223,6 +233,9 @@ void perform(CurlPageHttp::Transfer& transfer, const std::string& user_agent) {
   curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
   curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
   curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
+  if (!test.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, test.ca_file.c_str());
+  for (const auto& route : test.connect_to) routes.reset(curl_slist_append(routes.release(), route.c_str()));
+  if (routes) curl_easy_setopt(e, CURLOPT_CONNECT_TO, routes.get());
   CURLcode code = curl_easy_perform(e);
 
   std::function<void()> respond, deliver;
@@ -250,7 +263,7 @@ void CurlPageHttp::send(std::uint64_t rid, std::function<void(Result<PageHttpRes
     transfer->on_response = std::move(done);
   }
   auto spawned = pool_.spawn([this, transfer] {
-    perform(*transfer, user_agent_);
+    perform(*transfer, user_agent_, {test_ca_file_, test_connect_to_});
     // A transfer whose body nobody reads any more is forgotten once it has ended and
     // been drained or cancelled.
     std::lock_guard lock(transfer->mutex);

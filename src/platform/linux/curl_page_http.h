@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "platform/page_http.h"
 #include "runtime/blocking_pool.h"
@@ -28,6 +29,9 @@ class CurlPageHttp final : public PageHttp {
 
   // Tests point the client at a local server.
   void allow_plain_http_for_tests(std::string host_and_port);
+  // Tests route the allowed host to a local server whose certificate their own CA signed:
+  // `connect_to` holds curl's "HOST:PORT:CONNECT-HOST:CONNECT-PORT" entries.
+  void route_for_tests(std::string ca_file, std::vector<std::string> connect_to);
 
   struct Transfer;
 
@@ -37,6 +41,8 @@ class CurlPageHttp final : public PageHttp {
 
   std::string allowed_host_;
   std::string test_origin_;
+  std::string test_ca_file_;
+  std::vector<std::string> test_connect_to_;
   std::string user_agent_;
   runtime::BlockingPool& pool_;
   std::mutex mutex_;

@@ -9,7 +9,11 @@
 #include "commands/command_table.h"
 #include "diagnostics/log_ring.h"
 #include "platform/fake/fake_services.h"
+#include "platform/fake/fake_update_host.h"
+#include "platform/fake/memory_credential_store.h"
+#include "platform/fake/recording_notifier.h"
 #include "platform/fake/fake_window_host.h"
+#include "history/history.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "state/app_state.h"
 #include "support/log_capture.h"
@@ -28,7 +32,7 @@ class DispatcherTest : public ::testing::Test {
       : config_(app_config::build_context().value()),
         folders_("/nonexistent/roaming", "/nonexistent/local"),
         app_(config_, {windows_, events_, clipboard_, opener_, http_, folders_}, pool_),
-        dispatcher_(program_commands(app_), app_.states(), [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
+        dispatcher_(program_commands(app_, services_), app_.states(), [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
     windows_.create_window(config_.main_window).value();
   }
 
@@ -61,6 +65,11 @@ class DispatcherTest : public ::testing::Test {
   platform::fake::FakeUrlOpener opener_;
   platform::fake::OfflinePageHttp http_;
   platform::FixedFolders folders_;
+  platform::fake::RecordingNotifier notifier_;
+  platform::fake::FakeUpdateHost update_host_;
+  platform::fake::RecordingProgramImage program_{"/nonexistent/tavrin"};
+  platform::fake::MemoryCredentialStore credentials_;
+  SystemServices services_{notifier_, update_host_, program_, credentials_};
   App app_;
   Dispatcher dispatcher_;
   std::vector<std::shared_ptr<std::atomic<int>>> answers_seen_;
@@ -87,43 +96,34 @@ TEST_F(DispatcherTest, NamesMatchExactly) {
     EXPECT_EQ(answer.outcome, Outcome::Rejected);
     EXPECT_EQ(answer.body, "Command " + name + " not found");
   }
-  testing::LogCapture capture;
-  auto snapshot = call("snapshot");
-  EXPECT_EQ(snapshot.outcome, Outcome::Rejected);  // its body is not part of the program yet
-  EXPECT_EQ(snapshot.body, generic);
-  EXPECT_TRUE(capture.contains("not available yet"));
+  EXPECT_EQ(call("diagnostic_log").outcome, Outcome::Resolved);
 }
 
 TEST_F(DispatcherTest, StateThatIsNotRegisteredRejectsBeforeAnythingRuns) {
   auto answer = call("history");
   EXPECT_EQ(answer.outcome, Outcome::Rejected);
   EXPECT_EQ(answer.body,
-            "state not managed for field `state` on command `history`. You must call `.manage()` before using this "
+            "state not managed for field `history` on command `history`. You must call `.manage()` before using this "
             "command");
 }
 
 TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
   register_state();
+  app_.states().manage(std::make_shared<History>(folders_, events_));
   struct Case {
     std::string command;
     nlohmann::json args;
     std::string text;
   };
   const Case cases[] = {
-      {"label_capture_keybind", {{"id", "kb_1"}, {"platform", "any"}},
-       "invalid args `name` for command `label_capture_keybind`: command label_capture_keybind missing required key name"},
-      {"label_capture_keybind", {{"id", "kb_1"}, {"name", "x"}, {"platform", "linux"}},
-       "invalid args `platform` for command `label_capture_keybind`: unknown variant `linux`, expected one of `any`, "
-       "`windows`, `macos`"},
-      {"resize_panel", {{"height", "200"}},
-       "invalid args `height` for command `resize_panel`: invalid type: string \"200\", expected a number"},
-      {"save_global_keybind", {{"action", "copyName"}, {"combo", "F9"}},
-       "invalid args `action` for command `save_global_keybind`: unknown variant `copyName`, expected one of "
-       "`closeOverlay`, `copyUsername`, `copyRawText`"},
       {"set_roster", {{"players", {"a", 1}}},
        "invalid args `players` for command `set_roster`: invalid type: integer 1, expected a string"},
-      {"resize_overlay", {{"height", 100}, {"left", true}},
-       "invalid args `right` for command `resize_overlay`: command resize_overlay missing required key right"},
+      {"select_alternate", nlohmann::json::object(),
+       "invalid args `username` for command `select_alternate`: command select_alternate missing required key username"},
+      {"forget_history_entry", {{"id", 5}},
+       "invalid args `id` for command `forget_history_entry`: invalid type: integer 5, expected a string"},
+      {"store_session_token", {{"token", true}},
+       "invalid args `token` for command `store_session_token`: invalid type: boolean true, expected a string or null"},
       // Arguments are read in order: the first failing reader decides.
       {"notify", {{"body", 5}},
        "invalid args `title` for command `notify`: command notify missing required key title"},
@@ -136,20 +136,21 @@ TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
 }
 
 TEST_F(DispatcherTest, AbsentStringOrNullAndSurplusKeysAreFine) {
-  register_state();
-  testing::LogCapture capture;
-  // No `id`: read as null; the call gets past its readers to the body.
-  auto answer = call("save_capture_keybind", {{"combo", "F9"}, {"extra", 1}});
-  EXPECT_EQ(answer.body, generic);
-  EXPECT_TRUE(capture.contains("not available yet"));
+  // No `source`, a null `body` and a key the command does not know: the call reaches its body.
+  auto answer = call("notify", {{"title", "Ban issued"}, {"body", nullptr}, {"extra", 1}});
+  EXPECT_EQ(answer.outcome, Outcome::Resolved);
+  EXPECT_EQ(answer.body, "null");
+  ASSERT_EQ(notifier_.shown().size(), 1u);
+  EXPECT_EQ(notifier_.shown()[0].summary, "Ban issued");
 }
 
-TEST_F(DispatcherTest, SizeCheckFailsWithItsOwnTextInTheLogOnly) {
+TEST_F(DispatcherTest, ARuntimeFailureKeepsItsOwnTextInTheLogOnly) {
   testing::LogCapture capture;
-  // A page cannot send a number that is not finite (its JSON has none), native callers can.
-  auto answer = call("resize_panel", {{"height", std::numeric_limits<double>::infinity()}});
+  // The fake update host has no manifest: check_update fails with the server's answer.
+  auto answer = call("check_update");
+  EXPECT_EQ(answer.outcome, Outcome::Rejected);
   EXPECT_EQ(answer.body, generic);
-  EXPECT_TRUE(capture.contains("that size is not a number"));
+  EXPECT_TRUE(capture.contains("404"));
 }
 
 TEST_F(DispatcherTest, DiagnosticLogRepliesWithTheRingOldestFirst) {
