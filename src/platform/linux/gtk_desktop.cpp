@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "diagnostics/log.h"
@@ -60,6 +61,7 @@ class GtkWebWindow;
 
 struct GtkDesktop::Impl {
   DesktopOptions options;
+  std::thread::id main_thread = std::this_thread::get_id();
   GObjectHandle<WebKitWebContext> context;
   std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows;
   PageCallHandler page_call;
@@ -430,6 +432,9 @@ GtkDesktop::GtkDesktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { im
 GtkDesktop::~GtkDesktop() = default;
 
 Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
+  // Screen captures, the probe and the focus watcher open X connections of their own on
+  // other threads; Xlib must be told before its first call in the process.
+  XInitThreads();
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail(AppError::runtime("no X11 display to open windows on"));
 
@@ -490,8 +495,14 @@ Result<Window*> GtkDesktop::create_window(const WindowSpec& spec) {
 }
 
 void GtkDesktop::post_to_main(std::function<void()> work) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)),
-                             delete_posted);
+  auto* posted = new std::function<void()>(std::move(work));
+  if (std::this_thread::get_id() == impl_->main_thread) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, posted, delete_posted);
+    return;
+  }
+  // From another thread the work is always queued: before the loop runs, invoking would
+  // acquire the idle context and run the work on the calling thread.
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, posted, delete_posted);
 }
 
 void GtkDesktop::exit(int code) {
