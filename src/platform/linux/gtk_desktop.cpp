@@ -1,8 +1,5 @@
 #include "platform/linux/gtk_desktop.h"
 
-#include <cstdio>
-#include <cstdlib>
-
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
@@ -524,11 +521,7 @@ void GtkDesktop::emit_to(std::string_view window_label, std::string_view event, 
 
 int GtkDesktop::run() {
   if (!impl_->quitting) gtk_main();
-  // exit() ends the process, not only the loop: worker threads (timers, watchers, the
-  // blocking pool) still hold references to what the caller owns, and unwinding it under
-  // them crashes the program on its way out. Log lines are written unbuffered.
-  std::fflush(nullptr);
-  std::_Exit(impl_->exit_code);
+  return impl_->exit_code;
 }
 
 void GtkDesktop::evaluate_in_page(std::string_view label, std::string body, std::function<void(bool, std::string)> done) {

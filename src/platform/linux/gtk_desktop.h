@@ -49,9 +49,8 @@ class GtkDesktop final : public WindowHost, public EventEmitter {
   void exit(int code) override;
   void emit_to(std::string_view window_label, std::string_view event, std::string json_payload) override;
 
-  // Runs the event loop until exit(), then ends the process with exit()'s code; it never
-  // returns to the caller.
-  [[noreturn]] int run();
+  // Runs the event loop until exit(); returns the exit code.
+  int run();
 
   // Test builds: runs an async function body in a window's page and hands back its
   // JSON result (or an error text); tells whether a window's page has finished loading.
