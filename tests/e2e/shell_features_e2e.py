@@ -13,6 +13,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+from tray_watcher import TrayWatcher  # noqa: E402
 
 BINARY = default_binary()
 GRAB_HELPER = os.environ.get("TAVRIN_GRAB_HELPER", "build/tests/e2e/x11_key_grabber")
