@@ -193,6 +193,7 @@ class ModeratorScenario(unittest.TestCase):
         self.scene.show()
         self.app.eval(WATCH_IMAGES, "overlay")
         state = self.capture_at_name()
+        done_at = time.monotonic()
         self.assertEqual(state["stage"], "done", state)
         self.assertEqual(state["candidate"]["username"], NAME)
         self.assertEqual(state["user"]["id"], PLAYER_ID)
@@ -218,6 +219,8 @@ class ModeratorScenario(unittest.TestCase):
         wait_until(lambda: self.x("xclip", "-o", "-selection", "clipboard").stdout == NAME, 10,
                    what="the name on the clipboard")
 
+        # Within the default dismiss delay (6 s); the key also holds the overlay up.
+        print(f"'l' pressed {time.monotonic() - done_at:.2f} s after the result")
         self.x("xdotool", "key", "l")
         self.page_has(f"Logs for {NAME}", "overlay")
         self.page_has("2 entries", "overlay")
@@ -244,6 +247,8 @@ class ModeratorScenario(unittest.TestCase):
         wait_until(lambda: not self.app.geometry("overlay")["visible"], DISMISS_MS / 1000 + 8, step=0.1,
                    what="the overlay to hide by itself")
         print(f"overlay hid {time.monotonic() - shown_at:.2f} s after the result (delay {DISMISS_MS} ms)")
+        # Back from the game to the dashboard.
+        self.scene.close()
 
     def test_4_history_and_logs_pages_match_the_files(self):
         history = self.config_file("history.json")["entries"]
