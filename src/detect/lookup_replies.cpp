@@ -1,93 +1,68 @@
 #include "detect/lookup_replies.h"
 
-#include "detect/json_tree.h"
+#include <array>
+#include <optional>
+#include <utility>
+
+#include "error/app_error.h"
+#include "json/parse_document.h"
+#include "json/record_fields.h"
+#include "json/value_readers.h"
 
 namespace tavrin::detect {
 namespace {
 
-template <class T>
-using Read = tl::expected<T, std::string>;
+using json::DuplicateKeys;
+using json::Node;
+using json::RecordFields;
 
-Read<const JsonNode*> member(const JsonNode& object, std::string_view key) { return unique_member(object, key); }
+// No reply of the hosts comes close to this.
+constexpr std::size_t max_reply_depth = 64;
 
-Read<const JsonNode*> required(const JsonNode& object, std::string_view key) {
-  auto found = member(object, key);
-  if (found && !*found) return tl::unexpected("missing field \"" + std::string(key) + "\"");
-  return found;
+// Only the keys a reader knows are refused when given twice.
+constexpr std::array<std::string_view, 1> list_reply_keys = {"data"};
+constexpr std::array<std::string_view, 5> resolved_user_keys = {"id", "name", "displayName", "hasVerifiedBadge",
+                                                                "requestedUsername"};
+constexpr std::array<std::string_view, 3> thumbnail_keys = {"targetId", "state", "imageUrl"};
+constexpr std::array<std::string_view, 2> profile_keys = {"created", "isBanned"};
+
+// Null reads as none.
+Result<std::optional<std::string>> nullable_text(const Node& node) { return json::read_nullable(node, json::read_string); }
+
+Result<Node> parse_reply(std::string_view body) {
+  if (body.starts_with("\xEF\xBB\xBF")) return fail(AppError::runtime("byte-order mark before JSON"));
+  auto root = json::parse_document(body, max_reply_depth);
+  if (root && root->kind != Node::Kind::Object) return fail(json::invalid_type(*root, "a reply object"));
+  return root;
 }
 
-Read<std::uint64_t> as_u64(const JsonNode* node, std::string_view key) {
-  if (node->kind == JsonNode::Kind::Unsigned) return node->unsigned_number;
-  return tl::unexpected("\"" + std::string(key) + "\" is not an unsigned integer");
-}
-
-Read<std::string> as_text(const JsonNode* node, std::string_view key) {
-  if (node->kind == JsonNode::Kind::String) return node->text;
-  return tl::unexpected("\"" + std::string(key) + "\" is not a string");
-}
-
-// Missing or null: none.
-Read<std::optional<std::string>> as_optional_text(const JsonNode* node, std::string_view key) {
-  if (!node || node->kind == JsonNode::Kind::Null) return std::optional<std::string>();
-  return as_text(node, key).map([](std::string text) { return std::optional<std::string>(std::move(text)); });
-}
-
-// Missing: the default; null is a wrong type like any other.
-Read<bool> as_bool_or(const JsonNode* node, std::string_view key, bool fallback) {
-  if (!node) return fallback;
-  if (node->kind == JsonNode::Kind::Bool) return node->boolean;
-  return tl::unexpected("\"" + std::string(key) + "\" is not a boolean");
-}
-
-Read<JsonNode> parse_object(std::string_view body) {
-  auto tree = parse_json_tree(body);
-  if (!tree) return tl::unexpected(tree.error());
-  if (tree->kind != JsonNode::Kind::Object) return tl::unexpected(std::string("reply is not a JSON object"));
-  return std::move(*tree);
-}
-
-// The "data" list of a reply, each item read by `read_item`.
+// The "data" list of a reply, each item an object read by `read_item`; no "data" reads as
+// an empty list.
 template <class T, class ReadItem>
-Read<std::vector<T>> read_data_list(std::string_view body, ReadItem read_item) {
-  auto root = parse_object(body);
-  if (!root) return tl::unexpected(root.error());
-  auto data = member(*root, "data");
-  if (!data) return tl::unexpected(data.error());
+Result<std::vector<T>> read_data_list(std::string_view body, ReadItem read_item) {
+  auto root = parse_reply(body);
+  if (!root) return fail(root.error());
+  auto read_items = [&](const Node& list) {
+    return json::read_list(list, [&](const Node& item) -> Result<T> {
+      if (item.kind != Node::Kind::Object) return fail(json::invalid_type(item, "a reply object"));
+      return read_item(item);
+    });
+  };
+  RecordFields fields(*root, "ListReply", list_reply_keys, DuplicateKeys::KnownRefused);
   std::vector<T> items;
-  if (!*data) return items;
-  if ((*data)->kind != JsonNode::Kind::Array) return tl::unexpected(std::string("\"data\" is not a list"));
-  items.reserve((*data)->items.size());
-  for (const JsonNode& node : (*data)->items) {
-    if (node.kind != JsonNode::Kind::Object) return tl::unexpected(std::string("a \"data\" entry is not an object"));
-    auto item = read_item(node);
-    if (!item) return tl::unexpected(item.error());
-    items.push_back(std::move(*item));
-  }
-  return items;
+  fields.optional(0, items, read_items);
+  return fields.finish(std::move(items));
 }
 
-Read<ResolvedUser> read_resolved_user(const JsonNode& object) {
+Result<ResolvedUser> read_resolved_user(const Node& object) {
+  RecordFields fields(object, "ResolvedUser", resolved_user_keys, DuplicateKeys::KnownRefused);
   ResolvedUser user;
-  auto id = required(object, "id").and_then([](const JsonNode* n) { return as_u64(n, "id"); });
-  if (!id) return tl::unexpected(id.error());
-  user.id = *id;
-  auto name = required(object, "name").and_then([](const JsonNode* n) { return as_text(n, "name"); });
-  if (!name) return tl::unexpected(name.error());
-  user.name = std::move(*name);
-  auto display = member(object, "displayName").and_then([](const JsonNode* n) { return as_optional_text(n, "displayName"); });
-  if (!display) return tl::unexpected(display.error());
-  user.display_name = std::move(*display);
-  auto badge = member(object, "hasVerifiedBadge").and_then([](const JsonNode* n) {
-    return as_bool_or(n, "hasVerifiedBadge", false);
-  });
-  if (!badge) return tl::unexpected(badge.error());
-  user.has_verified_badge = *badge;
-  auto requested = member(object, "requestedUsername").and_then([](const JsonNode* n) {
-    return as_optional_text(n, "requestedUsername");
-  });
-  if (!requested) return tl::unexpected(requested.error());
-  user.requested_username = std::move(*requested);
-  return user;
+  fields.required(0, user.id, json::read_u64);
+  fields.required(1, user.name, json::read_string);
+  fields.optional(2, user.display_name, nullable_text);
+  fields.optional(3, user.has_verified_badge, json::read_bool);
+  fields.optional(4, user.requested_username, nullable_text);
+  return fields.finish(std::move(user));
 }
 
 ThumbnailState thumbnail_state(std::string_view text) {
@@ -97,23 +72,30 @@ ThumbnailState thumbnail_state(std::string_view text) {
   return ThumbnailState::Other;
 }
 
-Read<Thumbnail> read_thumbnail(const JsonNode& object) {
+Result<ThumbnailState> read_thumbnail_state(const Node& node) { return json::read_string(node).map(thumbnail_state); }
+
+Result<Thumbnail> read_thumbnail(const Node& object) {
+  RecordFields fields(object, "Thumbnail", thumbnail_keys, DuplicateKeys::KnownRefused);
   Thumbnail thumbnail;
-  auto id = required(object, "targetId").and_then([](const JsonNode* n) { return as_u64(n, "targetId"); });
-  if (!id) return tl::unexpected(id.error());
-  thumbnail.target_id = *id;
-  auto state = required(object, "state").and_then([](const JsonNode* n) { return as_text(n, "state"); });
-  if (!state) return tl::unexpected(state.error());
-  thumbnail.state = thumbnail_state(*state);
-  auto url = member(object, "imageUrl").and_then([](const JsonNode* n) { return as_optional_text(n, "imageUrl"); });
-  if (!url) return tl::unexpected(url.error());
-  thumbnail.image_url = std::move(*url);
-  return thumbnail;
+  fields.required(0, thumbnail.target_id, json::read_u64);
+  fields.required(1, thumbnail.state, read_thumbnail_state);
+  fields.optional(2, thumbnail.image_url, nullable_text);
+  return fields.finish(std::move(thumbnail));
+}
+
+Result<UserProfile> read_profile(std::string_view body) {
+  auto root = parse_reply(body);
+  if (!root) return fail(root.error());
+  RecordFields fields(*root, "UserProfile", profile_keys, DuplicateKeys::KnownRefused);
+  UserProfile profile;
+  fields.optional(0, profile.created, nullable_text);
+  fields.optional(1, profile.is_banned, json::read_bool);
+  return fields.finish(std::move(profile));
 }
 
 template <class T>
-tl::expected<T, LookupError> as_lookup_result(Read<T> read) {
-  if (!read) return tl::unexpected(decode_error(std::move(read.error())));
+tl::expected<T, LookupError> as_lookup_result(Result<T> read) {
+  if (!read) return tl::unexpected(decode_error(read.error().payload()));
   return std::move(*read);
 }
 
@@ -124,19 +106,7 @@ tl::expected<std::vector<ResolvedUser>, LookupError> read_resolved_users(std::st
 }
 
 tl::expected<UserProfile, LookupError> read_user_profile(std::string_view body) {
-  auto read = [&]() -> Read<UserProfile> {
-    auto root = parse_object(body);
-    if (!root) return tl::unexpected(root.error());
-    UserProfile profile;
-    auto created = member(*root, "created").and_then([](const JsonNode* n) { return as_optional_text(n, "created"); });
-    if (!created) return tl::unexpected(created.error());
-    profile.created = std::move(*created);
-    auto banned = member(*root, "isBanned").and_then([](const JsonNode* n) { return as_bool_or(n, "isBanned", false); });
-    if (!banned) return tl::unexpected(banned.error());
-    profile.is_banned = *banned;
-    return profile;
-  };
-  return as_lookup_result(read());
+  return as_lookup_result(read_profile(body));
 }
 
 tl::expected<std::vector<Thumbnail>, LookupError> read_thumbnails(std::string_view body) {

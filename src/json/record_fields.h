@@ -21,9 +21,13 @@
 
 namespace tavrin::json {
 
+// Which keys of an object fail when given twice: any key, or only the record's own.
+enum class DuplicateKeys { AnyRefused, KnownRefused };
+
 class RecordFields {
  public:
-  RecordFields(const Node& node, std::string_view record, std::span<const std::string_view> keys);
+  RecordFields(const Node& node, std::string_view record, std::span<const std::string_view> keys,
+               DuplicateKeys duplicates = DuplicateKeys::AnyRefused);
 
   // A field that must be present. When it is missing, the read fails with
   // "missing field `key`" (object) or "invalid length" (array).
@@ -55,7 +59,8 @@ class RecordFields {
  private:
   const Node* field(std::size_t index) const;
   void note_missing(std::size_t index);
-  void check_duplicates();
+  void check_duplicates(DuplicateKeys duplicates);
+  bool is_known(std::string_view key) const;
 
   template <class T, class V>
   void take(T& out, V&& value) {
