@@ -1,6 +1,5 @@
 #include "detect/lookup_replies.h"
 
-#include <array>
 #include <optional>
 #include <utility>
 
@@ -14,20 +13,14 @@ namespace {
 
 using json::DuplicateKeys;
 using json::Node;
-using json::RecordFields;
+using json::optional_field;
+using json::required_field;
 
 // No reply of the hosts comes close to this.
 constexpr std::size_t max_reply_depth = 64;
 
-// Only the keys a reader knows are refused when given twice.
-constexpr std::array<std::string_view, 1> list_reply_keys = {"data"};
-constexpr std::array<std::string_view, 5> resolved_user_keys = {"id", "name", "displayName", "hasVerifiedBadge",
-                                                                "requestedUsername"};
-constexpr std::array<std::string_view, 3> thumbnail_keys = {"targetId", "state", "imageUrl"};
-constexpr std::array<std::string_view, 2> profile_keys = {"created", "isBanned"};
-
-// Null reads as none.
-Result<std::optional<std::string>> nullable_text(const Node& node) { return json::read_nullable(node, json::read_string); }
+// Replies may repeat keys their readers do not know; only a known key given twice fails.
+constexpr DuplicateKeys reply_duplicates = DuplicateKeys::KnownRefused;
 
 Result<Node> parse_reply(std::string_view body) {
   if (body.starts_with("\xEF\xBB\xBF")) return fail(AppError::runtime("byte-order mark before JSON"));
@@ -36,33 +29,35 @@ Result<Node> parse_reply(std::string_view body) {
   return root;
 }
 
+template <class T>
+struct ListReply {
+  std::vector<T> data;
+};
+
 // The "data" list of a reply, each item an object read by `read_item`; no "data" reads as
 // an empty list.
 template <class T, class ReadItem>
 Result<std::vector<T>> read_data_list(std::string_view body, ReadItem read_item) {
-  auto root = parse_reply(body);
-  if (!root) return fail(root.error());
-  auto read_items = [&](const Node& list) {
-    return json::read_list(list, [&](const Node& item) -> Result<T> {
-      if (item.kind != Node::Kind::Object) return fail(json::invalid_type(item, "a reply object"));
-      return read_item(item);
-    });
-  };
-  RecordFields fields(*root, "ListReply", list_reply_keys, DuplicateKeys::KnownRefused);
-  std::vector<T> items;
-  fields.optional(0, items, read_items);
-  return fields.finish(std::move(items));
+  auto read_items = json::list_of([&](const Node& item) -> Result<T> {
+    if (item.kind != Node::Kind::Object) return fail(json::invalid_type(item, "a reply object"));
+    return read_item(item);
+  });
+  return parse_reply(body)
+      .and_then([&](const Node& root) {
+        return json::read_record(root, "ListReply", reply_duplicates, ListReply<T>{},
+                                 optional_field("data", &ListReply<T>::data, read_items));
+      })
+      .map([](ListReply<T> reply) { return std::move(reply.data); });
 }
 
 Result<ResolvedUser> read_resolved_user(const Node& object) {
-  RecordFields fields(object, "ResolvedUser", resolved_user_keys, DuplicateKeys::KnownRefused);
-  ResolvedUser user;
-  fields.required(0, user.id, json::read_u64);
-  fields.required(1, user.name, json::read_string);
-  fields.optional(2, user.display_name, nullable_text);
-  fields.optional(3, user.has_verified_badge, json::read_bool);
-  fields.optional(4, user.requested_username, nullable_text);
-  return fields.finish(std::move(user));
+  auto nullable_text = json::nullable(json::read_string);
+  return json::read_record(object, "ResolvedUser", reply_duplicates, ResolvedUser{},
+                           required_field("id", &ResolvedUser::id, json::read_u64),
+                           required_field("name", &ResolvedUser::name, json::read_string),
+                           optional_field("displayName", &ResolvedUser::display_name, nullable_text),
+                           optional_field("hasVerifiedBadge", &ResolvedUser::has_verified_badge, json::read_bool),
+                           optional_field("requestedUsername", &ResolvedUser::requested_username, nullable_text));
 }
 
 ThumbnailState thumbnail_state(std::string_view text) {
@@ -75,22 +70,18 @@ ThumbnailState thumbnail_state(std::string_view text) {
 Result<ThumbnailState> read_thumbnail_state(const Node& node) { return json::read_string(node).map(thumbnail_state); }
 
 Result<Thumbnail> read_thumbnail(const Node& object) {
-  RecordFields fields(object, "Thumbnail", thumbnail_keys, DuplicateKeys::KnownRefused);
-  Thumbnail thumbnail;
-  fields.required(0, thumbnail.target_id, json::read_u64);
-  fields.required(1, thumbnail.state, read_thumbnail_state);
-  fields.optional(2, thumbnail.image_url, nullable_text);
-  return fields.finish(std::move(thumbnail));
+  return json::read_record(object, "Thumbnail", reply_duplicates, Thumbnail{},
+                           required_field("targetId", &Thumbnail::target_id, json::read_u64),
+                           required_field("state", &Thumbnail::state, read_thumbnail_state),
+                           optional_field("imageUrl", &Thumbnail::image_url, json::nullable(json::read_string)));
 }
 
 Result<UserProfile> read_profile(std::string_view body) {
-  auto root = parse_reply(body);
-  if (!root) return fail(root.error());
-  RecordFields fields(*root, "UserProfile", profile_keys, DuplicateKeys::KnownRefused);
-  UserProfile profile;
-  fields.optional(0, profile.created, nullable_text);
-  fields.optional(1, profile.is_banned, json::read_bool);
-  return fields.finish(std::move(profile));
+  return parse_reply(body).and_then([](const Node& root) {
+    return json::read_record(root, "UserProfile", reply_duplicates, UserProfile{},
+                             optional_field("created", &UserProfile::created, json::nullable(json::read_string)),
+                             optional_field("isBanned", &UserProfile::is_banned, json::read_bool));
+  });
 }
 
 template <class T>
