@@ -81,10 +81,13 @@ void add_presence(std::vector<CommandEntry>& table) {
     });
   }));
 
-  using Action = void (*)(presence::Presence&);
-  for (auto [name, action] : {std::pair<const char*, Action>{"clear_presence", presence::clear_presence},
-                              std::pair<const char*, Action>{"refresh_presence", presence::refresh_presence}}) {
-    table.push_back(sync(name, [action](const CommandContext& context) -> Arg<Body> {
+  struct PlainCommand {
+    const char* name;
+    void (*action)(presence::Presence&);
+  };
+  for (const PlainCommand& command : {PlainCommand{"clear_presence", presence::clear_presence},
+                                      PlainCommand{"refresh_presence", presence::refresh_presence}}) {
+    table.push_back(sync(command.name, [action = command.action](const CommandContext& context) -> Arg<Body> {
       TAVRIN_READ(presence, context.state<presence::Presence>("presence"));
       return Body([presence, action]() -> Result<Json> {
         action(*presence);

@@ -79,13 +79,6 @@ std::filesystem::path executable_path() {
   return std::filesystem::read_symlink("/proc/self/exe", ignored);
 }
 
-std::filesystem::path xdg_home(const char* variable, const char* fallback) {
-  const char* value = std::getenv(variable);
-  if (value && value[0] == '/') return value;
-  const char* home = std::getenv("HOME");
-  return std::filesystem::path(home ? home : "/") / fallback;
-}
-
 // The configuration is built on a thread of its own with a large stack; a failure
 // there ends the start-up.
 app_config::AppConfig build_configuration() {
@@ -265,7 +258,10 @@ int run(int argc, char** argv) {
     }
     if (auto ready = setup(app, parts); !ready) runtime::panic("failed to start Tavrin: " + ready.error().display());
   });
-  return desktop.run();
+  const int code = desktop.run();
+  // The worker threads (presence, focus watcher, pool) may still be using what this
+  // function built: the process ends here, before any of it is destroyed.
+  std::_Exit(code);
 }
 
 }  // namespace tavrin

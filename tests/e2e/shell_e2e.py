@@ -15,6 +15,25 @@ from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 BINARY = os.environ.get("TAVRIN_BINARY", "build/src/tavrin_under_test")
 GENERIC = "Something went wrong. Try again. (E_RUNTIME)"
 
+# Fires `count` calls without waiting, cycling through commands answered on the main
+# thread, on the blocking pool and not at all (an unknown name, unique per call, whose
+# rejection text says which call it answers). Counts how often each call settled.
+BURST = """
+const names = ["diagnostic_log", "history", "overlay_state", "snapshot", null];
+const settled = new Array(%d).fill(0);
+const misrouted = [];
+await Promise.all(settled.map((_, i) => {
+  const name = names[i %% names.length] ?? `no_such_command_${i}`;
+  const done = () => { settled[i]++; };
+  return window.__TAVRIN__.invoke(name).then(done, (error) => {
+    done();
+    if (name.startsWith("no_such_command_") && error !== `Command ${name} not found`) misrouted.push([name, error]);
+  });
+}));
+await new Promise((r) => setTimeout(r, 50));
+return {once: settled.filter((n) => n === 1).length, misrouted};
+"""
+
 
 def read_xwd(path):
     """Width, height, bytes per line and the pixel bytes (B, G, R, X) of an xwd dump."""
@@ -180,6 +199,19 @@ class ShellTest(unittest.TestCase):
         wait_until(lambda: any(line["message"].startswith("desktop notification failed") for line in app.log_lines()),
                    10, what="the notification warning")
         self.assertIsNone(app.process.poll())
+
+    def test_bursts_of_calls_are_each_answered_once_and_the_program_keeps_running(self):
+        app = self.start()
+        calls, bursts = 500, 8
+        for burst in range(bursts):
+            try:
+                tally = app.eval(BURST % calls)
+            except (ValueError, OSError) as error:
+                time.sleep(0.5)
+                self.fail(f"burst {burst}: no answer ({error}); the program's exit code: {app.process.poll()}")
+            self.assertEqual(tally, {"once": calls, "misrouted": []}, f"burst {burst}")
+        self.assertIsNone(app.process.poll())
+        self.assertTrue(app.invoke("diagnostic_log")["ok"])
 
     def test_nothing_reaches_standard_error_from_the_program_itself(self):
         app = self.start()

@@ -7,12 +7,14 @@
 
 #include <atomic>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include "diagnostics/log.h"
 #include "identity.h"
 #include "platform/embedded_files.h"
 #include "platform/linux/gobject_handles.h"
+#include "platform/linux/script_reply.h"
 #include "runtime/panic.h"
 
 namespace tavrin::platform::linux_desktop {
@@ -59,9 +61,8 @@ class GtkWebWindow;
 
 struct GtkDesktop::Impl {
   DesktopOptions options;
+  std::thread::id main_thread = std::this_thread::get_id();
   GObjectHandle<WebKitWebContext> context;
-  // Builds the values handed back to pages; made after the web context, never before.
-  GObjectHandle<JSCContext> js;
   std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows;
   PageCallHandler page_call;
   int exit_code = 0;
@@ -275,28 +276,24 @@ class GtkWebWindow final : public Window {
     }
   }
 
-  static void on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
     auto* self = static_cast<GtkWebWindow*>(data);
     runtime::run_guarded([&] { self->handle_message(value, reply); });
+    return TRUE;
   }
 
   void handle_message(JSCValue* value, WebKitScriptMessageReply* raw_reply) {
-    webkit_script_message_reply_ref(raw_reply);
-    // The reply may come later and from another thread; it is always handed back on the
-    // main thread, where the web engine expects it.
+    // The answer may come later and from another thread; it is always handed back on the
+    // main thread, where the web engine expects it, in the message's own context.
+    auto pending = std::make_shared<ScriptReply>(raw_reply, jsc_value_get_context(value));
     auto* desktop = desktop_.owner;
-    auto* impl = &desktop_;
-    auto send = [desktop, impl, raw_reply](commands::Outcome outcome, std::string body) {
+    auto send = [desktop, pending](commands::Outcome outcome, std::string body) mutable {
       std::string envelope = outcome == commands::Outcome::Resolved
                                  ? "{\"ok\":true,\"value\":" + body + "}"
                                  : "{\"ok\":false,\"error\":" +
                                        nlohmann::json(body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
-      desktop->post_to_main([impl, raw_reply, envelope = std::move(envelope)] {
-        JSCValue* answer = jsc_value_new_string(impl->js.get(), envelope.c_str());
-        webkit_script_message_reply_return_value(raw_reply, answer);
-        g_object_unref(answer);
-        webkit_script_message_reply_unref(raw_reply);
-      });
+      // The posted work holds the last reference, so the handles are let go on the main thread.
+      desktop->post_to_main([pending = std::move(pending), envelope = std::move(envelope)] { pending->send(envelope); });
     };
     commands::Reply reply(std::move(send));
 
@@ -435,6 +432,9 @@ GtkDesktop::GtkDesktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { im
 GtkDesktop::~GtkDesktop() = default;
 
 Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
+  // Screen captures, the probe and the focus watcher open X connections of their own on
+  // other threads; Xlib must be told before its first call in the process.
+  XInitThreads();
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail(AppError::runtime("no X11 display to open windows on"));
 
@@ -447,7 +447,6 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   impl->context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   WebKitWebContext* context = impl->context.get();
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
-  impl->js.reset(jsc_context_new());
 
   std::string scheme(identity::page_scheme);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
@@ -496,8 +495,14 @@ Result<Window*> GtkDesktop::create_window(const WindowSpec& spec) {
 }
 
 void GtkDesktop::post_to_main(std::function<void()> work) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, new std::function<void()>(std::move(work)),
-                             delete_posted);
+  auto* posted = new std::function<void()>(std::move(work));
+  if (std::this_thread::get_id() == impl_->main_thread) {
+    g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_posted, posted, delete_posted);
+    return;
+  }
+  // From another thread the work is always queued: before the loop runs, invoking would
+  // acquire the idle context and run the work on the calling thread.
+  g_idle_add_full(G_PRIORITY_DEFAULT, run_posted, posted, delete_posted);
 }
 
 void GtkDesktop::exit(int code) {
