@@ -30,6 +30,7 @@
 #include "ocr/paddle/onnx_model.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/username.h"
+#include "text/ascii_case.h"
 
 namespace {
 
@@ -112,7 +113,7 @@ double one_decimal(double value) { return std::round(value * 10.0) / 10.0; }
 nlohmann::ordered_json alternates_of(const std::vector<Candidate>& candidates) {
   nlohmann::ordered_json names = nlohmann::ordered_json::array();
   for (std::size_t i = 1; i < candidates.size() && names.size() < 4; ++i) {
-    if (!equal_ignoring_ascii_case(candidates[i].username, candidates[0].username))
+    if (!text::equal_ignoring_ascii_case(candidates[i].username, candidates[0].username))
       names.push_back(candidates[i].username);
   }
   return names;

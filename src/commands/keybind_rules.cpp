@@ -2,19 +2,11 @@
 
 #include <algorithm>
 
+#include "text/ascii_case.h"
 #include "text/utf8.h"
 
 namespace tavrin::commands {
 namespace {
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 const CaptureKeybind* find_capture(const Keybinds& keybinds, const std::string& id) {
   for (const auto& binding : keybinds.capture) {
@@ -36,10 +28,10 @@ bool combo_in_use(const Keybinds& keybinds, std::string_view combo, const std::o
     if (edited_id && binding.id == *edited_id) continue;
     bool collides = binding.platform == edited_platform || binding.platform == Platform::Any ||
                     edited_platform == Platform::Any;
-    if (collides && !binding.combo.empty() && equal_ignoring_ascii_case(binding.combo, combo)) return true;
+    if (collides && !binding.combo.empty() && text::equal_ignoring_ascii_case(binding.combo, combo)) return true;
   }
   for (const auto& binding : keybinds.global) {
-    if (!binding.combo.empty() && equal_ignoring_ascii_case(binding.combo, combo)) return true;
+    if (!binding.combo.empty() && text::equal_ignoring_ascii_case(binding.combo, combo)) return true;
   }
   return false;
 }

@@ -1,8 +1,5 @@
 #include "commands/shell_feature_commands.h"
 
-#include <charconv>
-#include <cmath>
-
 #include "commands/capture_commands.h"
 #include "commands/checks.h"
 #include "commands/command_entry.h"
@@ -17,6 +14,7 @@
 #include "history/history.h"
 #include "history/history_json.h"
 #include "identity.h"
+#include "json/float_number.h"
 #include "lib/shell_features.h"
 #include "overlay/overlay_resize.h"
 #include "presence/presence_worker.h"
@@ -44,22 +42,13 @@ tl::expected<Settings, std::string> decode_settings(const nlohmann::json& value)
   return *settings;
 }
 
-Json float_number(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char text[32];
-  auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-  Json number = Json::parse(std::string(text, end));
-  if (number.is_number_integer()) return Json(static_cast<double>(value));
-  return number;
-}
-
 Json candidate_json(const Candidate& c) {
   return Json{{"username", c.username},
               {"raw", c.raw},
               {"bbox", Json{{"x", c.bbox.x}, {"y", c.bbox.y}, {"width", c.bbox.width}, {"height", c.bbox.height}}},
-              {"centreDistance", float_number(c.centre_distance)},
+              {"centreDistance", json::shortest_float_number(c.centre_distance)},
               {"fromMention", c.from_mention},
-              {"score", float_number(c.score)}};
+              {"score", json::shortest_float_number(c.score)}};
 }
 
 Json keybinds_reply_json(const KeybindsReply& reply) {

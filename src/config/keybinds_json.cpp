@@ -8,21 +8,10 @@
 namespace tavrin {
 namespace {
 
-using nlohmann::ordered_json;
 using json::Node;
-using json::RecordFields;
-
-constexpr std::array<std::string_view, 2> keybinds_keys = {"capture", "global"};
-constexpr std::array<std::string_view, 5> capture_keybind_keys = {"id", "combo", "isPrimary", "name", "platform"};
-constexpr std::array<std::string_view, 2> global_keybind_keys = {"action", "combo"};
-
-Result<Platform> read_platform(const Node& node) { return json::read_variant<Platform>(node, "Platform", platform_names); }
-Result<GlobalAction> read_global_action(const Node& node) {
-  return json::read_variant<GlobalAction>(node, "GlobalAction", global_action_names);
-}
-Result<std::vector<CaptureKeybind>> read_capture_list(const Node& node) {
-  return json::read_list(node, capture_keybind_from_json);
-}
+using json::optional_field;
+using json::required_field;
+using nlohmann::ordered_json;
 
 // The list must be an array; elements that fail are left out.
 Result<std::vector<GlobalKeybind>> read_global_list(const Node& node) {
@@ -61,32 +50,30 @@ ordered_json keybinds_to_json(const Keybinds& keybinds) {
 }
 
 Result<CaptureKeybind> capture_keybind_from_json(const Node& node) {
-  RecordFields fields(node, "CaptureKeybind", capture_keybind_keys);
-  CaptureKeybind out;
-  fields.required(0, out.id, json::read_string);
-  fields.required(1, out.combo, json::read_string);
-  fields.required(2, out.is_primary, json::read_bool);
-  fields.optional(3, out.name, json::read_string);
-  fields.optional(4, out.platform, read_platform);
-  return fields.finish(std::move(out));
+  return json::read_record(
+      node, "CaptureKeybind", CaptureKeybind{},
+      required_field("id", &CaptureKeybind::id, json::read_string),
+      required_field("combo", &CaptureKeybind::combo, json::read_string),
+      required_field("isPrimary", &CaptureKeybind::is_primary, json::read_bool),
+      optional_field("name", &CaptureKeybind::name, json::read_string),
+      optional_field("platform", &CaptureKeybind::platform, json::variant_of<Platform>("Platform", platform_names)));
 }
 
 Result<GlobalKeybind> global_keybind_from_json(const Node& node) {
-  RecordFields fields(node, "GlobalKeybind", global_keybind_keys);
-  GlobalKeybind out;
-  fields.required(0, out.action, read_global_action);
-  fields.required(1, out.combo, json::read_string);
-  return fields.finish(std::move(out));
+  return json::read_record(node, "GlobalKeybind", GlobalKeybind{},
+                           required_field("action", &GlobalKeybind::action,
+                                          json::variant_of<GlobalAction>("GlobalAction", global_action_names)),
+                           required_field("combo", &GlobalKeybind::combo, json::read_string));
 }
 
 Result<Keybinds> keybinds_from_json(const Node& node) {
-  RecordFields fields(node, "Keybinds", keybinds_keys);
-  Keybinds out;
-  fields.required(0, out.capture, read_capture_list);
-  fields.required(1, out.global, read_global_list);
-  return fields.finish(std::move(out));
+  return json::read_record(node, "Keybinds", Keybinds{},
+                           required_field("capture", &Keybinds::capture, json::list_of(capture_keybind_from_json)),
+                           required_field("global", &Keybinds::global, read_global_list));
 }
 
-Result<Keybinds> read_keybinds(std::string_view text) { return json::parse_document(text).and_then(keybinds_from_json); }
+Result<Keybinds> read_keybinds(std::string_view text) {
+  return json::parse_document(text).and_then(keybinds_from_json);
+}
 
 }  // namespace tavrin

@@ -8,18 +8,10 @@
 namespace tavrin {
 namespace {
 
-using nlohmann::ordered_json;
 using json::Node;
-using json::RecordFields;
-
-constexpr std::array<std::string_view, 2> settings_keys = {"capture", "behaviour"};
-constexpr std::array<std::string_view, 3> capture_keys = {"width", "height", "displayId"};
-constexpr std::array<std::string_view, 18> behaviour_keys = {
-    "captureEnabled",  "verifyWithRoblox", "copyOnDetect", "dismissAfterMs",       "closeToTray",
-    "overlayPosition", "keepHistory",      "autoShift",    "alertSounds",          "desktopNotifications",
-    "richPresence",    "hideServer",       "dingPunishments", "dingShifts",        "dingVolume",
-    "onlyOverRoblox",  "debugLog",         "alerts"};
-constexpr std::array<std::string_view, 6> alert_keys = {"id", "kind", "value", "enabled", "guildId", "server"};
+using json::optional_field;
+using json::required_field;
+using nlohmann::ordered_json;
 
 ordered_json capture_to_json(const CaptureSettings& capture) {
   ordered_json out = ordered_json::object();
@@ -40,13 +32,25 @@ ordered_json alert_to_json(const CustomAlert& alert) {
   return out;
 }
 
-Result<std::optional<std::uint32_t>> read_optional_u32(const Node& node) { return json::read_nullable(node, json::read_u32); }
-Result<OverlayPosition> read_overlay_position(const Node& node) {
-  return json::read_variant<OverlayPosition>(node, "OverlayPosition", overlay_position_names);
+// The values of behaviour keys that may be missing; they differ from default_settings.
+BehaviourSettings behaviour_when_keys_are_missing() {
+  BehaviourSettings out;
+  out.capture_enabled = true;
+  out.overlay_position = OverlayPosition::TopCenter;
+  out.keep_history = true;
+  out.auto_shift = AutoShift::Off;
+  out.alert_sounds = false;
+  out.desktop_notifications = false;
+  out.rich_presence = false;
+  out.hide_server = false;
+  out.ding_punishments = true;
+  out.ding_shifts = true;
+  out.ding_volume = 60;
+  out.only_over_roblox = false;
+  out.debug_log = false;
+  out.alerts.clear();
+  return out;
 }
-Result<AutoShift> read_auto_shift(const Node& node) { return json::read_variant<AutoShift>(node, "AutoShift", auto_shift_names); }
-Result<AlertKind> read_alert_kind(const Node& node) { return json::read_variant<AlertKind>(node, "AlertKind", alert_kind_names); }
-Result<std::vector<CustomAlert>> read_alerts(const Node& node) { return json::read_list(node, custom_alert_from_json); }
 
 }  // namespace
 
@@ -83,75 +87,58 @@ ordered_json settings_to_json(const Settings& settings) {
 }
 
 Result<CaptureSettings> capture_settings_from_json(const Node& node) {
-  RecordFields fields(node, "CaptureSettings", capture_keys);
   CaptureSettings out;
   out.display_id = std::nullopt;
-  fields.required(0, out.width, json::read_u32);
-  fields.required(1, out.height, json::read_u32);
-  fields.optional(2, out.display_id, read_optional_u32);
-  return fields.finish(std::move(out));
+  return json::read_record(node, "CaptureSettings", std::move(out),
+                           required_field("width", &CaptureSettings::width, json::read_u32),
+                           required_field("height", &CaptureSettings::height, json::read_u32),
+                           optional_field("displayId", &CaptureSettings::display_id, json::nullable(json::read_u32)));
 }
 
 Result<CustomAlert> custom_alert_from_json(const Node& node) {
-  RecordFields fields(node, "CustomAlert", alert_keys);
-  CustomAlert out;
-  fields.required(0, out.id, json::read_string);
-  fields.required(1, out.kind, read_alert_kind);
-  fields.required(2, out.value, json::read_string);
-  fields.required(3, out.enabled, json::read_bool);
-  fields.optional(4, out.guild_id, json::read_string);
-  fields.optional(5, out.server, json::read_string);
-  return fields.finish(std::move(out));
+  return json::read_record(
+      node, "CustomAlert", CustomAlert{},
+      required_field("id", &CustomAlert::id, json::read_string),
+      required_field("kind", &CustomAlert::kind, json::variant_of<AlertKind>("AlertKind", alert_kind_names)),
+      required_field("value", &CustomAlert::value, json::read_string),
+      required_field("enabled", &CustomAlert::enabled, json::read_bool),
+      optional_field("guildId", &CustomAlert::guild_id, json::read_string),
+      optional_field("server", &CustomAlert::server, json::read_string));
 }
 
 Result<BehaviourSettings> behaviour_settings_from_json(const Node& node) {
-  RecordFields fields(node, "BehaviourSettings", behaviour_keys);
-  // The defaults of keys that may be missing; they differ from default_settings.
-  BehaviourSettings out;
-  out.capture_enabled = true;
-  out.overlay_position = OverlayPosition::TopCenter;
-  out.keep_history = true;
-  out.auto_shift = AutoShift::Off;
-  out.alert_sounds = false;
-  out.desktop_notifications = false;
-  out.rich_presence = false;
-  out.hide_server = false;
-  out.ding_punishments = true;
-  out.ding_shifts = true;
-  out.ding_volume = 60;
-  out.only_over_roblox = false;
-  out.debug_log = false;
-  out.alerts.clear();
-
-  fields.optional(0, out.capture_enabled, json::read_bool);
-  fields.required(1, out.verify_with_roblox, json::read_bool);
-  fields.required(2, out.copy_on_detect, json::read_bool);
-  fields.required(3, out.dismiss_after_ms, json::read_u64);
-  fields.required(4, out.close_to_tray, json::read_bool);
-  fields.optional(5, out.overlay_position, read_overlay_position);
-  fields.optional(6, out.keep_history, json::read_bool);
-  fields.optional(7, out.auto_shift, read_auto_shift);
-  fields.optional(8, out.alert_sounds, json::read_bool);
-  fields.optional(9, out.desktop_notifications, json::read_bool);
-  fields.optional(10, out.rich_presence, json::read_bool);
-  fields.optional(11, out.hide_server, json::read_bool);
-  fields.optional(12, out.ding_punishments, json::read_bool);
-  fields.optional(13, out.ding_shifts, json::read_bool);
-  fields.optional(14, out.ding_volume, json::read_u8);
-  fields.optional(15, out.only_over_roblox, json::read_bool);
-  fields.optional(16, out.debug_log, json::read_bool);
-  fields.optional(17, out.alerts, read_alerts);
-  return fields.finish(std::move(out));
+  return json::read_record(
+      node, "BehaviourSettings", behaviour_when_keys_are_missing(),
+      optional_field("captureEnabled", &BehaviourSettings::capture_enabled, json::read_bool),
+      required_field("verifyWithRoblox", &BehaviourSettings::verify_with_roblox, json::read_bool),
+      required_field("copyOnDetect", &BehaviourSettings::copy_on_detect, json::read_bool),
+      required_field("dismissAfterMs", &BehaviourSettings::dismiss_after_ms, json::read_u64),
+      required_field("closeToTray", &BehaviourSettings::close_to_tray, json::read_bool),
+      optional_field("overlayPosition", &BehaviourSettings::overlay_position,
+                     json::variant_of<OverlayPosition>("OverlayPosition", overlay_position_names)),
+      optional_field("keepHistory", &BehaviourSettings::keep_history, json::read_bool),
+      optional_field("autoShift", &BehaviourSettings::auto_shift,
+                     json::variant_of<AutoShift>("AutoShift", auto_shift_names)),
+      optional_field("alertSounds", &BehaviourSettings::alert_sounds, json::read_bool),
+      optional_field("desktopNotifications", &BehaviourSettings::desktop_notifications, json::read_bool),
+      optional_field("richPresence", &BehaviourSettings::rich_presence, json::read_bool),
+      optional_field("hideServer", &BehaviourSettings::hide_server, json::read_bool),
+      optional_field("dingPunishments", &BehaviourSettings::ding_punishments, json::read_bool),
+      optional_field("dingShifts", &BehaviourSettings::ding_shifts, json::read_bool),
+      optional_field("dingVolume", &BehaviourSettings::ding_volume, json::read_u8),
+      optional_field("onlyOverRoblox", &BehaviourSettings::only_over_roblox, json::read_bool),
+      optional_field("debugLog", &BehaviourSettings::debug_log, json::read_bool),
+      optional_field("alerts", &BehaviourSettings::alerts, json::list_of(custom_alert_from_json)));
 }
 
 Result<Settings> settings_from_json(const Node& node) {
-  RecordFields fields(node, "Settings", settings_keys);
-  Settings out;
-  fields.required(0, out.capture, capture_settings_from_json);
-  fields.required(1, out.behaviour, behaviour_settings_from_json);
-  return fields.finish(std::move(out));
+  return json::read_record(node, "Settings", Settings{},
+                           required_field("capture", &Settings::capture, capture_settings_from_json),
+                           required_field("behaviour", &Settings::behaviour, behaviour_settings_from_json));
 }
 
-Result<Settings> read_settings(std::string_view text) { return json::parse_document(text).and_then(settings_from_json); }
+Result<Settings> read_settings(std::string_view text) {
+  return json::parse_document(text).and_then(settings_from_json);
+}
 
 }  // namespace tavrin

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "ocr/username.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::detect {
 
@@ -17,7 +18,7 @@ std::vector<Candidate> pick_alternates(const std::vector<Candidate>& candidates,
   std::vector<Candidate> alternates;
   for (const Candidate& candidate : candidates) {
     if (alternates.size() >= max_alternates) break;
-    if (!equal_ignoring_ascii_case(candidate.username, chosen_username)) alternates.push_back(candidate);
+    if (!text::equal_ignoring_ascii_case(candidate.username, chosen_username)) alternates.push_back(candidate);
   }
   return alternates;
 }

@@ -4,7 +4,7 @@
 #include <unordered_set>
 
 #include "ocr/username.h"
-#include "ocr/username.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::detect {
 namespace {
@@ -70,7 +70,7 @@ std::vector<LookupEntry> lookup_names(const std::vector<Candidate>& candidates) 
     const std::string& username = candidates[position].username;
     for (std::string& name : candidate_names(username)) {
       if (entries.size() >= max_lookup_entries) return entries;
-      if (!taken.insert(ascii_lower(name)).second) continue;
+      if (!taken.insert(text::ascii_lower(name)).second) continue;
       const bool is_base = name == username;
       entries.push_back(LookupEntry{std::move(name), position, is_base});
     }

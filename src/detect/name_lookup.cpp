@@ -7,6 +7,7 @@
 #include "ocr/username.h"
 #include "detect/host_request.h"
 #include "detect/lookup_replies.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::detect {
 
@@ -20,7 +21,7 @@ std::string username_lookup_body(const std::vector<std::string>& names) {
 ResolvedNames index_by_requested_name(std::vector<ResolvedUser> answers) {
   ResolvedNames index;
   for (ResolvedUser& answer : answers) {
-    std::string key = ascii_lower(answer.requested_username ? *answer.requested_username : answer.name);
+    std::string key = text::ascii_lower(answer.requested_username ? *answer.requested_username : answer.name);
     index.insert_or_assign(std::move(key), std::move(answer));
   }
   return index;
@@ -44,7 +45,7 @@ ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>
   ResolvedNames resolved;
   std::vector<std::string> misses;
   for (const LookupEntry& entry : entries) {
-    std::string key = ascii_lower(entry.name);
+    std::string key = text::ascii_lower(entry.name);
     auto cached = client.names().get(key);
     if (!cached) {
       misses.push_back(entry.name);
@@ -59,7 +60,7 @@ ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>
 
   ResolvedNames index = index_by_requested_name(std::move(*answers));
   for (const std::string& miss : misses) {
-    std::string key = ascii_lower(miss);
+    std::string key = text::ascii_lower(miss);
     auto found = index.find(key);
     if (found == index.end()) {
       client.names().insert(key, std::nullopt, lifetimes::missing_name);
@@ -80,7 +81,7 @@ std::optional<FirstResolved> first_resolved(const std::vector<LookupEntry>& entr
     return a->is_base && !b->is_base;
   });
   for (const LookupEntry* entry : order) {
-    auto found = resolved.find(ascii_lower(entry->name));
+    auto found = resolved.find(text::ascii_lower(entry->name));
     if (found != resolved.end()) return FirstResolved{entry->candidate, found->second};
   }
   return std::nullopt;

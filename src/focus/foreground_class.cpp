@@ -2,21 +2,12 @@
 
 #include <string>
 
+#include "text/ascii_case.h"
+
 namespace tavrin::focus {
-namespace {
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-}  // namespace
 
 bool names_game_client(std::string_view name) {
-  std::string lower = ascii_lower(name);
+  std::string lower = text::ascii_lower(name);
   return lower.starts_with("roblox") && lower.find("studio") == std::string::npos;
 }
 

@@ -9,23 +9,16 @@
 #include "diagnostics/log.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
+#include "text/ascii_case.h"
 
 namespace tavrin {
 namespace {
 
 constexpr std::string_view log_target = "jix_lumiro_lib::history";
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 HistoryEntry entry_for_capture(const Candidate& chosen, const std::optional<VerifiedUser>& user, std::uint64_t now) {
   HistoryEntry entry;
-  entry.id = ascii_lower(chosen.username);
+  entry.id = text::ascii_lower(chosen.username);
   entry.username = chosen.username;
   if (user) {
     entry.display_name = user->display_name;

@@ -1,7 +1,5 @@
 #include "history/history_json.h"
 
-#include <array>
-
 #include "json/float_number.h"
 #include "json/parse_document.h"
 #include "json/record_fields.h"
@@ -10,33 +8,27 @@
 namespace tavrin {
 namespace {
 
-using nlohmann::ordered_json;
 using json::Node;
-using json::RecordFields;
+using json::optional_field;
+using json::required_field;
+using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 1> archive_keys = {"entries"};
-constexpr std::array<std::string_view, 13> entry_keys = {
-    "id",      "username", "displayName", "userId", "avatarUrl",  "hasVerifiedBadge", "isBanned",
-    "created", "verified", "score",       "captures", "firstSeen", "lastSeen"};
+// The archive file: one object around the list.
+struct Archive {
+  std::vector<HistoryEntry> entries;
+};
 
 template <class T>
 ordered_json nullable(const std::optional<T>& value) {
   return value ? ordered_json(*value) : ordered_json(nullptr);
 }
 
-Result<std::optional<std::string>> read_optional_string(const Node& node) {
-  return json::read_nullable(node, json::read_string);
-}
-Result<std::optional<std::uint64_t>> read_optional_u64(const Node& node) {
-  return json::read_nullable(node, json::read_u64);
-}
 // A null score (what a score that was not finite is written as) reads as 0, so such a
 // file stays readable.
 Result<float> read_score(const Node& node) {
   if (node.kind == Node::Kind::Null) return 0.0f;
   return json::read_f32(node);
 }
-Result<std::vector<HistoryEntry>> read_entries(const Node& node) { return json::read_list(node, history_entry_from_json); }
 
 }  // namespace
 
@@ -71,29 +63,27 @@ ordered_json history_archive_to_json(const std::vector<HistoryEntry>& entries) {
 }
 
 Result<HistoryEntry> history_entry_from_json(const Node& node) {
-  RecordFields fields(node, "HistoryEntry", entry_keys);
-  HistoryEntry out;
-  fields.required(0, out.id, json::read_string);
-  fields.required(1, out.username, json::read_string);
-  fields.optional(2, out.display_name, read_optional_string);
-  fields.optional(3, out.user_id, read_optional_u64);
-  fields.optional(4, out.avatar_url, read_optional_string);
-  fields.required(5, out.has_verified_badge, json::read_bool);
-  fields.required(6, out.is_banned, json::read_bool);
-  fields.optional(7, out.created, read_optional_string);
-  fields.required(8, out.verified, json::read_bool);
-  fields.required(9, out.score, read_score);
-  fields.required(10, out.captures, json::read_u32);
-  fields.required(11, out.first_seen, json::read_u64);
-  fields.required(12, out.last_seen, json::read_u64);
-  return fields.finish(std::move(out));
+  return json::read_record(
+      node, "HistoryEntry", HistoryEntry{},
+      required_field("id", &HistoryEntry::id, json::read_string),
+      required_field("username", &HistoryEntry::username, json::read_string),
+      optional_field("displayName", &HistoryEntry::display_name, json::nullable(json::read_string)),
+      optional_field("userId", &HistoryEntry::user_id, json::nullable(json::read_u64)),
+      optional_field("avatarUrl", &HistoryEntry::avatar_url, json::nullable(json::read_string)),
+      required_field("hasVerifiedBadge", &HistoryEntry::has_verified_badge, json::read_bool),
+      required_field("isBanned", &HistoryEntry::is_banned, json::read_bool),
+      optional_field("created", &HistoryEntry::created, json::nullable(json::read_string)),
+      required_field("verified", &HistoryEntry::verified, json::read_bool),
+      required_field("score", &HistoryEntry::score, read_score),
+      required_field("captures", &HistoryEntry::captures, json::read_u32),
+      required_field("firstSeen", &HistoryEntry::first_seen, json::read_u64),
+      required_field("lastSeen", &HistoryEntry::last_seen, json::read_u64));
 }
 
 Result<std::vector<HistoryEntry>> history_archive_from_json(const Node& node) {
-  RecordFields fields(node, "Archive", archive_keys);
-  std::vector<HistoryEntry> entries;
-  fields.optional(0, entries, read_entries);
-  return fields.finish(std::move(entries));
+  return json::read_record(node, "Archive", Archive{},
+                           optional_field("entries", &Archive::entries, json::list_of(history_entry_from_json)))
+      .map([](Archive archive) { return std::move(archive.entries); });
 }
 
 Result<std::vector<HistoryEntry>> read_history_archive(std::string_view text) {

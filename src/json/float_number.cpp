@@ -25,4 +25,13 @@ bool holds_float_exactly(double value) {
   return std::isfinite(narrowed) && static_cast<double>(narrowed) == value;
 }
 
+nlohmann::ordered_json shortest_float_number(float value) {
+  if (!std::isfinite(value)) return nullptr;
+  char text[32];
+  auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
+  auto number = nlohmann::ordered_json::parse(std::string(text, end));
+  if (number.is_number_integer()) return static_cast<double>(value);
+  return number;
+}
+
 }  // namespace tavrin::json

@@ -19,4 +19,9 @@ std::string float_text(float value);
 // Whether a JSON number holds exactly a float's value, so that it is written as one.
 bool holds_float_exactly(double value);
 
+// For JSON written by nlohmann's own dump(): the number its shortest decimal text reads
+// as (0.82, not 0.8199999928474426); a whole value stays a floating-point number holding
+// the float's value (2.0, not 2). Null when not finite.
+nlohmann::ordered_json shortest_float_number(float value);
+
 }  // namespace tavrin::json

@@ -69,7 +69,8 @@ class TreeBuilder {
  public:
   using Json = nlohmann::json;
 
-  TreeBuilder(std::string_view text, const char** furthest) : text_(text), furthest_(furthest), positions_(text) {}
+  TreeBuilder(std::string_view text, std::size_t max_depth, const char** furthest)
+      : text_(text), max_depth_(max_depth), furthest_(furthest), positions_(text) {}
 
   bool null() { return add_scalar(Node{}); }
   bool boolean(bool value) {
@@ -167,9 +168,9 @@ class TreeBuilder {
   }
 
   bool open(Node::Kind kind) {
-    if (open_.size() >= max_nesting_depth) {
+    if (open_.size() >= max_depth_) {
       const auto at = positions_.at(*furthest_);
-      return refuse("nesting deeper than " + std::to_string(max_nesting_depth) + " levels at line " +
+      return refuse("nesting deeper than " + std::to_string(max_depth_) + " levels at line " +
                     std::to_string(at.line) + ", column " + std::to_string(at.column));
     }
     Node& slot = next_slot();
@@ -190,6 +191,7 @@ class TreeBuilder {
   }
 
   std::string_view text_;
+  std::size_t max_depth_;
   const char** furthest_;
   PositionCounter positions_;
   Node root_;
@@ -201,10 +203,10 @@ class TreeBuilder {
 
 }  // namespace
 
-Result<Node> parse_document(std::string_view text) {
+Result<Node> parse_document(std::string_view text, std::size_t max_depth) {
   try {
     const char* furthest = text.data();
-    TreeBuilder builder(text, &furthest);
+    TreeBuilder builder(text, max_depth, &furthest);
     TrackingIterator first(text.data(), &furthest);
     TrackingIterator last(text.data() + text.size(), &furthest);
     const bool parsed = nlohmann::json::sax_parse(first, last, &builder, nlohmann::json::input_format_t::json, true);

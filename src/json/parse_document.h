@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 #include "error/app_error.h"
@@ -11,7 +12,8 @@ namespace tavrin::json {
 inline constexpr std::size_t max_nesting_depth = 128;
 
 // Parses one JSON value; only white space may follow it. Strings must be valid UTF-8.
-// Fails (Runtime) with a text naming the line and column.
-Result<Node> parse_document(std::string_view text);
+// Nesting deeper than `max_depth` levels is refused. Fails (Runtime) with a text naming
+// the line and column.
+Result<Node> parse_document(std::string_view text, std::size_t max_depth = max_nesting_depth);
 
 }  // namespace tavrin::json

@@ -6,7 +6,8 @@
 
 namespace tavrin::json {
 
-RecordFields::RecordFields(const Node& node, std::string_view record, std::span<const std::string_view> keys)
+RecordFields::RecordFields(const Node& node, std::string_view record, std::span<const std::string_view> keys,
+                           DuplicateKeys duplicates)
     : node_(node), record_(record), keys_(keys) {
   if (node.kind == Node::Kind::Array) {
     if (node.items.size() > keys.size()) {
@@ -20,7 +21,7 @@ RecordFields::RecordFields(const Node& node, std::string_view record, std::span<
     error_ = invalid_type(node, "struct " + std::string(record));
     return;
   }
-  check_duplicates();
+  check_duplicates(duplicates);
   if (error_) return;
   by_key_.assign(keys.size(), nullptr);
   for (const auto& member : node.members) {
@@ -33,15 +34,23 @@ RecordFields::RecordFields(const Node& node, std::string_view record, std::span<
   }
 }
 
-void RecordFields::check_duplicates() {
+void RecordFields::check_duplicates(DuplicateKeys duplicates) {
   std::unordered_set<std::string_view> seen;
   seen.reserve(node_.members.size());
   for (const auto& member : node_.members) {
+    if (duplicates == DuplicateKeys::KnownRefused && !is_known(member.key)) continue;
     if (!seen.insert(member.key).second) {
       error_ = error_at("duplicate field `" + member.key + "`", member.key_end);
       return;
     }
   }
+}
+
+bool RecordFields::is_known(std::string_view key) const {
+  for (const auto& known : keys_) {
+    if (known == key) return true;
+  }
+  return false;
 }
 
 const Node* RecordFields::field(std::size_t index) const {

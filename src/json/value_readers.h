@@ -69,4 +69,22 @@ auto read_list(const Node& node, Read&& read) -> Result<std::vector<typename dec
   return values;
 }
 
+// Readers made from readers, to hand to a record field: nullable(read_u32),
+// list_of(read_alert), variant_of<Platform>("Platform", platform_names). The names must
+// outlive the reader.
+template <class Read>
+auto nullable(Read read) {
+  return [read](const Node& node) { return read_nullable(node, read); };
+}
+
+template <class Read>
+auto list_of(Read read) {
+  return [read](const Node& node) { return read_list(node, read); };
+}
+
+template <class Enum, std::size_t N>
+auto variant_of(std::string_view enumeration, const std::array<std::string_view, N>& names) {
+  return [enumeration, &names](const Node& node) { return read_variant<Enum>(node, enumeration, names); };
+}
+
 }  // namespace tavrin::json

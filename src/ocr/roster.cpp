@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "ocr/username.h"
+#include "text/ascii_case.h"
 
 namespace tavrin {
 namespace {
@@ -76,7 +77,7 @@ std::string name_skeleton(std::string_view name) {
 }
 
 std::optional<MatchRank> roster_match_rank(std::string_view candidate, std::string_view roster_name) {
-  if (equal_ignoring_ascii_case(candidate, roster_name)) return MatchRank::SameName;
+  if (text::equal_ignoring_ascii_case(candidate, roster_name)) return MatchRank::SameName;
   const std::string read = name_skeleton(candidate);
   const std::string listed = name_skeleton(roster_name);
   if (read == listed) return MatchRank::SameSkeleton;
@@ -110,7 +111,7 @@ void remove_candidate(std::vector<Candidate>& candidates, std::size_t position) 
 }
 
 void remove_same_name(std::vector<Candidate>& candidates, std::string_view roster_name) {
-  std::erase_if(candidates, [&](const Candidate& c) { return equal_ignoring_ascii_case(c.username, roster_name); });
+  std::erase_if(candidates, [&](const Candidate& c) { return text::equal_ignoring_ascii_case(c.username, roster_name); });
 }
 
 void apply_roster(std::vector<Candidate>& candidates, const std::vector<std::string>& roster) {

@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "ocr/utf8.h"
+#include "text/ascii_case.h"
 #include "text/utf8.h"
 
 namespace tavrin {
@@ -55,18 +56,6 @@ float centre_distance(const Rect& box, std::uint32_t width, std::uint32_t height
 }
 
 }  // namespace
-
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && ascii_lower(a) == ascii_lower(b);
-}
 
 bool is_valid_username(std::string_view text) {
   if (text.size() < 3 || text.size() > 20) return false;
@@ -182,7 +171,7 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     Candidate candidate{entry.username,     entry.raw,
                         entry.bbox,         centre_distance(entry.bbox, region_width, region_height, cursor),
                         entry.from_mention, 0.0f};
-    auto [slot, inserted] = index_by_name.try_emplace(ascii_lower(entry.username), kept.size());
+    auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
     } else {

@@ -71,8 +71,4 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
 std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
                                           std::uint32_t region_height, RegionPoint cursor);
 
-// Helpers shared with the roster matching.
-std::string ascii_lower(std::string_view text);
-bool equal_ignoring_ascii_case(std::string_view a, std::string_view b);
-
 }  // namespace tavrin

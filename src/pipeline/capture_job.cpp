@@ -6,6 +6,7 @@
 #include "diagnostics/log.h"
 #include "pipeline/log_targets.h"
 #include "pipeline/overlay_placement.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::pipeline {
 namespace {
@@ -58,7 +59,7 @@ void publish_error(CaptureContext& context, const CaptureRequest& request, const
 std::vector<Candidate> published_candidates(const CaptureResult& result) {
   std::vector<Candidate> list{result.candidate};
   for (const Candidate& alternate : result.alternates) {
-    if (!equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
+    if (!text::equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
   }
   return list;
 }

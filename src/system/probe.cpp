@@ -3,24 +3,18 @@
 #include <array>
 #include <string>
 
+#include "text/ascii_case.h"
+
 namespace tavrin::system {
 namespace {
 
 constexpr std::array<std::string_view, 4> game_client_names{"robloxplayerbeta", "robloxplayer", "roblox",
                                                             "robloxplayerbeta.exe"};
 
-std::string ascii_lower(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
-
 }  // namespace
 
 bool is_game_client_process(std::string_view name) {
-  std::string lower = ascii_lower(name);
+  std::string lower = text::ascii_lower(name);
   for (auto prefix : game_client_names) {
     if (std::string_view(lower).starts_with(prefix)) return true;
   }

@@ -1,24 +1,10 @@
 #include "system/snapshot.h"
 
-#include <charconv>
-#include <cmath>
+#include "json/float_number.h"
 
 namespace tavrin::system {
-namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A 32-bit float in its shortest form (1.25, not 1.25000000000; 2.0 stays a float).
-Json float_number(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char text[32];
-  auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-  Json number = Json::parse(std::string(text, end));
-  if (number.is_number_integer()) return Json(static_cast<double>(value));
-  return number;
-}
-
-}  // namespace
 
 Json display_info_json(const DisplayInfo& display) {
   return Json{{"id", display.id},
@@ -27,7 +13,7 @@ Json display_info_json(const DisplayInfo& display) {
                     {"y", display.bounds.y},
                     {"width", display.bounds.width},
                     {"height", display.bounds.height}}},
-              {"scaleFactor", float_number(display.scale_factor)},
+              {"scaleFactor", json::shortest_float_number(display.scale_factor)},
               {"isPrimary", display.is_primary}};
 }
 

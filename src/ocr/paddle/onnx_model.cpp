@@ -1,6 +1,7 @@
 #include "ocr/paddle/onnx_model.h"
 
 #include <onnxruntime_cxx_api.h>
+#include <sched.h>
 
 #include <algorithm>
 #include <string>
@@ -59,7 +60,14 @@ class OnnxModel final : public InferenceModel {
 
 }  // namespace
 
-int default_intra_op_threads() { return std::clamp(static_cast<int>(std::thread::hardware_concurrency() / 2), 1, 4); }
+// The processors this process may run on (fewer than the machine has when it is pinned),
+// at most 4: beyond that the small models gain nothing.
+int default_intra_op_threads() {
+  cpu_set_t allowed;
+  int available = static_cast<int>(std::thread::hardware_concurrency());
+  if (sched_getaffinity(0, sizeof allowed, &allowed) == 0) available = CPU_COUNT(&allowed);
+  return std::clamp(available, 1, 4);
+}
 
 Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesystem::path& file) const {
   try {

@@ -6,7 +6,7 @@
 namespace tavrin::paddle {
 
 struct OnnxOptions {
-  // Worker threads inside one model run; 0 picks half the processor's threads, 1 to 4.
+  // Worker threads inside one model run; 0 picks the processors this process may use, 1 to 4.
   int intra_op_threads = 0;
   // Whether idle workers spin waiting for the next piece of work: a little faster, but it
   // burns processor time that the game on the same machine needs.

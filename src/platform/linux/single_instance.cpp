@@ -9,11 +9,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <span>
 #include <thread>
 
 #include <nlohmann/json.hpp>
 
 #include "diagnostics/log.h"
+#include "platform/linux/file_descriptor.h"
+#include "platform/linux/unix_socket.h"
 #include "runtime/thread.h"
 
 namespace tavrin::platform::linux_desktop {
@@ -23,21 +26,6 @@ constexpr std::string_view log_target = "jix_lumiro_lib::single_instance";
 constexpr std::size_t max_args = 256;
 
 std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd = -1) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
 
 // A folder only this user can enter, created when missing.
 Result<void> ensure_private_folder(const std::filesystem::path& folder) {
@@ -53,35 +41,16 @@ Result<void> ensure_private_folder(const std::filesystem::path& folder) {
   return {};
 }
 
-Result<sockaddr_un> socket_address(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  if (path.native().size() >= sizeof(address.sun_path)) return fail(AppError::runtime("the instance socket path is too long"));
-  std::memcpy(address.sun_path, path.c_str(), path.native().size());
-  return address;
+Result<sockaddr_un> instance_socket_address(const std::filesystem::path& path) {
+  if (auto address = socket_address(path)) return *address;
+  return fail(AppError::runtime("the instance socket path is too long"));
 }
 
-bool peer_is_same_user(int fd) {
-  ucred credentials{};
-  socklen_t length = sizeof credentials;
-  return ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) == 0 && credentials.uid == ::getuid();
-}
+bool peer_is_same_user(int fd) { return peer_user(fd) == ::getuid(); }
 
-void set_timeouts(int fd, int seconds) {
-  timeval timeout{seconds, 0};
-  ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-  ::setsockopt(fd, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-}
-
-bool write_all(int fd, const char* data, std::size_t size) {
-  while (size > 0) {
-    ssize_t written = ::send(fd, data, size, MSG_NOSIGNAL);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return false;
-    data += written;
-    size -= static_cast<std::size_t>(written);
-  }
-  return true;
+void set_timeouts(int fd, std::chrono::seconds timeout) {
+  set_receive_timeout(fd, timeout);
+  set_send_timeout(fd, timeout);
 }
 
 bool read_all(int fd, char* data, std::size_t size) {
@@ -114,7 +83,7 @@ std::optional<Handover> read_handover(int fd) {
 }
 
 Result<void> hand_over(const std::filesystem::path& socket_path, const Handover& handover) {
-  auto address = socket_address(socket_path);
+  auto address = instance_socket_address(socket_path);
   if (!address) return fail(address.error());
   nlohmann::json message{{"cwd", handover.working_folder.string()}, {"args", handover.args}};
   std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
@@ -132,11 +101,11 @@ Result<void> hand_over(const std::filesystem::path& socket_path, const Handover&
       return fail(AppError::runtime(system_error("connect")));
     }
     if (!peer_is_same_user(fd.get())) return fail(AppError::runtime("the running instance belongs to another user"));
-    set_timeouts(fd.get(), 5);
+    set_timeouts(fd.get(), std::chrono::seconds(5));
     unsigned char header[4] = {static_cast<unsigned char>(body.size() >> 24), static_cast<unsigned char>(body.size() >> 16),
                                static_cast<unsigned char>(body.size() >> 8), static_cast<unsigned char>(body.size())};
     char ack = 0;
-    if (!write_all(fd.get(), reinterpret_cast<char*>(header), 4) || !write_all(fd.get(), body.data(), body.size()) ||
+    if (!send_all(fd.get(), std::as_bytes(std::span(header))) || !send_all(fd.get(), std::as_bytes(std::span(body))) ||
         !read_all(fd.get(), &ack, 1) || ack != 1) {
       return fail(AppError::runtime("the running instance did not take the launch"));
     }
@@ -175,7 +144,7 @@ Result<std::unique_ptr<SingleInstance>> SingleInstance::acquire(std::string_view
 
   // Holding the lock, any socket file left is a dead instance's: replace it.
   ::unlink(socket_path.c_str());
-  auto address = socket_address(socket_path);
+  auto address = instance_socket_address(socket_path);
   if (!address) return fail(address.error());
   FileDescriptor listener(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (listener.get() < 0) return fail(AppError::runtime(system_error("socket")));
@@ -204,12 +173,12 @@ Result<void> SingleInstance::listen(std::function<void(Handover)> on_handover) {
         return;
       }
       if (!peer_is_same_user(peer.get())) continue;
-      set_timeouts(peer.get(), 2);
+      set_timeouts(peer.get(), std::chrono::seconds(2));
       auto handover = read_handover(peer.get());
       if (!handover) continue;
       on_handover(std::move(*handover));
       char ack = 1;
-      write_all(peer.get(), &ack, 1);
+      send_all(peer.get(), std::as_bytes(std::span(&ack, 1)));
     }
   });
 }

@@ -3,49 +3,27 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
 #include <utility>
+
+#include "platform/linux/file_descriptor.h"
+#include "platform/linux/unix_socket.h"
 
 namespace tavrin::platform::linux_desktop {
 namespace {
 
 // A write that cannot go through within this time counts as a closed peer.
-constexpr int send_timeout_seconds = 3;
-
-class FileDescriptor {
- public:
-  explicit FileDescriptor(int fd) : fd_(fd) {}
-  ~FileDescriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  FileDescriptor(const FileDescriptor&) = delete;
-  FileDescriptor& operator=(const FileDescriptor&) = delete;
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
+constexpr std::chrono::seconds send_timeout{3};
 
 class UnixSocketStream final : public LocalStream {
  public:
   explicit UnixSocketStream(int fd) : fd_(fd) {}
 
-  bool write_all(std::span<const std::uint8_t> bytes) override {
-    while (!bytes.empty()) {
-      ssize_t sent = ::send(fd_.get(), bytes.data(), bytes.size(), MSG_NOSIGNAL);
-      if (sent < 0 && errno == EINTR) continue;
-      if (sent <= 0) return false;
-      bytes = bytes.subspan(static_cast<std::size_t>(sent));
-    }
-    return true;
-  }
+  bool write_all(std::span<const std::uint8_t> bytes) override { return send_all(fd_.get(), std::as_bytes(bytes)); }
 
   tl::expected<std::size_t, StreamFailure> read_some(std::span<std::uint8_t> into, Deadline deadline) override {
     for (;;) {
@@ -76,30 +54,18 @@ bool owned_socket(const std::filesystem::path& path) {
   return S_ISSOCK(info.st_mode) && info.st_uid == ::geteuid();
 }
 
-bool peer_is_this_user(int fd) {
-  ucred peer{};
-  socklen_t size = sizeof(peer);
-  if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &size) != 0) return false;
-  return peer.uid == ::geteuid();
-}
-
 std::unique_ptr<LocalStream> connect_path(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string& text = path.native();
-  if (text.size() >= sizeof(address.sun_path)) return nullptr;
-  if (!owned_socket(path)) return nullptr;
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  auto address = socket_address(path);
+  if (!address || !owned_socket(path)) return nullptr;
 
   FileDescriptor fd(::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
   if (fd.get() < 0) return nullptr;
   int rc;
   do {
-    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof(address));
+    rc = ::connect(fd.get(), reinterpret_cast<const sockaddr*>(&*address), sizeof *address);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0 || !peer_is_this_user(fd.get())) return nullptr;
-  timeval send_timeout{.tv_sec = send_timeout_seconds, .tv_usec = 0};
-  ::setsockopt(fd.get(), SOL_SOCKET, SO_SNDTIMEO, &send_timeout, sizeof(send_timeout));
+  if (rc != 0 || peer_user(fd.get()) != ::geteuid()) return nullptr;
+  set_send_timeout(fd.get(), send_timeout);
   return std::make_unique<UnixSocketStream>(fd.release());
 }
 

@@ -4,8 +4,6 @@
 
 #include <gtest/gtest.h>
 
-#include "detect/json_tree.h"
-
 namespace tavrin::detect {
 namespace {
 
@@ -17,6 +15,12 @@ TEST(ResolvedUsersReply, ReadsFieldsDefaultsAndIgnoresUnknownKeys) {
   ASSERT_EQ(users->size(), 2u);
   EXPECT_EQ((*users)[0], (ResolvedUser{42, "Robin", "Rob", true, "r0bin"}));
   EXPECT_EQ((*users)[1], (ResolvedUser{18446744073709551615ull, "Max", std::nullopt, false, std::nullopt}));
+}
+
+TEST(ResolvedUsersReply, UnknownKeysMayRepeat) {
+  auto users = read_resolved_users(R"({"data":[{"id":7,"x":1,"name":"A","x":2}],"cursor":null,"cursor":"b"})");
+  ASSERT_TRUE(users) << users.error().text;
+  EXPECT_EQ(*users, (std::vector<ResolvedUser>{{7, "A", std::nullopt, false, std::nullopt}}));
 }
 
 TEST(ResolvedUsersReply, MissingDataIsAnEmptyList) {
@@ -99,15 +103,6 @@ TEST(ThumbnailsReply, RequiredFieldsAndTypes) {
                            R"({"data":[{"targetId":1,"targetId":1,"state":"Completed"}]})"}) {
     EXPECT_FALSE(read_thumbnails(body)) << body;
   }
-}
-
-TEST(JsonTree, KeepsDuplicateMembersInOrderAndUniqueMemberRefusesThem) {
-  auto tree = parse_json_tree(R"({"a":1,"b":2,"a":3})");
-  ASSERT_TRUE(tree);
-  ASSERT_EQ(tree->member_names.size(), 3u);
-  EXPECT_FALSE(unique_member(*tree, "a"));
-  EXPECT_EQ(unique_member(*tree, "b").value()->unsigned_number, 2u);
-  EXPECT_EQ(unique_member(*tree, "c").value(), nullptr);
 }
 
 }  // namespace

@@ -77,5 +77,15 @@ TEST(JsonText, InvalidUtf8FailsInsteadOfThrowing) {
   EXPECT_EQ(written.error().kind(), ErrorKind::Runtime);
 }
 
+TEST(ShortestFloatNumber, DumpsInTheFloatsShortestFormAndWholeValuesStayFloats) {
+  EXPECT_EQ(shortest_float_number(0.82f).dump(), "0.82");
+  EXPECT_EQ(shortest_float_number(1e-05f).dump(), "1e-05");
+  EXPECT_EQ(shortest_float_number(2.0f).dump(), "2.0");
+  // Written as "123456790000" but the float holds 123456790528.
+  EXPECT_EQ(shortest_float_number(123456790528.0f).dump(), "123456790528.0");
+  EXPECT_TRUE(shortest_float_number(std::numeric_limits<float>::infinity()).is_null());
+  EXPECT_TRUE(shortest_float_number(std::numeric_limits<float>::quiet_NaN()).is_null());
+}
+
 }  // namespace
 }  // namespace tavrin::json

@@ -61,5 +61,12 @@ TEST(ParseDocument, AcceptsTrailingWhiteSpaceAndTheDeepestAllowedNesting) {
   EXPECT_TRUE(parse_document(std::string(128, '[') + std::string(128, ']')));
 }
 
+TEST(ParseDocument, ACallerMayAllowLessNesting) {
+  EXPECT_TRUE(parse_document("[[]]", 2));
+  auto deeper = parse_document("[[[]]]", 2);
+  ASSERT_FALSE(deeper);
+  EXPECT_EQ(deeper.error().payload(), "nesting deeper than 2 levels at line 1, column 3");
+}
+
 }  // namespace
 }  // namespace tavrin::json
