@@ -6,6 +6,7 @@ counted). "Painted" is the first timer turn after the animation frame in which t
 name first stands in the page. Presses are 2.6 s apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/moderator_bench.py        (SAMPLES=8 by default)
+    CPUS=0,1 /usr/bin/python3 bench/moderator_bench.py   (the program on those processors only)
 """
 
 import json
@@ -16,11 +17,12 @@ import sys
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 from fake_network import FakeNetwork  # noqa: E402
 from moderator_world import NAME, Scene, route_player  # noqa: E402
 
 SAMPLES = int(os.environ.get("SAMPLES", "8"))
+CPUS = os.environ.get("CPUS")
 SPACING_S = 2.6
 
 # Every new player card: the wall-clock time after the frame that first shows it.
@@ -47,7 +49,13 @@ def main():
     try:
         network = FakeNetwork(os.path.join(session.root, "network"))
         route_player(network.platform)
-        app = Tavrin(session, network=network.file).start()
+        binary = default_binary()
+        if CPUS:
+            binary = os.path.join(session.root, "tavrin-on-cpus")
+            with open(binary, "w") as f:
+                f.write(f"#!/bin/sh\nexec taskset -c {CPUS} {default_binary()} \"$@\"\n")
+            os.chmod(binary, 0o755)
+        app = Tavrin(session, binary, network=network.file).start()
         app.wait_loaded("main")
         app.wait_loaded("overlay")
         scene = Scene(session)
@@ -82,6 +90,7 @@ def main():
         lookups = [r for r in network.platform.requests() if r["path"] == "/v1/usernames/users"]
         print(json.dumps({
             "samples": len(press_to_card),
+            "cpus": CPUS or "all",
             "pressToCardMedianMs": round(statistics.median(press_to_card), 1),
             "pressToCardMinMs": round(min(press_to_card), 1),
             "pressToCardMaxMs": round(max(press_to_card), 1),
