@@ -36,7 +36,11 @@ class ShellFeaturesTest(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
         cls.session = DesktopSession()
-        cls.watcher = TrayWatcher(cls.session.env)
+        try:
+            cls.watcher = TrayWatcher(cls.session.env)
+        except Exception:
+            cls.session.close()  # tearDownClass does not run after a failed setUpClass
+            raise
 
     @classmethod
     def tearDownClass(cls):
