@@ -20,6 +20,16 @@ PLATFORM_HOSTS = ["users.roproxy.com", "users.roblox.com", "thumbnails.roproxy.c
                   "updates.tavrin.app", "tavrin.app"]
 
 
+def stop_child(process):
+    """Ends a fake that stops when its standard input closes; kills it if it does not."""
+    if process.poll() is None:
+        try:
+            process.stdin.close()
+            process.wait(5)
+        except (OSError, subprocess.TimeoutExpired):
+            process.kill()
+            process.wait()
+
 class PlatformHosts:
     """The line protocol of fake_https_hosts.py."""
 
@@ -45,13 +55,7 @@ class PlatformHosts:
         return self.send({"op": "requests"})["requests"]
 
     def stop(self):
-        if self.process.poll() is None:
-            try:
-                self.process.stdin.close()
-                self.process.wait(5)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
-                self.process.wait()
+        stop_child(self.process)
 
 
 class WebService:
@@ -78,13 +82,7 @@ class WebService:
         return self.control("requests")["requests"]
 
     def stop(self):
-        if self.process.poll() is None:
-            try:
-                self.process.stdin.close()
-                self.process.wait(5)
-            except (OSError, subprocess.TimeoutExpired):
-                self.process.kill()
-                self.process.wait()
+        stop_child(self.process)
 
 
 class FakeNetwork:
