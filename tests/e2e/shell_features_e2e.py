@@ -87,8 +87,10 @@ class ShellFeaturesTest(unittest.TestCase):
         x, y = self.show_name()
         self.run_x("xdotool", "mousemove", str(x), str(y))
         self.run_x("xdotool", "key", "ctrl+shift+x")
-        geometry = wait_until(lambda: (g := app.geometry("overlay")) and g["visible"] and g, 10, what="the overlay")
-        self.assertEqual(geometry["x"], (1920 - 416) // 2)
+        # X11 reports a window's place once the window manager has configured it, a moment
+        # after it maps.
+        wait_until(lambda: (g := app.geometry("overlay"))["visible"] and g["x"] == (1920 - 416) // 2, 10,
+                   what="the overlay at the top centre")
         wait_until(lambda: self.overlay_stage(app) in ("done", "error"), 60, step=0.1, what="the capture")
         state = app.invoke("overlay_state", label="overlay")["value"]
         self.assertEqual(state["stage"], "done", state)
