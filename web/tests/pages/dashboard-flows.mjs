@@ -1,7 +1,7 @@
 // Steps of the dashboard tests: a signed-in start, seeded game data, waiting for the splash.
 
 import { join } from "node:path";
-import { artifactsDir } from "./harness.mjs";
+import { artifactsDir, eventually } from "./harness.mjs";
 import { SERVERS } from "./flows.mjs";
 
 export const GUILD = SERVERS[0].id;
@@ -27,9 +27,24 @@ export async function openSignedIn(h, app, { guildId = null, servers = SERVERS, 
   return app.openMain();
 }
 
+const SPLASH = ".fixed [role='status'][aria-live='polite']";
+
 /** Waits until no splash covers the window. */
 export async function splashGone(page) {
-  await page.waitForFunction(() => !document.querySelector(".fixed [role='status'][aria-live='polite']"));
+  await page.waitForFunction((splash) => !document.querySelector(splash), SPLASH);
+}
+
+/**
+ * With a paused clock: moves it on in small steps until no splash covers the window. The
+ * splash closes only once the update check and the live feed have answered and its exit
+ * animation has run, and on a busy machine the answers may come after the test's first step.
+ */
+export async function splashGoneOnClock(page) {
+  await eventually(async () => {
+    if ((await page.locator(SPLASH).count()) === 0) return true;
+    await page.clock.runFor(250);
+    return false;
+  }, { timeoutMs: 30_000, message: "the splash to close" });
 }
 
 export async function shot(page, name) {

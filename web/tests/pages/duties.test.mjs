@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, startHarness } from "./harness.mjs";
-import { GUILD, gameData, openSignedIn, punishment, splashGone } from "./dashboard-flows.mjs";
+import { GUILD, gameData, openSignedIn, punishment, splashGone, splashGoneOnClock } from "./dashboard-flows.mjs";
 
 let h;
 before(async () => {
@@ -71,7 +71,7 @@ describe("page duties", () => {
       const page = await openSignedIn(h, app, { guildId: GUILD, clock: true, guilds: { [GUILD]: data } });
       await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, { message: "the splash" });
       await page.clock.runFor(5_100);
-      await splashGone(page);
+      await splashGoneOnClock(page);
       await eventually(async () => (await h.requests((r) => r.path === `/v1/servers/${GUILD}/punishments` && r.query === "?limit=10")).length >= 1, { message: "the first poll" });
       assert.deepEqual(await tones(page), [], "nothing is new in the first poll");
 

@@ -1,7 +1,7 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, startHarness } from "./harness.mjs";
-import { DEPARTMENT, GUILD, gameData, openSignedIn, punishment, shot, splashGone } from "./dashboard-flows.mjs";
+import { DEPARTMENT, GUILD, gameData, openSignedIn, punishment, shot, splashGone, splashGoneOnClock } from "./dashboard-flows.mjs";
 
 let h;
 before(async () => {
@@ -136,7 +136,7 @@ describe("Mod Panel", () => {
       const page = await openSignedIn(h, app, { guildId: GUILD, clock: true, guilds: { [GUILD]: gameData() } });
       await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, { message: "the splash" });
       await page.clock.runFor(5_100);
-      await splashGone(page);
+      await splashGoneOnClock(page);
       const logs = page.getByRole("region", { name: "Punishment Logs" });
       await logs.getByRole("button", { name: "Delete the ban for GhostRider" }).click();
       await logs.getByRole("button", { name: "Press again to delete" }).waitFor();
