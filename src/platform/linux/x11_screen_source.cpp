@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 #include <X11/extensions/Xrandr.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -102,6 +103,15 @@ Result<DisplayInfo> display_from_monitor(const XRRMonitorInfo& monitor) {
       1.0f, monitor.primary != 0};
 }
 
+// An X server need not name a primary output (Xvfb and many single-monitor set-ups do
+// not); the desktop then treats the first monitor as the primary one, and so do we.
+void mark_first_primary_when_none_is(std::vector<Result<DisplayInfo>>& list) {
+  const auto primary = [](const Result<DisplayInfo>& d) { return d && d->is_primary; };
+  if (std::any_of(list.begin(), list.end(), primary)) return;
+  auto first = std::find_if(list.begin(), list.end(), [](const Result<DisplayInfo>& d) { return d.has_value(); });
+  if (first != list.end()) (*first)->is_primary = true;
+}
+
 DisplayInfo whole_screen(Display* display) {
   const int screen = DefaultScreen(display);
   return DisplayInfo{0,
@@ -128,6 +138,7 @@ Result<std::vector<Result<DisplayInfo>>> X11ScreenSource::displays() const {
     for (int i = 0; monitors && i < count; ++i) list.push_back(display_from_monitor(monitors.get()[i]));
   }
   if (list.empty()) list.push_back(whole_screen(display));
+  mark_first_primary_when_none_is(list);
   return list;
 }
 

@@ -66,6 +66,8 @@ TEST_F(X11Capture, ReadsBackAPictureOnScreenInRgbOrder) {
   const DisplayInfo display = *displays->front();
   EXPECT_EQ(display.bounds, (Rect{0, 0, 640, 480}));
   EXPECT_EQ(display.scale_factor, 1.0f);
+  // Xvfb names no primary output: the first monitor stands in for it.
+  EXPECT_TRUE(display.is_primary);
 
   // The whole pipeline step: a 40 x 20 region centred on (220, 110).
   auto captured = capture_region(screen, CaptureSettings{40, 20, std::nullopt}, 220, 110);
