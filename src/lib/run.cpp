@@ -126,6 +126,17 @@ SetupParts setup_parts(const XdgFolders& folders) {
                              *data, *config};
     return register_schemes(where, app.config().deep_link_schemes);
   };
+  parts.load_settings = [&folders] {
+    return config::load_or_default(folders, config::settings_file_name, read_settings, default_settings());
+  };
+  parts.load_keybinds = [&folders] {
+    return config::load_or_default(folders, config::keybinds_file_name, read_keybinds, default_keybinds());
+  };
+  parts.sanitize_settings = [](Settings s) { return sanitize_settings(std::move(s)); };
+  parts.register_history = [&folders](App& app) -> Result<void> {
+    app.states().manage(std::make_shared<History>(folders, app.events(), load_history(folders)));
+    return {};
+  };
   parts.start_presence = start_presence;
   return parts;
 }
@@ -229,28 +240,9 @@ int run(int argc, char** argv) {
               return pipeline::recognize_at_cursor(recognition, state, x, y);
             }});
   features.add_setup_parts(parts);
-  if (!parts.load_settings) {
-    parts.load_settings = [&folders] {
-      return config::load_or_default(folders, config::settings_file_name, read_settings, default_settings());
-    };
-  }
-  if (!parts.load_keybinds) {
-    parts.load_keybinds = [&folders] {
-      return config::load_or_default(folders, config::keybinds_file_name, read_keybinds, default_keybinds());
-    };
-  }
-  if (!parts.sanitize_settings) parts.sanitize_settings = [](Settings s) { return sanitize_settings(std::move(s)); };
-  if (!parts.register_history) {
-    parts.register_history = [&folders](App& app) -> Result<void> {
-      app.states().manage(std::make_shared<History>(folders, app.events(), load_history(folders)));
-      return {};
-    };
-  }
-  if (!parts.preload_recognizer) {
-    parts.preload_recognizer = [&recognition](App& app) {
-      if (auto state = app.states().get<AppState>()) paddle::preload_recognizer(state->recognizer, recognition.models);
-    };
-  }
+  parts.preload_recognizer = [&recognition](App& app) {
+    if (auto state = app.states().get<AppState>()) paddle::preload_recognizer(state->recognizer, recognition.models);
+  };
   // Once the loop runs: the declared window first, then the set-up step.
   desktop.post_to_main([&] {
     if (auto main = desktop.create_window(config.main_window); !main) {

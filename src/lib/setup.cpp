@@ -45,9 +45,7 @@ Result<void> setup(App& app, const SetupParts& parts) {
   }
 
   if (auto tray = run_part(parts.create_tray_icon, app); !tray) return tray;
-  if (!app.windows().window("panel")) {
-    if (auto panel = run_part(parts.create_panel_window, app); !panel) return panel;
-  }
+  if (auto panel = run_part(parts.create_panel_window, app); !panel) return panel;
   if (auto overlay = run_part(parts.create_overlay_window, app); !overlay) return overlay;
   if (parts.register_global_shortcuts) parts.register_global_shortcuts(app);
   if (auto focus = run_part(parts.start_focus_watcher, app); !focus) return focus;
