@@ -2,7 +2,9 @@ import { ScrollText } from "lucide-react";
 import type { MemberRecord, PunishmentRecord } from "../shared/api/records";
 import { cachedAvatarUrl } from "../shared/format/discord-images";
 import { useMembers } from "../shared/game/use-game-data";
+import { Avatar } from "../shared/ui/avatar";
 import { PunishmentChip } from "../shared/ui/punishment-chip";
+import { TruncatedText } from "../shared/ui/truncated-text";
 import { CardFrame, CardHeader, PulseBar } from "./card-frame";
 import { BackButton } from "./create-log-panel";
 import { LOGS_LIST_MAX_HEIGHT, SIDE_PANEL_WIDTH } from "./overlay-layout";
@@ -20,6 +22,7 @@ function moderatorName(log: PunishmentRecord, members: Record<string, MemberReco
 function LogEntry({ log, members }: { log: PunishmentRecord; members: Record<string, MemberRecord> }) {
   const member = log.moderatorId ? members[log.moderatorId] : undefined;
   const avatar = member ? cachedAvatarUrl({ id: member.id, avatar: member.avatar }, 32) : null;
+  const moderator = moderatorName(log, members);
   const reason = typeof log.reason === "string" && log.reason.trim() ? log.reason : "No reason given";
   return (
     <article className="flex flex-col gap-1.5 rounded-inner border border-hairline bg-surface-raised px-3 py-2.5">
@@ -29,10 +32,8 @@ function LogEntry({ log, members }: { log: PunishmentRecord; members: Record<str
       </div>
       <p className="text-sm leading-5 break-words text-ink-2 select-text [-webkit-user-select:text]">{reason}</p>
       <div className="flex items-center gap-1.5 text-xs text-ink-3">
-        <span className="size-4 shrink-0 overflow-hidden rounded-full bg-control-hover">
-          {avatar ? <img src={avatar} alt="" width={16} height={16} draggable={false} className="size-full object-cover" /> : null}
-        </span>
-        <span className="truncate">{moderatorName(log, members)}</span>
+        <Avatar url={avatar} name={moderator} size={16} />
+        <TruncatedText text={moderator} />
       </div>
     </article>
   );

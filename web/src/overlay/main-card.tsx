@@ -5,6 +5,7 @@ import { currentWindow } from "../shared/bridge/platform";
 import type { ServerRecord } from "../shared/api/records";
 import { cachedServerIconUrl } from "../shared/format/discord-images";
 import { curves } from "../shared/motion/tokens";
+import { Avatar } from "../shared/ui/avatar";
 import { cn } from "../shared/ui/cn";
 import { CardFrame, CardHeader, PulseBar } from "./card-frame";
 import { KeyCap } from "./key-cap";
@@ -82,7 +83,7 @@ export function MainCard({ state, server, hasServer, result, panels, onToggle, o
       <CardFrame aria-label="Capture" className="cursor-move" style={{ width: CARD_WIDTH }} onMouseDownCapture={startDrag}>
         <CardHeader>
           <div className="flex min-w-0 flex-1 items-center gap-2">
-            {icon ? <img src={icon} alt="" width={20} height={20} draggable={false} className="size-5 shrink-0 rounded-[6px]" /> : null}
+            {server ? <Avatar url={icon} name={server.name} size={20} shape="rounded" className="rounded-[6px]" /> : null}
             {server && !done ? <span className="truncate text-[12.5px] font-medium text-ink-2">{server.name}</span> : null}
           </div>
           <div data-no-drag className="flex shrink-0 cursor-default items-center gap-1">

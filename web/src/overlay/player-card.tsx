@@ -3,6 +3,7 @@ import { useEffect, useRef, useState } from "react";
 import { copyText, openUrl } from "../shared/bridge/platform";
 import { durationText } from "../shared/format/time";
 import { GAME_PLATFORM_SITE } from "../shared/hosts";
+import { RemoteImage } from "../shared/ui/remote-image";
 import { TeamChip } from "../shared/ui/team-chip";
 import { cn } from "../shared/ui/cn";
 import { PulseBar } from "./card-frame";
@@ -38,13 +39,10 @@ function Chips({ result }: { result: CaptureResultView }) {
 }
 
 function PlayerAvatar({ url, inGame }: { url: string | null; inGame: boolean }) {
-  const [failed, setFailed] = useState<string | null>(null);
   return (
     <span className="relative size-16 shrink-0">
       <span className="block size-16 overflow-hidden rounded-full bg-surface-raised shadow-[inset_0_0_0_1px_var(--jx-hairline)]">
-        {url && failed !== url ? (
-          <img src={url} alt="" width={64} height={64} draggable={false} className="size-full object-cover" onError={() => setFailed(url)} />
-        ) : null}
+        <RemoteImage url={url} size={64} className="size-full object-cover" fallback={null} />
       </span>
       {inGame ? (
         <span

@@ -9,6 +9,8 @@ import { commands } from "../../shared/ipc/commands";
 import { accountAge, relativeTime } from "../../shared/format/time";
 import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
+import { PlaceholderArt } from "../../shared/ui/headshot-tile";
+import { RemoteImage } from "../../shared/ui/remote-image";
 import { ChoiceList } from "../controls/choice-list";
 import { SearchField } from "../controls/search-field";
 import { useSnapshot } from "../duties/snapshot-provider";
@@ -97,7 +99,9 @@ function Row({
       )}
     >
       <span className="relative size-9 shrink-0">
-        <img src={entry.avatarUrl || "/iconDecorated.png"} alt="" draggable={false} className={cn("size-9 rounded-full bg-surface-raised object-cover", !entry.avatarUrl && "opacity-55")} />
+        <span className="block size-9 overflow-hidden rounded-full bg-surface-raised">
+          <RemoteImage url={entry.avatarUrl} className="size-full object-cover" fallback={<PlaceholderArt className="scale-100" />} />
+        </span>
         <span
           className={cn(
             "absolute inset-0 grid place-items-center rounded-full bg-[#000000a6] opacity-0 transition-opacity duration-[var(--jx-fast)] group-hover:opacity-100",

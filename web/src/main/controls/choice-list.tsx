@@ -5,6 +5,7 @@ import { Check, ChevronDown } from "lucide-react";
 import { useEffect, useId, useLayoutEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { cn } from "../../shared/ui/cn";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 
 export interface Choice<T extends string> {
   value: T;
@@ -49,7 +50,9 @@ export function ChoiceList<T extends string>({
     const needed = GAP + ITEM_HEIGHT * choices.length + PADDING;
     const below = window.innerHeight - rect.bottom;
     const above = below < needed && rect.top >= needed;
-    setPlace({ left: rect.left, top: above ? rect.top - needed + PADDING - GAP : rect.bottom + GAP, width: Math.max(rect.width, 180), above });
+    const width = Math.max(rect.width, 180);
+    const left = Math.max(8, Math.min(rect.left, window.innerWidth - 8 - width));
+    setPlace({ left, top: above ? rect.top - needed + PADDING - GAP : rect.bottom + GAP, width, above });
   }, [open, choices.length]);
 
   useEffect(() => {
@@ -144,7 +147,7 @@ export function ChoiceList<T extends string>({
         )}
       >
         {icon}
-        <span className="min-w-0 flex-1 truncate text-left">{chosen?.label ?? ""}</span>
+        <TruncatedText text={chosen?.label ?? ""} className="flex-1 text-left" />
         <ChevronDown size={14} aria-hidden className={cn("shrink-0 text-ink-3 transition-transform duration-[var(--jx-fast)]", open && "rotate-180")} />
       </button>
       {open &&
@@ -159,7 +162,7 @@ export function ChoiceList<T extends string>({
             aria-activedescendant={`${id}-${active}`}
             onKeyDown={onListKey}
             className="fixed z-[var(--jx-z-popover)] rounded-inner border border-border bg-popover p-[5px] shadow-pop outline-none animate-[jx-step-in_var(--jx-fast)_var(--jx-ease)]"
-            style={{ left: place.left, top: place.top, minWidth: place.width }}
+            style={{ left: place.left, top: place.top, minWidth: place.width, maxWidth: `calc(100vw - ${place.left}px - 8px)` }}
           >
             {choices.map((choice, index) => (
               <li
@@ -176,7 +179,7 @@ export function ChoiceList<T extends string>({
                   choice.disabled && "text-ink-4",
                 )}
               >
-                <span className="flex-1 truncate">{choice.label}</span>
+                <TruncatedText text={choice.label} className="flex-1" />
                 {choice.value === value && <Check size={14} aria-hidden className="text-ink" />}
               </li>
             ))}

@@ -3,6 +3,7 @@
 import { LayoutGrid, LogOut, Settings } from "lucide-react";
 import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { Avatar } from "../../shared/ui/avatar";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { useAccount } from "../account/account-provider";
 import { useDashboardNav } from "./dashboard-nav";
 import { MenuContent, MenuItem, MenuLabel, MenuRoot, MenuRule, MenuTrigger } from "./menu";
@@ -27,8 +28,8 @@ export function AccountMenu({ offerSettings = true }: { offerSettings?: boolean 
         <MenuLabel className="flex items-center gap-3 px-2 pt-1.5 pb-2">
           <Avatar url={cachedAvatarUrl(user)} name={name} size={36} />
           <span className="min-w-0">
-            <span className="block truncate text-md font-medium text-ink">{name}</span>
-            <span className="block truncate text-xs text-ink-3">@{user.username}</span>
+            <TruncatedText text={name} className="text-md font-medium text-ink" />
+            <TruncatedText text={`@${user.username}`} className="text-xs text-ink-3" />
           </span>
         </MenuLabel>
         <MenuRule />

@@ -5,6 +5,7 @@ import type { ServerRecord } from "../../shared/api/records";
 import { cachedServerIconUrl } from "../../shared/format/discord-images";
 import { Avatar } from "../../shared/ui/avatar";
 import { cn } from "../../shared/ui/cn";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { useAccount } from "../account/account-provider";
 import { groupServers, serverLabel } from "../account/servers";
 import { MenuContent, MenuItem, MenuRoot, MenuRule, MenuTrigger } from "./menu";
@@ -18,7 +19,7 @@ function PillFace({ server }: { server: ServerRecord }) {
   return (
     <>
       <Avatar url={cachedServerIconUrl(server, 64)} name={serverLabel(server)} size={26} />
-      <span className="truncate font-medium">{serverLabel(server)}</span>
+      <TruncatedText text={serverLabel(server)} className="font-medium" />
     </>
   );
 }
@@ -27,7 +28,7 @@ function ServerItem({ server, chosen, indented, onChoose }: { server: ServerReco
   return (
     <MenuItem onSelect={onChoose} className={cn("h-9", indented && "pl-7")}>
       <Avatar url={cachedServerIconUrl(server, 64)} name={serverLabel(server)} size={indented ? 20 : 22} shape="rounded" />
-      <span className="min-w-0 flex-1 truncate">{serverLabel(server)}</span>
+      <TruncatedText text={serverLabel(server)} className="flex-1" />
       {chosen && <Check size={14} aria-label="Chosen" className="!text-ink" />}
     </MenuItem>
   );

@@ -16,7 +16,7 @@ function Name({ player, fallback, onOpen, strong }: { player: PlayerRef | null; 
   const clickable = player && player.username && player.id !== null && player.id !== undefined && player.id !== "";
   if (!clickable) return <span className={cn(strong ? "font-medium text-ink" : "text-ink-2")}>{text}</span>;
   return (
-    <button type="button" onClick={() => onOpen(player)} className={cn("rounded-[4px] outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus", strong ? "font-medium text-ink" : "text-ink-2")}>
+    <button type="button" onClick={() => onOpen(player)} className={cn("rounded-[4px] text-left outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus", strong ? "font-medium text-ink" : "text-ink-2")}>
       {text}
     </button>
   );
@@ -50,7 +50,7 @@ export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameS
       ) : shown.length === 0 ? (
         <EmptyState title={filtered ? "Nothing matches" : "Nothing has happened yet"} />
       ) : (
-        <ol className="grid gap-0.5">
+        <ol className="grid grid-cols-1 gap-0.5">
           {shown.map((entry) => (
             <li key={entry.key} className="flex items-start gap-3 rounded-inner px-2 py-1.5 hover:bg-surface-hover">
               {entry.server ? (
@@ -60,7 +60,7 @@ export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameS
               ) : (
                 <HeadshotTile url={entry.actor?.id !== null && entry.actor?.id !== undefined ? snapshot.headshots?.[String(entry.actor.id)] : null} size={32} />
               )}
-              <p className="min-w-0 flex-1 text-sm leading-[1.4] text-ink-3">
+              <p className="min-w-0 flex-1 text-sm leading-[1.4] text-ink-3 [overflow-wrap:anywhere]">
                 {entry.server ? <span className="font-medium text-ink">Server</span> : <Name player={entry.actor} fallback={actorName(entry)} onOpen={onOpen} strong />} {entry.verb}
                 {entry.target && (
                   <>
@@ -70,7 +70,7 @@ export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameS
                 )}
                 {entry.object &&
                   (entry.code ? (
-                    <code className="mt-1 block w-fit max-w-full truncate rounded-[6px] border border-hairline bg-surface-sunken px-1.5 py-0.5 font-mono text-xs text-ink-2">{entry.object}</code>
+                    <code className="mt-1 block w-fit max-w-full rounded-[6px] border border-hairline bg-surface-sunken px-1.5 py-0.5 font-mono text-xs whitespace-pre-wrap text-ink-2">{entry.object}</code>
                   ) : (
                     <span className="mt-0.5 block text-xs text-ink-3">{entry.object}</span>
                   ))}

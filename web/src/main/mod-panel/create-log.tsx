@@ -8,6 +8,7 @@ import { describeError } from "../../shared/log/describe-error";
 import { logError, logNotice } from "../../shared/log/log";
 import { Button } from "../../shared/ui/button";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { FieldLabel, TextArea, TextInput } from "../controls/field";
 import { useToast } from "../toasts/toast-host";
@@ -71,14 +72,14 @@ export function CreateLog({
   return (
     <PanelCard title="Create New Log" label="Create New Log">
       <form
-        className="grid gap-3"
+        className="grid grid-cols-1 gap-3"
         onSubmit={(event) => {
           event.preventDefault();
           void send();
         }}
       >
-        <div className="grid grid-cols-[1fr_auto] gap-3">
-          <div>
+        <div className="grid grid-cols-[minmax(0,1fr)_auto] gap-3">
+          <div className="min-w-0">
             <FieldLabel htmlFor={`${id}-user`}>Roblox Username</FieldLabel>
             <div className="relative flex items-center">
               {match && (
@@ -134,8 +135,8 @@ export function CreateLog({
           {evidenceHint && <p className="mt-1.5 text-xs text-warn">{evidenceHint}</p>}
         </div>
         <div className="flex justify-end">
-          <Button type="submit" disabled={!ready}>
-            {sending ? "Logging…" : type ? `Log ${type}` : "Log Punishment"}
+          <Button type="submit" disabled={!ready} className="max-w-full min-w-0 shrink">
+            <TruncatedText text={sending ? "Logging…" : type ? `Log ${type}` : "Log Punishment"} />
           </Button>
         </div>
       </form>

@@ -27,6 +27,10 @@ import { SHIFT_CHANGED_EVENT, useShiftControl } from "./use-shift-control";
 export const GAME_SNAPSHOT_PERIOD_MS = 10_000;
 export const ACTIVE_SHIFTS_PERIOD_MS = 5_000;
 
+// A column keeps its track's width whatever it holds: its one grid track may shrink below
+// the widest child, which has to wrap or cut its text instead.
+const COLUMN = "grid min-w-0 grid-cols-1 content-start gap-3 p-3 min-[1100px]:overflow-y-auto";
+
 export function ModPanel({ server }: { server: ServerRecord }) {
   const guildId = server.id;
   const { user } = useAccount();
@@ -86,16 +90,16 @@ export function ModPanel({ server }: { server: ServerRecord }) {
       </TitleBar>
       <div className={cn("h-[var(--jx-status-line)] shrink-0 transition-colors duration-[var(--jx-medium)]", status)} aria-hidden />
       <main className="min-h-0 flex-1 overflow-y-auto min-[1100px]:grid min-[1100px]:grid-cols-[var(--jx-panel-columns)] min-[1100px]:overflow-hidden">
-        <div className="grid content-start gap-3 p-3 min-[1100px]:overflow-y-auto min-[1100px]:pr-1.5">
+        <div className={cn(COLUMN, "min-[1100px]:pr-1.5")}>
           {user && <ShiftCard guildId={guildId} user={user} control={shift} />}
           <OnDuty shifts={activeShifts.data} members={members} userId={userId} />
           <PlayersList snapshot={snapshot.data} error={snapshot.error} serverName={server.name} onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })} />
         </div>
-        <div className="grid content-start gap-3 p-3 min-[1100px]:overflow-y-auto min-[1100px]:px-1.5">
+        <div className={cn(COLUMN, "min-[1100px]:px-1.5")}>
           {showCreate && <CreateLog guildId={guildId} types={types} players={players} headshots={headshots} onLogged={() => setReloadLogs((n) => n + 1)} />}
           <ActivityFeed snapshot={snapshot.data} error={snapshot.error} now={now} onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })} />
         </div>
-        <div className="grid content-start gap-3 p-3 min-[1100px]:overflow-y-auto min-[1100px]:pl-1.5">
+        <div className={cn(COLUMN, "min-[1100px]:pl-1.5")}>
           <PunishmentLogs
             guildId={guildId}
             tier={server.tier}

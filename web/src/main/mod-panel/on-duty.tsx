@@ -5,6 +5,7 @@ import type { ActiveShift, MemberRecord } from "../../shared/api/records";
 import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { clockText } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { Chip, EmptyState, PanelCard, Placeholder } from "./panel-card";
 import { useNow } from "./use-now";
 
@@ -31,7 +32,7 @@ export function OnDuty({ shifts, members, userId }: { shifts: ActiveShift[] | nu
       ) : sorted.length === 0 ? (
         <EmptyState title="Nobody is on duty" />
       ) : (
-        <ul className="grid gap-1">
+        <ul className="grid grid-cols-1 gap-1">
           {sorted.map((shift) => {
             const member = members[shift.userId];
             const name = shift.userId === userId ? "You" : member?.displayName || shift.nickname || "Staff member";
@@ -40,11 +41,11 @@ export function OnDuty({ shifts, members, userId }: { shifts: ActiveShift[] | nu
               <li key={shift.id} className="flex items-center gap-3 rounded-inner px-2 py-1.5 hover:bg-surface-hover">
                 <Avatar url={member ? cachedAvatarUrl(member) : null} name={member?.displayName || shift.nickname} size={28} />
                 <div className="min-w-0 flex-1">
-                  <p className="truncate text-sm font-medium text-ink">{name}</p>
-                  <p className="truncate text-xs text-ink-3">{shift.type}</p>
+                  <TruncatedText as="p" text={name} className="text-sm font-medium text-ink" />
+                  <TruncatedText as="p" text={shift.type} className="text-xs text-ink-3" />
                 </div>
                 <Chip tone={shift.onBreak ? "warn" : "good"}>{shift.onBreak ? "On Break" : "On Duty"}</Chip>
-                <span className="w-[58px] text-right text-xs text-ink-2 tabular-nums">{clockText(seconds)}</span>
+                <span className="w-[58px] shrink-0 text-right text-xs text-ink-2 tabular-nums">{clockText(seconds)}</span>
               </li>
             );
           })}

@@ -1,14 +1,15 @@
 import type { ReactNode } from "react";
 import { cn } from "../../shared/ui/cn";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 
 /** One card of the Mod Panel: a heading line with optional side content, then the body. */
-export function PanelCard({ title, aside, sub, children, className, label }: { title: ReactNode; aside?: ReactNode; sub?: ReactNode; children: ReactNode; className?: string; label?: string }) {
+export function PanelCard({ title, aside, sub, children, className, label }: { title: string; aside?: ReactNode; sub?: string; children: ReactNode; className?: string; label?: string }) {
   return (
-    <section aria-label={label} className={cn("rounded-card border border-border bg-surface", className)}>
+    <section aria-label={label} className={cn("min-w-0 rounded-card border border-border bg-surface", className)}>
       <header className="flex min-h-[52px] items-center justify-between gap-3 px-4 pt-3 pb-2">
         <div className="min-w-0">
-          <h2 className="truncate font-heading text-lg font-medium tracking-[-0.02em] text-ink">{title}</h2>
-          {sub && <p className="truncate text-xs text-ink-3">{sub}</p>}
+          <TruncatedText as="h2" text={title} className="font-heading text-lg font-medium tracking-[-0.02em] text-ink" />
+          {sub && <TruncatedText as="p" text={sub} className="text-xs text-ink-3" />}
         </div>
         {aside}
       </header>
@@ -19,7 +20,7 @@ export function PanelCard({ title, aside, sub, children, className, label }: { t
 
 export function Placeholder({ rows = 3 }: { rows?: number }) {
   return (
-    <div className="grid gap-2" aria-label="Loading">
+    <div className="grid grid-cols-1 gap-2" aria-label="Loading">
       {Array.from({ length: rows }, (_, row) => (
         <div key={row} className="flex items-center gap-3 rounded-inner bg-surface-raised px-3 py-2.5">
           <span className="size-8 animate-pulse rounded-[10px] bg-control-hover motion-reduce:animate-none" />
@@ -33,18 +34,18 @@ export function Placeholder({ rows = 3 }: { rows?: number }) {
 export function EmptyState({ title, body, tone = "neutral" }: { title: string; body?: string | null; tone?: "neutral" | "warn" }) {
   return (
     <div className="rounded-inner border border-dashed border-border px-4 py-6 text-center">
-      <p className={cn("text-sm font-medium", tone === "warn" ? "text-warn" : "text-ink-2")}>{title}</p>
-      {body && <p className="mt-1 text-xs text-ink-3">{body}</p>}
+      <p className={cn("text-sm font-medium [overflow-wrap:anywhere]", tone === "warn" ? "text-warn" : "text-ink-2")}>{title}</p>
+      {body && <p className="mt-1 text-xs text-ink-3 [overflow-wrap:anywhere]">{body}</p>}
     </div>
   );
 }
 
-export function Chip({ tone, children }: { tone: "good" | "warn" | "neutral" | "bad"; children: ReactNode }) {
+export function Chip({ tone, children, className }: { tone: "good" | "warn" | "neutral" | "bad"; children: ReactNode; className?: string }) {
   const tones = {
     good: "border-good-line bg-good-soft text-good",
     warn: "border-warn-line bg-warn-soft text-warn",
     bad: "border-bad-line bg-bad-soft text-bad",
     neutral: "border-border bg-control-hover text-ink-2",
   } as const;
-  return <span className={cn("inline-flex h-5 shrink-0 items-center gap-1 rounded-control border px-2 text-xs font-medium whitespace-nowrap", tones[tone])}>{children}</span>;
+  return <span className={cn("inline-flex h-5 shrink-0 items-center gap-1 rounded-control border px-2 text-xs font-medium whitespace-nowrap", tones[tone], className)}>{children}</span>;
 }

@@ -17,6 +17,7 @@ import { cn } from "../../shared/ui/cn";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { PunishmentChip } from "../../shared/ui/punishment-chip";
 import { TeamChip } from "../../shared/ui/team-chip";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { TextArea } from "../controls/field";
 import { useToast } from "../toasts/toast-host";
@@ -163,13 +164,10 @@ export function PlayerCard({
           <HeadshotTile url={id !== null ? headshots[String(id)] : null} size={44} />
           <div className="min-w-0 flex-1">
             <div className="flex min-w-0 items-center gap-2">
-              <span className="truncate font-heading text-lg font-medium text-ink select-text">{username}</span>
-              {shownLive && <TeamChip team={shownLive.team} />}
+              <TruncatedText text={username} className="font-heading text-lg font-medium text-ink select-text" />
+              {shownLive && <TeamChip team={shownLive.team} className="shrink-0" />}
             </div>
-            <p className="truncate text-xs text-ink-3">
-              {shownLive?.callsign ? `${shownLive.callsign} · ` : ""}
-              {[whereText, played].filter(Boolean).join(" · ")}
-            </p>
+            <TruncatedText as="p" text={`${shownLive?.callsign ? `${shownLive.callsign} · ` : ""}${[whereText, played].filter(Boolean).join(" · ")}`} className="text-xs text-ink-3" />
           </div>
         </div>
         <div className="mt-3 flex gap-2">
@@ -229,7 +227,7 @@ export function PlayerCard({
           <p className="mb-2 text-xs font-medium text-ink-3">
             {record.error ?? (punishments === null ? "Loading records…" : punishments.length === 0 ? "Clean record. Nothing logged in this server." : `${punishments.length} ${punishments.length === 1 ? "record" : "records"}`)}
           </p>
-          <ol className="grid gap-1.5">
+          <ol className="grid grid-cols-1 gap-1.5">
             {(punishments ?? []).map((item) => {
               const moderator = members[item.moderatorId]?.displayName || item.moderator || "Unknown moderator";
               return (
@@ -237,12 +235,12 @@ export function PlayerCard({
                   <div className="flex items-center gap-2">
                     <PunishmentChip type={item.type} />
                     {item.expiresAt !== null && item.active && <Chip tone="bad">Active</Chip>}
-                    <span className="ml-auto text-xs text-ink-4">{relativeTime(item.issuedAt, now)}</span>
+                    <span className="ml-auto shrink-0 text-xs text-ink-4">{relativeTime(item.issuedAt, now)}</span>
                   </div>
-                  <p className={cn("mt-1.5 text-sm break-words text-ink-2 select-text")}>{item.reason}</p>
+                  <p className={cn("mt-1.5 text-sm whitespace-pre-wrap text-ink-2 select-text [overflow-wrap:anywhere]")}>{item.reason}</p>
                   <p className="mt-1.5 flex items-center gap-1.5 text-xs text-ink-3">
                     <Avatar url={members[item.moderatorId] ? cachedAvatarUrl(members[item.moderatorId]!) : null} name={moderator} size={18} />
-                    {moderator}
+                    <TruncatedText text={moderator} />
                   </p>
                 </li>
               );

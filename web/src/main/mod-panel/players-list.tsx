@@ -4,6 +4,7 @@ import { useMemo, useState } from "react";
 import type { GameSnapshot, PlayerRecord } from "../../shared/api/records";
 import { permissionText, teamLabel, teamLine } from "../../shared/format/team";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { SearchField } from "../controls/search-field";
 import { Chip, EmptyState, PanelCard, Placeholder } from "./panel-card";
@@ -44,7 +45,7 @@ export function PlayersList({
     <PanelCard title={count(players.length, "player in game", "players in game")} sub={`${gameName}${queue > 0 ? `, ${queue} in queue` : ""}`} label="Players">
       <div className="mb-3 flex gap-2">
         <SearchField value={search} onChange={setSearch} placeholder="Search players" className="flex-1" />
-        <ChoiceList label="Filter players" size="md" value={activeFilter} choices={choices} onChange={setFilter} className="w-[130px]" />
+        <ChoiceList label="Filter players" size="md" value={activeFilter} choices={choices} onChange={setFilter} className="w-[130px] shrink-0" />
       </div>
       {!snapshot && error ? (
         <EmptyState title="The game server is not answering" body={error} tone="warn" />
@@ -53,16 +54,20 @@ export function PlayersList({
       ) : shown.length === 0 ? (
         filtered ? <EmptyState title="Nobody matches" /> : <EmptyState title="No players in game" body="Players show up here when they join." />
       ) : (
-        <ul className="grid gap-0.5">
+        <ul className="grid grid-cols-1 gap-0.5">
           {shown.map((player) => (
             <li key={`${player.id ?? player.username}`}>
               <button type="button" onClick={() => onOpen(player)} className="flex w-full items-center gap-3 rounded-inner px-2 py-1.5 text-left outline-none hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-focus">
                 <HeadshotTile url={player.id !== null ? snapshot.headshots?.[String(player.id)] : null} size={32} />
                 <span className="min-w-0 flex-1">
-                  <span className="block truncate text-sm font-medium text-ink">{player.username}</span>
-                  <span className="block truncate text-xs text-ink-3">{teamLine(player.team, player.callsign)}</span>
+                  <TruncatedText text={player.username} className="text-sm font-medium text-ink" />
+                  <TruncatedText text={teamLine(player.team, player.callsign)} className="text-xs text-ink-3" />
                 </span>
-                {player.staff && player.permission && <Chip tone="neutral">{permissionText(player.permission)}</Chip>}
+                {player.staff && player.permission && (
+                  <Chip tone="neutral" className="max-w-[40%] shrink">
+                    <TruncatedText text={permissionText(player.permission)} />
+                  </Chip>
+                )}
               </button>
             </li>
           ))}

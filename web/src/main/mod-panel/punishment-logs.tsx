@@ -10,6 +10,8 @@ import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { relativeTime } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
+import { HeadshotTile } from "../../shared/ui/headshot-tile";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { cn } from "../../shared/ui/cn";
 import { PunishmentChip } from "../../shared/ui/punishment-chip";
 import { useToast } from "../toasts/toast-host";
@@ -152,7 +154,7 @@ export function PunishmentLogs({
         <EmptyState title="Nothing logged yet" body="Punishments logged here or with the bot show up here." />
       ) : (
         <>
-          <ol className="grid gap-2">
+          <ol className="grid grid-cols-1 gap-2">
             {state.items.map((record) => {
               const moderator = moderatorName(record, members, userId);
               const member = members[record.moderatorId];
@@ -161,8 +163,8 @@ export function PunishmentLogs({
                 <li key={record.id} className="rounded-inner border border-hairline bg-surface-raised p-3">
                   <div className="flex items-center gap-2.5">
                     <Avatar url={member ? cachedAvatarUrl(member) : null} name={moderator} size={24} />
-                    <span className="min-w-0 flex-1 truncate text-sm font-medium text-ink">{moderator}</span>
-                    <PunishmentChip type={record.type} />
+                    <TruncatedText text={moderator} className="flex-1 text-sm font-medium text-ink" />
+                    <PunishmentChip type={record.type} className="max-w-[50%]" />
                     {canDelete && (
                       <button
                         type="button"
@@ -170,7 +172,7 @@ export function PunishmentLogs({
                         title={isArmed ? "Press again to delete" : "Delete"}
                         onClick={() => void remove(record)}
                         className={cn(
-                          "flex h-6 items-center gap-1 rounded-control border text-xs font-medium outline-none transition-all duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
+                          "flex h-6 shrink-0 items-center gap-1 rounded-control border text-xs font-medium outline-none transition-all duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
                           isArmed ? "border-bad-line bg-bad-soft px-2 text-bad" : "w-6 justify-center border-transparent text-ink-4 hover:bg-surface-hover hover:text-bad",
                         )}
                       >
@@ -182,14 +184,14 @@ export function PunishmentLogs({
                   <dl className="mt-3 grid grid-cols-2 gap-x-4 gap-y-2.5">
                     <Detail label="User">
                       <button type="button" onClick={() => onOpen(record.username, record.robloxId)} className="flex max-w-full items-center gap-1.5 rounded-[6px] text-left font-medium text-ink outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus">
-                        <HeadshotTileSmall url={record.robloxId ? headshots[record.robloxId] : null} />
-                        <span className="truncate">{record.username}</span>
+                        <HeadshotTile url={record.robloxId ? headshots[record.robloxId] : null} size={20} />
+                        <TruncatedText text={record.username} />
                       </button>
                     </Detail>
                     <Detail label="Roblox ID">{record.robloxId ? <span className="tabular-nums select-text">{record.robloxId}</span> : <span className="text-ink-4">Not linked</span>}</Detail>
                     <div className="col-span-2">
                       <Detail label="Reason">
-                        <span className="block break-words whitespace-pre-wrap select-text">{record.reason}</span>
+                        <span className="block whitespace-pre-wrap select-text [overflow-wrap:anywhere]">{record.reason}</span>
                         {record.proof && <EvidenceLink proof={record.proof} />}
                       </Detail>
                     </div>
@@ -215,13 +217,5 @@ export function PunishmentLogs({
         </>
       )}
     </PanelCard>
-  );
-}
-
-function HeadshotTileSmall({ url }: { url: string | null | undefined }) {
-  return (
-    <span className="inline-block size-5 shrink-0 overflow-hidden rounded-[6px] bg-surface-sunken">
-      <img src={url || "/iconDecorated.png"} alt="" draggable={false} className={cn("size-full object-cover", !url && "scale-110 opacity-55")} />
-    </span>
   );
 }

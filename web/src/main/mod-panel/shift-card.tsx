@@ -9,6 +9,7 @@ import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { clockText } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { Chip } from "./panel-card";
 import type { ShiftControl } from "./use-shift-control";
@@ -22,11 +23,11 @@ export function ShiftCard({ guildId, user, control }: { guildId: string; user: D
   const name = user.displayName || null;
 
   return (
-    <section aria-label="Your Shift" className="rounded-card border border-border bg-surface-raised p-4">
+    <section aria-label="Your Shift" className="min-w-0 rounded-card border border-border bg-surface-raised p-4">
       <div className="flex items-center gap-3">
         <Avatar url={cachedAvatarUrl(user)} name={user.displayName || user.username} size={40} />
         <div className="min-w-0 flex-1">
-          <p className="truncate font-heading text-lg font-medium tracking-[-0.02em] text-ink">{name ? `Hey, ${name}!` : "Hey, there!"}</p>
+          <TruncatedText as="p" text={name ? `Hey, ${name}!` : "Hey, there!"} className="font-heading text-lg font-medium tracking-[-0.02em] text-ink" />
           <div className="mt-1">
             {shift ? (
               <Chip tone={shift.onBreak ? "warn" : "good"}>

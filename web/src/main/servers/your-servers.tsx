@@ -7,6 +7,7 @@ import { cachedServerIconUrl } from "../../shared/format/discord-images";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { useAccount } from "../account/account-provider";
 import { groupServers, serverLabel, type ServerGroup } from "../account/servers";
 import { AccountMenu } from "../frame/account-menu";
@@ -27,10 +28,10 @@ function ServerRow({ server, note, department, onChoose }: { server: ServerRecor
     >
       <Avatar url={cachedServerIconUrl(server, size)} name={serverLabel(server)} size={department ? 28 : 40} shape="rounded" />
       <span className="min-w-0 flex-1">
-        <span className={cn("block truncate text-ink", department ? "text-sm" : "text-md font-medium")}>{serverLabel(server)}</span>
-        {note && <span className="block truncate text-xs text-ink-3">{note}</span>}
+        <TruncatedText text={serverLabel(server)} className={cn("text-ink", department ? "text-sm" : "text-md font-medium")} />
+        {note && <TruncatedText text={note} className="text-xs text-ink-3" />}
       </span>
-      <ChevronRight size={16} aria-hidden className="text-ink-4 transition-transform duration-[var(--jx-fast)] group-hover:translate-x-0.5 group-hover:text-ink-2" />
+      <ChevronRight size={16} aria-hidden className="shrink-0 text-ink-4 transition-transform duration-[var(--jx-fast)] group-hover:translate-x-0.5 group-hover:text-ink-2" />
     </button>
   );
 }
@@ -57,11 +58,11 @@ function Groups({ groups, choose }: { groups: ServerGroup[]; choose: (id: string
   const networks = groups.filter((group) => group.departments.length > 0);
   const plainHeading = networks.length > 0 ? "Servers" : count(plain.length, "server", "servers");
   return (
-    <div className="grid gap-7">
+    <div className="grid grid-cols-1 gap-7">
       {plain.length > 0 && (
         <section>
           <SectionHeading>{plainHeading}</SectionHeading>
-          <div className="grid gap-1 rounded-card border border-border bg-surface p-1.5">
+          <div className="grid grid-cols-1 gap-1 rounded-card border border-border bg-surface p-1.5">
             {plain.map((group) => (
               <ServerRow key={group.head.id} server={group.head} onChoose={() => choose(group.head.id)} />
             ))}
@@ -71,7 +72,7 @@ function Groups({ groups, choose }: { groups: ServerGroup[]; choose: (id: string
       {networks.length > 0 && (
         <section>
           <SectionHeading>With departments</SectionHeading>
-          <div className="grid gap-3">
+          <div className="grid grid-cols-1 gap-3">
             {networks.map((group) => (
               <div key={group.head.id} className="rounded-card border border-border bg-surface p-1.5">
                 <ServerRow
@@ -79,7 +80,7 @@ function Groups({ groups, choose }: { groups: ServerGroup[]; choose: (id: string
                   note={`Main server · ${count(group.departments.length, "department", "departments")}`}
                   onChoose={() => choose(group.head.id)}
                 />
-                <div className="mt-0.5 grid gap-0.5 border-t border-hairline pt-1.5">
+                <div className="mt-0.5 grid grid-cols-1 gap-0.5 border-t border-hairline pt-1.5">
                   {group.departments.map((department) => (
                     <ServerRow key={department.id} server={department} department onChoose={() => choose(department.id)} />
                   ))}
@@ -121,7 +122,7 @@ export function YourServers() {
             </Button>
           </div>
           {error && (
-            <p role="alert" className="mt-4 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2 text-sm text-warn">
+            <p role="alert" className="mt-4 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2 text-sm text-warn [overflow-wrap:anywhere]">
               {error}
             </p>
           )}

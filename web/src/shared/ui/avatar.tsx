@@ -1,6 +1,6 @@
-import { useState } from "react";
 import { initials } from "../format/names";
 import { cn } from "./cn";
+import { RemoteImage } from "./remote-image";
 
 export function Avatar({
   url,
@@ -15,19 +15,13 @@ export function Avatar({
   shape?: "round" | "rounded";
   className?: string;
 }) {
-  const [failed, setFailed] = useState<string | null>(null);
   const radius = shape === "round" ? "rounded-full" : "rounded-[9px]";
-  const showImage = url && failed !== url;
   return (
     <span
       className={cn("inline-grid shrink-0 place-items-center overflow-hidden bg-control-hover font-semibold text-ink-2", radius, className)}
       style={{ width: size, height: size, fontSize: Math.max(10, Math.round(size * 0.38)) }}
     >
-      {showImage ? (
-        <img src={url} alt="" width={size} height={size} draggable={false} className="size-full object-cover" onError={() => setFailed(url)} />
-      ) : (
-        <span aria-hidden>{initials(name)}</span>
-      )}
+      <RemoteImage url={url} size={size} className="size-full object-cover" fallback={<span aria-hidden>{initials(name)}</span>} />
     </span>
   );
 }
