@@ -43,11 +43,13 @@ export interface LogsPanelProps {
   guildId: string;
   shownName: string;
   punishments: PunishmentRecord[] | null;
+  /** Why the punishments could not be loaded, or null. */
+  error: string | null;
   onBack: () => void;
 }
 
 /** The captured player's punishment logs in the chosen server. */
-export function LogsPanel({ guildId, shownName, punishments, onBack }: LogsPanelProps) {
+export function LogsPanel({ guildId, shownName, punishments, error, onBack }: LogsPanelProps) {
   const members = useMembers(guildId, (punishments ?? []).map((log) => log.moderatorId));
   return (
     <CardFrame aria-label="Logs" style={{ width: SIDE_PANEL_WIDTH }}>
@@ -62,7 +64,11 @@ export function LogsPanel({ guildId, shownName, punishments, onBack }: LogsPanel
         <BackButton keyName="L" onClick={onBack} />
       </CardHeader>
       <div className="overflow-y-auto p-3" style={{ maxHeight: LOGS_LIST_MAX_HEIGHT }}>
-        {punishments === null ? (
+        {punishments === null && error ? (
+          <p role="alert" className="px-1 py-3 text-sm break-words text-bad">
+            {error}
+          </p>
+        ) : punishments === null ? (
           <div className="flex flex-col gap-2" aria-label="Loading logs">
             <PulseBar className="h-14 rounded-inner" />
             <PulseBar className="h-14 rounded-inner" />

@@ -174,7 +174,7 @@ export function OverlayApp() {
           onClose={() => void commands.dismissOverlay().catch(ignore)}
         />
         {open.logs && result && guildId ? (
-          <LogsPanel guildId={guildId} shownName={result.shownName} punishments={result.record.punishments} onBack={() => dispatch({ kind: "close", panel: "logs" })} />
+          <LogsPanel guildId={guildId} shownName={result.shownName} punishments={result.record.punishments} error={result.record.error} onBack={() => dispatch({ kind: "close", panel: "logs" })} />
         ) : null}
       </div>
     </div>

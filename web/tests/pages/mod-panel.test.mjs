@@ -175,6 +175,43 @@ describe("Mod Panel", () => {
     }
   });
 
+  it("keeps a logged kick whose in-game kick failed, and retries only the kick", async () => {
+    const { app, page } = await openPanel();
+    try {
+      const commandPath = `/v1/servers/${GUILD}/erlc/command`;
+      await h.control("queue", { method: "POST", path: commandPath, status: 502, body: { error: "Bad Gateway", detail: "The game server didn't answer the command.", code: "ERLC_UPSTREAM", issues: null, requestId: null, timestamp: new Date().toISOString() } });
+      await page.getByRole("region", { name: "Players" }).getByRole("button", { name: /Kestrel_Nine/ }).click();
+      const card = page.getByRole("dialog", { name: "Kestrel_Nine record" });
+      await card.getByText("Clean record. Nothing logged in this server.").waitFor();
+      await card.getByRole("button", { name: "Log Punishment" }).click();
+      await card.getByRole("button", { name: "Punishment type" }).click();
+      await page.getByRole("option", { name: "Kick" }).click();
+      await card.getByLabel("Reason").fill("Spamming the radio");
+      await card.getByRole("button", { name: "Log Kick" }).click();
+
+      await toast(page, "Kick logged, but Kestrel_Nine wasn't kicked in game").waitFor();
+      await page.locator("section[aria-label='Notifications']").getByText("The game server didn't answer the command.").waitFor();
+      await card.getByText("The punishment is logged, but the kick in game didn't go through: The game server didn't answer the command.").waitFor();
+      await card.getByText("1 record", { exact: true }).waitFor();
+      assert.equal(await card.getByLabel("Reason").count(), 0, "the form is closed");
+      await page.getByRole("region", { name: "Punishment Logs" }).getByText("Spamming the radio").waitFor();
+      await eventually(() => app.native.logLines("main").includes("[notice] Logged a Kick for Kestrel_Nine, but couldn't kick them in game: The game server didn't answer the command."), { message: "the notice" });
+      await shot(page, "mod-panel-kick-failed-in-game");
+
+      await card.getByRole("button", { name: "Try the kick again" }).click();
+      await toast(page, "Kestrel_Nine kicked in game").waitFor();
+      assert.equal(await card.getByRole("button", { name: "Try the kick again" }).count(), 0);
+      const state = await guildState();
+      assert.deepEqual(state.commands, [":kick Kestrel_Nine Spamming the radio"]);
+      const logged = await h.requests((r) => r.method === "POST" && r.path === `/v1/servers/${GUILD}/punishments`);
+      assert.equal(logged.length, 1, "one log, however often the kick is tried");
+      assert.equal((await h.requests((r) => r.method === "POST" && r.path === commandPath)).length, 2);
+      assert.equal(state.punishments.filter((item) => item.username === "Kestrel_Nine").length, 1);
+    } finally {
+      await app.close();
+    }
+  });
+
   it("only logs a kick on a staff-tier server", async () => {
     const { app, page } = await openPanel(undefined, { guildId: DEPARTMENT });
     try {

@@ -51,7 +51,7 @@ describe("page guard", () => {
     });
   });
 
-  it("allows the context menu and text selection only inside text fields, and never dragging", async () => {
+  it("allows the context menu only inside text fields, text selection there and in the texts marked selectable, and never dragging", async () => {
     await withMain(async (page) => {
       await page.evaluate(() => {
         const input = document.createElement("input");

@@ -6,6 +6,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent }
 import { copyText, openUrl } from "../../shared/bridge/platform";
 import { listen } from "../../shared/bridge/native-bridge";
 import { commands } from "../../shared/ipc/commands";
+import { describeError } from "../../shared/log/describe-error";
 import { accountAge, relativeTime } from "../../shared/format/time";
 import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
@@ -27,20 +28,26 @@ const PROFILE = (id: number) => `https://www.roblox.com/users/${id}/profile`;
 const sortChoices = (Object.keys(SORT_LABELS) as HistorySort[]).map((value) => ({ value, label: SORT_LABELS[value] }));
 const filterChoices = (Object.keys(FILTER_LABELS) as HistoryFilter[]).map((value) => ({ value, label: FILTER_LABELS[value] }));
 
+const NO_ENTRIES: HistoryEntry[] = [];
+
 function isEntryList(value: unknown): value is HistoryEntry[] {
   return Array.isArray(value);
 }
 
+/** The entries, and until the first list arrives whether it is still on its way or failed. */
 function useHistoryEntries() {
-  const [entries, setEntries] = useState<HistoryEntry[]>([]);
+  const [entries, setEntries] = useState<HistoryEntry[] | null>(null);
+  const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     let gone = false;
     let stop: (() => void) | null = null;
     commands.history().then(
       (list) => {
-        if (!gone && isEntryList(list)) setEntries(list);
+        if (!gone) setEntries(isEntryList(list) ? list : []);
       },
-      () => undefined,
+      (error: unknown) => {
+        if (!gone) setFailure(typeof error === "string" ? error : describeError(error));
+      },
     );
     listen<unknown>("lumiro://history", (event) => {
       if (isEntryList(event.payload)) setEntries(event.payload);
@@ -53,7 +60,7 @@ function useHistoryEntries() {
       stop?.();
     };
   }, []);
-  return [entries, setEntries] as const;
+  return { entries, failure, setEntries };
 }
 
 function Row({
@@ -158,7 +165,9 @@ export function HistoryPage() {
   const showToast = useToast();
   const { settings } = useSnapshot();
   const keepHistory = settings.behaviour.keepHistory;
-  const [entries, setEntries] = useHistoryEntries();
+  const history = useHistoryEntries();
+  const { setEntries } = history;
+  const entries = history.entries ?? NO_ENTRIES;
   const [search, setSearch] = useState("");
   const [sort, setSort] = useState<HistorySort>("recent");
   const [filter, setFilter] = useState<HistoryFilter>("all");
@@ -274,7 +283,13 @@ export function HistoryPage() {
         </div>
       )}
       {visible.length === 0 ? (
-        searching && entries.length > 0 ? (
+        history.entries === null ? (
+          history.failure !== null ? (
+            <EmptyCard icon={<HistoryIcon />} title="History couldn't be read" body={history.failure} />
+          ) : (
+            <EmptyCard icon={<HistoryIcon />} title="Loading…" />
+          )
+        ) : searching && entries.length > 0 ? (
           <EmptyCard title="Nothing matches" body="No captures match this search or filter." />
         ) : keepHistory ? (
           <EmptyCard icon={<HistoryIcon />} title="No captures yet" body="Press your capture key over a username in game and it shows up here." />

@@ -92,7 +92,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
       <main className="min-h-0 flex-1 overflow-y-auto min-[1100px]:grid min-[1100px]:grid-cols-[var(--jx-panel-columns)] min-[1100px]:overflow-hidden">
         <div className={cn(COLUMN, "min-[1100px]:pr-1.5")}>
           {user && <ShiftCard guildId={guildId} user={user} control={shift} />}
-          <OnDuty shifts={activeShifts.data} members={members} userId={userId} />
+          <OnDuty shifts={activeShifts.data} error={activeShifts.error} members={members} userId={userId} />
           <PlayersList snapshot={snapshot.data} error={snapshot.error} serverName={server.name} onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })} />
         </div>
         <div className={cn(COLUMN, "min-[1100px]:px-1.5")}>
@@ -113,7 +113,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           />
         </div>
       </main>
-      {openPlayer && <PlayerCard key={openPlayer.username} guildId={guildId} tier={server.tier} player={openPlayer} players={players} types={types} onClose={closeCard} />}
+      {openPlayer && <PlayerCard key={openPlayer.username} guildId={guildId} tier={server.tier} player={openPlayer} players={players} types={types} onLogged={() => setReloadLogs((n) => n + 1)} onClose={closeCard} />}
     </div>
   );
 }

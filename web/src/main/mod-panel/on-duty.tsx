@@ -19,7 +19,7 @@ export function onDutyLine(shifts: readonly ActiveShift[]): string {
   return `${onDuty} on duty${onBreak > 0 ? `, ${onBreak} on break` : ""}`;
 }
 
-export function OnDuty({ shifts, members, userId }: { shifts: ActiveShift[] | null; members: Record<string, MemberRecord>; userId: string }) {
+export function OnDuty({ shifts, error, members, userId }: { shifts: ActiveShift[] | null; error: string | null; members: Record<string, MemberRecord>; userId: string }) {
   const [arrivedAt, setArrivedAt] = useState(() => Date.now());
   useEffect(() => setArrivedAt(Date.now()), [shifts]);
   const now = useNow(1_000);
@@ -28,7 +28,7 @@ export function OnDuty({ shifts, members, userId }: { shifts: ActiveShift[] | nu
   return (
     <PanelCard title="On Duty" label="On Duty" aside={sorted && <span className="text-xs text-ink-3">{onDutyLine(sorted)}</span>}>
       {sorted === null ? (
-        <Placeholder rows={2} />
+        error ? <EmptyState title="Shifts aren't available" body={error} tone="warn" /> : <Placeholder rows={2} />
       ) : sorted.length === 0 ? (
         <EmptyState title="Nobody is on duty" />
       ) : (

@@ -3,7 +3,7 @@
 
 import { ExternalLink, Gavel, X } from "lucide-react";
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { api, isApiError } from "../../shared/api";
+import { api, failureText, isApiError } from "../../shared/api";
 import type { MemberRecord, PlayerRecord } from "../../shared/api/records";
 import { openUrl } from "../../shared/bridge/platform";
 import { cachedAvatarUrl } from "../../shared/format/discord-images";
@@ -22,7 +22,7 @@ import { ChoiceList } from "../controls/choice-list";
 import { TextArea } from "../controls/field";
 import { useToast } from "../toasts/toast-host";
 import { Chip } from "./panel-card";
-import { inGameActionFor, inGameCommand, isValidUsername } from "./player-name";
+import { inGameActionFor, inGameCommand, inGameDone, isValidUsername, type InGameAction } from "./player-name";
 import { useNow } from "./use-now";
 
 export const PLAYER_CARD_WIDTH = 372;
@@ -30,6 +30,17 @@ const GAME_PROFILE = (id: string | number) => `https://www.roblox.com/users/${id
 
 /** Where each floating card was left, for the page's life. */
 const cardPositions = new Map<string, { x: number; y: number }>();
+
+/** The in-game action of a punishment that is logged but did not go through in game. */
+interface UnsentInGameAction {
+  action: InGameAction;
+  command: string;
+  /** The service's reason. */
+  failure: string;
+}
+
+type InGameSend = { ok: true } | { ok: false; error: unknown };
+const SENT: InGameSend = { ok: true };
 
 export interface OpenPlayer {
   username: string;
@@ -68,6 +79,7 @@ export function PlayerCard({
   player,
   players,
   types,
+  onLogged,
   onClose,
 }: {
   guildId: string;
@@ -75,6 +87,8 @@ export function PlayerCard({
   player: OpenPlayer;
   players: readonly PlayerRecord[];
   types: string[];
+  /** A punishment was logged from the card: the logs list reloads. */
+  onLogged: () => void;
   onClose: () => void;
 }) {
   const showToast = useToast();
@@ -95,6 +109,9 @@ export function PlayerCard({
   const [inGame, setInGame] = useState(true);
   const [reason, setReason] = useState("");
   const [sending, setSending] = useState(false);
+  const [unsent, setUnsent] = useState<UnsentInGameAction | null>(null);
+  const [retryBusy, setRetryBusy] = useState(false);
+  const retrying = useRef(false);
   const action = inGameActionFor(type, tier);
   const canActInGame = action !== null && isValidUsername(username);
 
@@ -122,21 +139,68 @@ export function PlayerCard({
     setSending(true);
     try {
       await api.punishments.create(guildId, { username, type, reason: text, ...(id !== null ? { robloxId: String(id) } : {}) });
-      if (canActInGame && inGame && action) {
-        const command = inGameCommand(action, username, text);
-        if (command) await api.erlc.command(guildId, command);
-      }
-      showToast({ kind: "done", meta: "Punishment", title: `${type} logged for ${username}`, body: text });
-      setFormOpen(false);
-      setReason("");
-      record.refresh();
     } catch (error) {
       logNotice(`Couldn't log a punishment for ${username}`, error);
       const detail = isApiError(error) && error.message ? error.message : undefined;
       showToast({ kind: "error", title: "Couldn't log a punishment", ...(detail ? { body: detail } : {}) });
-    } finally {
       setSending(false);
+      return;
     }
+    // The log is saved: whatever happens in game now, the form must not send it again.
+    setFormOpen(false);
+    setReason("");
+    setUnsent(null);
+    record.refresh();
+    onLogged();
+    const logged = () => showToast({ kind: "done", meta: "Punishment", title: `${type} logged for ${username}`, body: text });
+    const command = canActInGame && inGame && action ? inGameCommand(action, username, text) : null;
+    if (!command || !action) {
+      setSending(false);
+      logged();
+      return;
+    }
+    const sent = await sendInGame(command);
+    setSending(false);
+    if (sent.ok) {
+      logged();
+      return;
+    }
+    setUnsent({ action, command, failure: failureText(sent.error) });
+    logNotice(`Logged a ${type} for ${username}, but couldn't ${action} them in game`, sent.error);
+    showToast({
+      kind: "error",
+      meta: "Punishment",
+      title: `${type} logged, but ${username} wasn't ${inGameDone(action)} in game`,
+      body: failureText(sent.error),
+      action: { label: "Try again", run: () => void retryInGame({ action, command }) },
+    });
+  };
+
+  const sendInGame = async (command: string): Promise<InGameSend> => {
+    try {
+      await api.erlc.command(guildId, command);
+      return SENT;
+    } catch (error) {
+      return { ok: false, error };
+    }
+  };
+
+  /** Sends only the in-game action of a punishment that is already logged. */
+  const retryInGame = async ({ action: retried, command }: { action: InGameAction; command: string }) => {
+    if (retrying.current) return;
+    retrying.current = true;
+    setRetryBusy(true);
+    const sent = await sendInGame(command);
+    retrying.current = false;
+    setRetryBusy(false);
+    if (sent.ok) {
+      setUnsent(null);
+      showToast({ kind: "done", meta: "Punishment", title: `${username} ${inGameDone(retried)} in game` });
+      return;
+    }
+    setUnsent({ action: retried, command, failure: failureText(sent.error) });
+    logNotice(`Couldn't ${retried} ${username} in game`, sent.error);
+    showToast({ kind: "error", meta: "Punishment", title: `${username} wasn't ${inGameDone(retried)} in game`, body: failureText(sent.error) });
   };
 
   const inServer = live !== null || record.live !== null;
@@ -187,6 +251,18 @@ export function PlayerCard({
             </Button>
           )}
         </div>
+        {unsent && (
+          <div role="status" className="mt-3 grid gap-2 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2.5 text-sm text-warn">
+            <p className="break-words">
+              The punishment is logged, but the {unsent.action} in game didn't go through: {unsent.failure}
+            </p>
+            <div>
+              <Button size="xs" variant="secondary" disabled={retryBusy} onClick={() => void retryInGame(unsent)}>
+                {retryBusy ? "Trying…" : `Try the ${unsent.action} again`}
+              </Button>
+            </div>
+          </div>
+        )}
         {formOpen && (
           <form
             className="mt-3 grid gap-2.5 rounded-inner border border-hairline bg-surface-raised p-3"

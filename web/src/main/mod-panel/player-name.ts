@@ -41,6 +41,11 @@ export function isOpenableLink(link: string | null | undefined): link is string 
 
 export type InGameAction = "kick" | "ban";
 
+/** "kicked" or "banned", for the texts about an in-game action. */
+export function inGameDone(action: InGameAction): string {
+  return action === "kick" ? "kicked" : "banned";
+}
+
 /**
  * A reason as one line: control characters, line breaks and runs of white space become a
  * single blank, so the game's command parser can never read a second command from it.

@@ -128,7 +128,8 @@ export function YourServers() {
           )}
           <div className="mt-7">
             {servers === null ? (
-              <Placeholders />
+              // A first load that failed leaves only its error above: nothing is loading any more.
+              !error && <Placeholders />
             ) : servers.length === 0 ? (
               <div className="flex flex-col items-center rounded-card border border-dashed border-border px-8 py-12 text-center">
                 <span className="grid size-12 place-items-center rounded-inner bg-control-hover text-ink-3">

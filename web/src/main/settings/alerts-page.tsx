@@ -64,7 +64,9 @@ function AddAlertRow({ alerts, onAdd }: { alerts: CustomAlert[]; onAdd: (alert: 
     ? "Pick a server first."
     : types.error
       ? "Your server's punishment types didn't load."
-      : "Loading your server's punishment types…";
+      : types.data
+        ? "Your server has no punishment types."
+        : "Loading your server's punishment types…";
 
   return (
     <>

@@ -1,9 +1,24 @@
-// Makes a page behave like an application window: no browser context menu, selection or
-// dragging outside text fields, and none of the developer or view-source shortcuts.
+// Makes a page behave like an application window: no browser context menu outside text
+// fields, no selection except of the text the pages mark selectable, no dragging, and none
+// of the developer or view-source shortcuts.
 
-function insideEditable(target: EventTarget | null): boolean {
-  const element = target instanceof Element ? target : target instanceof Node ? target.parentElement : null;
+function elementOf(target: EventTarget | null): Element | null {
+  return target instanceof Element ? target : target instanceof Node ? target.parentElement : null;
+}
+
+function insideEditable(element: Element | null): boolean {
   return element?.closest('input, textarea, [contenteditable="true"]') != null;
+}
+
+/**
+ * The style sheet decides what can be selected (nothing by default, then fields and the
+ * texts marked selectable), so a selection may start where the element's own style lets it.
+ */
+function selectableByStyle(element: Element | null): boolean {
+  if (!element) return false;
+  const style = getComputedStyle(element);
+  const value = style.getPropertyValue("user-select") || style.getPropertyValue("-webkit-user-select");
+  return value !== "" && value !== "none";
 }
 
 /** Whether a key press is one of the swallowed browser shortcuts. */
@@ -17,8 +32,12 @@ export function isGuardedKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "met
 }
 
 export function installPageGuard(): () => void {
-  const cancelOutsideEditable = (event: Event) => {
-    if (!insideEditable(event.target)) event.preventDefault();
+  const guardContextMenu = (event: Event) => {
+    if (!insideEditable(elementOf(event.target))) event.preventDefault();
+  };
+  const guardSelection = (event: Event) => {
+    const element = elementOf(event.target);
+    if (!insideEditable(element) && !selectableByStyle(element)) event.preventDefault();
   };
   const cancel = (event: Event) => event.preventDefault();
   const guardKeys = (event: KeyboardEvent) => {
@@ -26,13 +45,13 @@ export function installPageGuard(): () => void {
     event.preventDefault();
     event.stopImmediatePropagation();
   };
-  document.addEventListener("contextmenu", cancelOutsideEditable);
-  document.addEventListener("selectstart", cancelOutsideEditable);
+  document.addEventListener("contextmenu", guardContextMenu);
+  document.addEventListener("selectstart", guardSelection);
   document.addEventListener("dragstart", cancel);
   window.addEventListener("keydown", guardKeys, true);
   return () => {
-    document.removeEventListener("contextmenu", cancelOutsideEditable);
-    document.removeEventListener("selectstart", cancelOutsideEditable);
+    document.removeEventListener("contextmenu", guardContextMenu);
+    document.removeEventListener("selectstart", guardSelection);
     document.removeEventListener("dragstart", cancel);
     window.removeEventListener("keydown", guardKeys, true);
   };
