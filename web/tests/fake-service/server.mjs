@@ -31,6 +31,7 @@ function freshState() {
     streams: new Set(),
     streamsOpened: 0,
     sessionSeconds: 3_600,
+    brokenImages: false, // every picture under /cdn/ answers 404
   };
 }
 
@@ -154,6 +155,7 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
         if (input.user) state.user = input.user;
         if (input.servers) state.servers = input.servers;
         if (typeof input.sessionSeconds === "number") state.sessionSeconds = input.sessionSeconds;
+        if (typeof input.brokenImages === "boolean") state.brokenImages = input.brokenImages;
         for (const [guildId, data] of Object.entries(input.guilds ?? {})) Object.assign(guildData(state, guildId), data);
         return json(res, 200, { ok: true });
       }
@@ -341,6 +343,10 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
       if (url.pathname.startsWith("/cdn/")) {
         state.log.push({ method, path: url.pathname, query: url.search, at: Date.now(), headers: {} });
         if (state.log.length > REQUEST_LOG_LIMIT) state.log.shift();
+        if (state.brokenImages) {
+          res.writeHead(404, { "content-type": "text/plain" });
+          return res.end("no such picture");
+        }
         res.writeHead(200, { "content-type": "image/png", "cache-control": "no-store" });
         return res.end(PIXEL_PNG);
       }
