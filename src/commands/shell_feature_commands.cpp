@@ -18,6 +18,7 @@
 #include "lib/shell_features.h"
 #include "overlay/overlay_resize.h"
 #include "presence/presence_worker.h"
+#include "shortcuts/registration_table.h"
 #include "system/snapshot.h"
 
 namespace tavrin::commands {
@@ -110,6 +111,7 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
       snapshot.roblox_running = features->probe().game_running();
       if (presence) snapshot.presence = presence->status();
       snapshot.version = app.config().identity.version_text;
+      snapshot.keybind_platform = shortcuts::registered_platform;
       return system::snapshot_json(snapshot);
     });
   }));

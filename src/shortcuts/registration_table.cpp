@@ -5,7 +5,7 @@
 namespace tavrin::shortcuts {
 namespace {
 
-bool registered_here(Platform platform) { return platform == Platform::Any || platform == Platform::Windows; }
+bool registered_here(Platform platform) { return platform == Platform::Any || platform == registered_platform; }
 
 void add_binding(RegistrationTable& table, const std::string& combo, ShortcutAction action) {
   if (combo.empty()) return;

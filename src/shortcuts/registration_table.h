@@ -12,6 +12,10 @@
 
 namespace tavrin::shortcuts {
 
+// Besides the bindings for any system, the capture bindings marked for this platform are
+// registered; the settings pages learn it from the snapshot rather than guess it.
+inline constexpr Platform registered_platform = Platform::Windows;
+
 struct TableEntry {
   platform::HotKey hotkey;
   // As written in the binding.

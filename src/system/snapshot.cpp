@@ -1,5 +1,6 @@
 #include "system/snapshot.h"
 
+#include "config/variant_names.h"
 #include "json/float_number.h"
 
 namespace tavrin::system {
@@ -27,7 +28,8 @@ Json snapshot_json(const Snapshot& snapshot) {
               {"screenAccess", snapshot.screen_access},
               {"robloxRunning", snapshot.roblox_running},
               {"presence", presence::to_json(snapshot.presence)},
-              {"version", snapshot.version}};
+              {"version", snapshot.version},
+              {"keybindPlatform", variant_name(snapshot.keybind_platform)}};
 }
 
 std::vector<DisplayInfo> all_displays_or_none(const platform::ScreenSource& screen) {

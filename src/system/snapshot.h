@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "capture/display_info.h"
+#include "config/keybinds.h"
 #include "platform/screen_source.h"
 #include "presence/presence_status.h"
 
@@ -23,13 +24,15 @@ struct Snapshot {
   bool roblox_running = false;
   presence::PresenceStatus presence;
   std::string version;
+  // The platform, besides "any", whose capture bindings are registered here.
+  Platform keybind_platform = Platform::Any;
 };
 
 // {"id", "bounds": {x, y, width, height}, "scaleFactor", "isPrimary"}
 nlohmann::ordered_json display_info_json(const DisplayInfo& display);
 
 // Keys in the order settings, keybinds, displays, recognizerReady, screenAccess,
-// robloxRunning, presence, version.
+// robloxRunning, presence, version, keybindPlatform.
 nlohmann::ordered_json snapshot_json(const Snapshot& snapshot);
 
 // Every display, or none at all when the list or any one display cannot be read.

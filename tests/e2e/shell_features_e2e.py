@@ -193,7 +193,9 @@ class ShellFeaturesTest(unittest.TestCase):
         # The control socket's answer does not keep key order: read the keys in the page.
         keys = app.eval("return Object.keys(await window.__TAVRIN__.invoke('snapshot', {}));")
         self.assertEqual(keys, ["settings", "keybinds", "displays", "recognizerReady", "screenAccess",
-                                          "robloxRunning", "presence", "version"])
+                                          "robloxRunning", "presence", "version", "keybindPlatform"])
+        # The platform whose capture bindings are registered, which the Keybinds page shows.
+        self.assertEqual(app.invoke("snapshot")["value"]["keybindPlatform"], "windows")
 
 
 if __name__ == "__main__":

@@ -4,6 +4,7 @@
 
 #include <map>
 
+#include "config/variant_names.h"
 #include "shortcuts/registration_table.h"
 #include "support/log_capture.h"
 
@@ -111,6 +112,15 @@ TEST(RegistrationTable, FirstBindingOfAHotKeyKeepsIt) {
   EXPECT_EQ(table.entries[2].action, ShortcutAction::CloseOverlay);
   ASSERT_EQ(table.unparsed.size(), 1u);
   EXPECT_EQ(table.unparsed[0].combo, "Ctrl++R");
+}
+
+// The snapshot tells the Keybinds page which platform's bindings are active here.
+TEST(RegistrationTable, RegistersTheBindingsOfTheReportedPlatformAndNoOther) {
+  for (Platform platform : {Platform::Any, Platform::Windows, Platform::Macos}) {
+    RegistrationTable table = build_registration_table(bindings({capture_binding("a", "Alt+A", platform)}, {}));
+    bool expected = platform == Platform::Any || platform == registered_platform;
+    EXPECT_EQ(table.entries.size(), expected ? 1u : 0u) << variant_name(platform);
+  }
 }
 
 TEST(RegisterGlobalShortcuts, ReportsUnparsedThenRefusedCombosAndLogsThem) {

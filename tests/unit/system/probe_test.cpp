@@ -78,11 +78,12 @@ TEST(Snapshot, KeysInOrderAndAllDisplaysOrNone) {
   snapshot.displays = all_displays_or_none(screen);
   snapshot.recognizer_ready = true;
   snapshot.version = "1.0.2";
+  snapshot.keybind_platform = Platform::Windows;
   EXPECT_EQ(snapshot_json(snapshot).dump(),
             R"({"settings":{},"keybinds":{},"displays":[{"id":1,"bounds":{"x":0,"y":0,"width":1920,"height":1080},)"
             R"("scaleFactor":1.0,"isPrimary":true},{"id":2,"bounds":{"x":1920,"y":0,"width":1920,"height":1080},)"
             R"("scaleFactor":1.0,"isPrimary":false}],"recognizerReady":true,"screenAccess":false,"robloxRunning":false,)"
-            R"("presence":{"status":"off","detail":null},"version":"1.0.2"})");
+            R"("presence":{"status":"off","detail":null},"version":"1.0.2","keybindPlatform":"windows"})");
   screen.screens.push_back({fail(AppError::capture("gone")), {}});
   EXPECT_TRUE(all_displays_or_none(screen).empty());
 }

@@ -85,6 +85,8 @@ export class FakeDesktop {
     this.robloxRunning = false;
     this.presence = { status: "showing", detail: null };
     this.version = "1.0.2";
+    // As the native program: capture bindings marked windows are registered on this system.
+    this.keybindPlatform = "windows";
     this.history = [];
     this.log = [];
     this.failSettings = null;
@@ -103,6 +105,7 @@ export class FakeDesktop {
       robloxRunning: this.robloxRunning,
       presence: clone(this.presence),
       version: this.version,
+      keybindPlatform: this.keybindPlatform,
     };
   }
 

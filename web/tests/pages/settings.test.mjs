@@ -99,6 +99,23 @@ describe("settings", () => {
     }
   });
 
+  it("shows a binding as active where the native side registers its platform", async () => {
+    const app = await h.newApp();
+    try {
+      app.desktop.keybinds.capture.push(
+        { id: "kb_1", combo: "Alt+W", isPrimary: false, name: "Desk", platform: "windows" },
+        { id: "kb_2", combo: "Alt+M", isPrimary: false, name: "Laptop", platform: "macos" },
+      );
+      const page = await openSettings(app, { page: "Keybinds" });
+      await page.getByRole("button", { name: "Where Laptop works" }).waitFor();
+      await page.getByText("Only on macOS, so it's off on this computer.").waitFor();
+      await page.getByRole("button", { name: "Where Desk works" }).waitFor();
+      assert.equal(await page.getByText("Only on Windows, so it's off on this computer.").count(), 0);
+    } finally {
+      await app.close();
+    }
+  });
+
   it("adds custom alerts, refuses duplicates and stops at 25", async () => {
     const app = await h.newApp();
     try {

@@ -82,6 +82,8 @@ export interface Snapshot {
   robloxRunning: boolean;
   presence: { status: PresenceState; detail: string | null };
   version: string;
+  /** The platform, besides "any", whose capture bindings the native side registers. */
+  keybindPlatform: Platform;
 }
 
 export interface HistoryEntry {

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { activeHere, comboCaps, computerPlatform, recordKey, type KeyPress } from "./key-recorder";
+import { activeHere, comboCaps, recordKey, type KeyPress } from "./key-recorder";
 
 const press = (code: string, key: string, mods: Partial<KeyPress> = {}): KeyPress => ({
   code,
@@ -36,11 +36,11 @@ describe("key recorder", () => {
     ["Control+Space", true, ["⌃", "space"]],
   ] as const)("caps of %s (apple %s)", (combo, apple, caps) => expect(comboCaps(combo, apple)).toEqual(caps));
 
-  it("reads the computer's platform", () => {
-    expect(computerPlatform("Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)")).toBe("macos");
-    expect(computerPlatform("Mozilla/5.0 (Windows NT 10.0; Win64; x64)")).toBe("windows");
-    expect(computerPlatform("Mozilla/5.0 (X11; Linux x86_64)")).toBe("any");
-    expect(activeHere("windows", "any")).toBe(false);
-    expect(activeHere("any", "macos")).toBe(true);
-  });
+  it.each([
+    ["windows", "windows", true],
+    ["any", "windows", true],
+    ["macos", "windows", false],
+    ["windows", "any", false],
+    ["any", "macos", true],
+  ] as const)("a binding for %s is active where the native side registers %s: %s", (platform, here, active) => expect(activeHere(platform, here)).toBe(active));
 });

@@ -1,5 +1,7 @@
 // Turning key presses into shortcut combinations, and combinations into key caps.
 
+import type { Platform } from "../native/records";
+
 export interface KeyPress {
   code: string;
   key: string;
@@ -103,14 +105,10 @@ export function comboCaps(combo: string, apple: boolean): string[] {
   return [...modifiers, ...rest].map((part) => names[part] ?? part);
 }
 
-export type ComputerPlatform = "any" | "windows" | "macos";
-
-export function computerPlatform(userAgent: string): ComputerPlatform {
-  if (/Mac/i.test(userAgent)) return "macos";
-  if (/Windows/i.test(userAgent)) return "windows";
-  return "any";
-}
-
-export function activeHere(platform: ComputerPlatform, here: ComputerPlatform): boolean {
+/**
+ * Whether a capture binding marked for `platform` is registered on this computer, whose
+ * bindings the native side registers for `here` (the snapshot's `keybindPlatform`).
+ */
+export function activeHere(platform: Platform, here: Platform): boolean {
   return platform === "any" || platform === here;
 }

@@ -5,7 +5,7 @@ import { Button } from "../../shared/ui/button";
 import { ChoiceList } from "../controls/choice-list";
 import { useSnapshot } from "../duties/snapshot-provider";
 import type { CaptureKeybind, GlobalAction, Platform } from "../native/records";
-import { activeHere, computerPlatform } from "./key-recorder";
+import { activeHere } from "./key-recorder";
 import { KeyRecorder } from "./key-recorder-button";
 import { PageHeader, SettingRow, SettingsSection } from "./settings-ui";
 
@@ -59,7 +59,7 @@ function NameField({ binding, position, onSave }: { binding: CaptureKeybind; pos
 export function KeybindsPage() {
   const { snapshot, conflict, changeKeybinds } = useSnapshot();
   const [adding, setAdding] = useState(false);
-  const here = computerPlatform(navigator.userAgent);
+  const here = snapshot?.keybindPlatform ?? "any";
   const keybinds = snapshot?.keybinds ?? { capture: [], global: [] };
   const single = keybinds.capture.length <= 1;
 
