@@ -7,6 +7,7 @@ import { describeError } from "../shared/log/describe-error";
 import { logError, logLine, logNotice } from "../shared/log/log";
 import { Spinner } from "../shared/ui/spinner";
 import { cn } from "../shared/ui/cn";
+import { TruncatedText } from "../shared/ui/truncated-text";
 import { CardFrame, CardHeader } from "./card-frame";
 import { KeyCap } from "./key-cap";
 import { SIDE_PANEL_WIDTH } from "./overlay-layout";
@@ -98,14 +99,14 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
     <CardFrame aria-label="Create Log" style={{ width: SIDE_PANEL_WIDTH }}>
       <CardHeader>
         <FilePen aria-hidden size={14} className="shrink-0 text-ink-3" />
-        <h2 className="truncate text-[13px] font-semibold text-ink">{`Create Log for ${shownName}`}</h2>
+        <TruncatedText as="h2" text={`Create Log for ${shownName}`} className="text-[13px] font-semibold text-ink" />
         <BackButton keyName="P" onClick={onBack} />
       </CardHeader>
       {chosen ? (
         <div className="flex flex-col gap-2.5 p-3.5">
           <div className="flex items-center gap-2 text-sm">
-            <span className="font-medium text-ink">{chosen.name}</span>
-            <button type="button" onClick={() => setChosen(null)} className="text-ink-3 underline-offset-2 outline-none hover:text-ink hover:underline focus-visible:underline">
+            <TruncatedText text={chosen.name} className="font-medium text-ink" />
+            <button type="button" onClick={() => setChosen(null)} className="shrink-0 text-ink-3 underline-offset-2 outline-none hover:text-ink hover:underline focus-visible:underline">
               Change
             </button>
           </div>
@@ -125,7 +126,7 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
             className="h-9 w-full rounded-field border border-border bg-control px-3 text-md text-ink outline-none transition-colors duration-[var(--jx-fast)] placeholder:text-ink-4 focus:border-border-strong focus:bg-field-focus"
           />
           {failure ? (
-            <p role="alert" className="text-sm text-bad">
+            <p role="alert" className="text-sm text-bad [overflow-wrap:anywhere]">
               {failure}
             </p>
           ) : null}
@@ -150,7 +151,7 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
         </div>
       ) : (
         <div className="flex flex-col gap-2.5 p-3.5">
-          <p className={cn("text-sm", types.error ? "text-bad" : "text-ink-3")}>{promptText(types.data, types.error, offered.length)}</p>
+          <p className={cn("text-sm [overflow-wrap:anywhere]", types.error ? "text-bad" : "text-ink-3")}>{promptText(types.data, types.error, offered.length)}</p>
           {offered.length > 0 ? (
             <div className="grid grid-cols-2 gap-1.5">
               {offered.map((type, index) => (
@@ -161,7 +162,7 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
                   className="flex h-9 min-w-0 items-center gap-2 rounded-inner border border-border bg-control px-2.5 text-left text-[12.5px] font-medium text-ink-2 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-control-hover hover:text-ink focus-visible:ring-2 focus-visible:ring-focus [&>svg]:size-3.5 [&>svg]:shrink-0 [&>svg]:text-ink-3"
                 >
                   {TYPE_ICONS[typeIconOf(type.name)]}
-                  <span className="min-w-0 flex-1 truncate">{type.name}</span>
+                  <TruncatedText text={type.name} className="flex-1" />
                   <KeyCap>{String(index + 1)}</KeyCap>
                 </button>
               ))}

@@ -55,7 +55,7 @@ export function LogsPanel({ guildId, shownName, punishments, error, onBack }: Lo
     <CardFrame aria-label="Logs" style={{ width: SIDE_PANEL_WIDTH }}>
       <CardHeader>
         <ScrollText aria-hidden size={14} className="shrink-0 text-ink-3" />
-        <h2 className="truncate text-[13px] font-semibold text-ink">{`Logs for ${shownName}`}</h2>
+        <TruncatedText as="h2" text={`Logs for ${shownName}`} className="text-[13px] font-semibold text-ink" />
         {punishments ? (
           <span className="inline-flex h-5 shrink-0 items-center rounded-control bg-control-hover px-2 text-xs font-medium text-ink-3 tabular-nums">
             {entryCountText(punishments.length)}

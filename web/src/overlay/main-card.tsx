@@ -7,6 +7,7 @@ import { cachedServerIconUrl } from "../shared/format/discord-images";
 import { curves } from "../shared/motion/tokens";
 import { Avatar } from "../shared/ui/avatar";
 import { cn } from "../shared/ui/cn";
+import { TruncatedText } from "../shared/ui/truncated-text";
 import { CardFrame, CardHeader, PulseBar } from "./card-frame";
 import { KeyCap } from "./key-cap";
 import { CARD_WIDTH } from "./overlay-layout";
@@ -84,7 +85,7 @@ export function MainCard({ state, server, hasServer, result, panels, onToggle, o
         <CardHeader>
           <div className="flex min-w-0 flex-1 items-center gap-2">
             {server ? <Avatar url={icon} name={server.name} size={20} shape="rounded" className="rounded-[6px]" /> : null}
-            {server && !done ? <span className="truncate text-[12.5px] font-medium text-ink-2">{server.name}</span> : null}
+            {server && !done ? <TruncatedText text={server.name} className="text-[12.5px] font-medium text-ink-2" /> : null}
           </div>
           <div data-no-drag className="flex shrink-0 cursor-default items-center gap-1">
             {done && hasServer ? (

@@ -5,6 +5,7 @@ import { durationText } from "../shared/format/time";
 import { GAME_PLATFORM_SITE } from "../shared/hosts";
 import { RemoteImage } from "../shared/ui/remote-image";
 import { TeamChip } from "../shared/ui/team-chip";
+import { TruncatedText } from "../shared/ui/truncated-text";
 import { cn } from "../shared/ui/cn";
 import { PulseBar } from "./card-frame";
 import { profileUrl } from "./overlay-texts";
@@ -82,9 +83,9 @@ export function PlayerCard({ result }: { result: CaptureResultView }) {
           type="button"
           title="Copy username"
           onClick={copy}
-          className="-mx-1 self-start truncate rounded-md px-1 text-left text-[18px] leading-6 font-semibold tracking-[-0.01em] text-ink outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-focus"
+          className="-mx-1 max-w-full min-w-0 self-start rounded-md px-1 text-left text-[18px] leading-6 font-semibold tracking-[-0.01em] text-ink outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-focus"
         >
-          {result.shownName}
+          <TruncatedText text={result.shownName} />
         </button>
         <div className="flex h-5 items-center gap-1.5 text-sm text-ink-3">
           <span data-testid="id-line" className={cn("tabular-nums", copied && "text-good")}>

@@ -32,6 +32,7 @@ function freshState() {
     streamsOpened: 0,
     sessionSeconds: 3_600,
     brokenImages: false, // every picture under /cdn/ answers 404
+    holds: new Map(), // name -> {released, release}: queued requests wait for /__control/release
   };
 }
 
@@ -128,6 +129,15 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     return entry;
   };
 
+  const holdNamed = (name) => {
+    if (!state.holds.has(name)) {
+      let release;
+      const released = new Promise((resolve) => (release = resolve));
+      state.holds.set(name, { released, release });
+    }
+    return state.holds.get(name);
+  };
+
   const sendQueued = async (res, entry) => {
     if (entry.delayMs) await new Promise((resolve) => setTimeout(resolve, Math.min(entry.delayMs, 60_000)));
     if (entry.hang) return; // never answers; the client's own time-out must end it
@@ -149,6 +159,7 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     switch (path) {
       case "/__control/reset":
         for (const stream of state.streams) stream.res.destroy();
+        for (const hold of state.holds.values()) hold.release();
         state = freshState();
         return json(res, 200, { ok: true });
       case "/__control/seed": {
@@ -159,6 +170,9 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
         for (const [guildId, data] of Object.entries(input.guilds ?? {})) Object.assign(guildData(state, guildId), data);
         return json(res, 200, { ok: true });
       }
+      case "/__control/release":
+        holdNamed(input.name).release();
+        return json(res, 200, { ok: true });
       case "/__control/queue":
         state.queued.push({ times: 1, status: 200, ...input });
         return json(res, 200, { ok: true });
@@ -365,7 +379,9 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
       });
       if (state.log.length > REQUEST_LOG_LIMIT) state.log.shift();
       const queued = takeQueued(method, url.pathname);
-      if (queued) return await sendQueued(res, queued);
+      // A held request waits until the test releases its hold, then is answered as usual.
+      if (queued?.hold) await holdNamed(queued.hold).released;
+      else if (queued) return await sendQueued(res, queued);
       return await service(req, res, method, url.pathname, url.searchParams, body);
     } catch (error) {
       if (!res.headersSent) fail(res, 500, "FAKE_FAILURE", String(error));

@@ -49,6 +49,14 @@ describe("toasts", () => {
       await region.hover();
       await region.getByText("3 notifications").waitFor();
       await region.getByRole("button", { name: "Clear all" }).waitFor();
+      const backdrop = await region.getByText("3 notifications").evaluate((element) => {
+        for (let node = element; node; node = node.parentElement) {
+          const color = getComputedStyle(node).backgroundColor;
+          if (color !== "rgba(0, 0, 0, 0)") return { color, inStack: node.closest("section[aria-label='Notifications']") !== null };
+        }
+        return null;
+      });
+      assert.ok(backdrop?.inStack && backdrop.color.startsWith("rgb("), `the stack's header has an opaque background of its own, not the page's (${JSON.stringify(backdrop)})`);
       await page.waitForTimeout(600);
       await page.screenshot({ path: join(artifactsDir, "toasts-expanded.png") });
 

@@ -12,6 +12,7 @@ import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
 import { PlaceholderArt } from "../../shared/ui/headshot-tile";
 import { RemoteImage } from "../../shared/ui/remote-image";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { SearchField } from "../controls/search-field";
 import { useSnapshot } from "../duties/snapshot-provider";
@@ -128,11 +129,11 @@ function Row({
       </span>
       <div className="min-w-0 flex-1">
         <p className="flex items-center gap-1.5 text-md font-medium text-ink">
-          <span className="truncate">{entry.displayName || entry.username}</span>
+          <TruncatedText text={entry.displayName || entry.username} />
           {entry.hasVerifiedBadge && <BadgeCheck size={14} aria-label="Verified badge" className="shrink-0 text-info" />}
           {entry.isBanned && <Ban size={13} aria-label="Terminated" className="shrink-0 text-bad" />}
         </p>
-        <p className="truncate text-xs text-ink-3">{line}</p>
+        <TruncatedText as="p" text={line} className="text-xs text-ink-3" />
       </div>
       <span className="shrink-0 text-xs text-ink-4">{relativeTime(entry.lastSeen, now)}</span>
       <div className="flex shrink-0 items-center gap-0.5" onClick={(event) => event.stopPropagation()}>
@@ -148,11 +149,13 @@ function Row({
         >
           {copied ? <Check size={13} aria-hidden className="text-good" /> : <Copy size={13} aria-hidden />}
         </Button>
-        {entry.userId !== null && (
-          <Button variant="ghost" size="icon-xs" aria-label={`Open ${entry.username} on Roblox`} title="Open on Roblox" onClick={() => void openUrl(PROFILE(entry.userId!)).catch(() => undefined)}>
-            <ExternalLink size={13} aria-hidden />
-          </Button>
-        )}
+        <span className="flex size-6 shrink-0">
+          {entry.userId !== null && (
+            <Button variant="ghost" size="icon-xs" aria-label={`Open ${entry.username} on Roblox`} title="Open on Roblox" onClick={() => void openUrl(PROFILE(entry.userId!)).catch(() => undefined)}>
+              <ExternalLink size={13} aria-hidden />
+            </Button>
+          )}
+        </span>
         <Button variant="ghost" size="icon-xs" aria-label={`Forget ${entry.username}`} title="Forget" onClick={onForget}>
           <X size={13} aria-hidden />
         </Button>

@@ -71,7 +71,7 @@ export function LogsPage() {
           {lines.map((line) => (
             <li key={line.key} className="flex gap-3 px-4 py-3">
               <TriangleAlert size={15} aria-hidden className="mt-0.5 shrink-0 text-warn" />
-              <p className="min-w-0 flex-1 text-sm break-words text-ink-2 select-text">{line.text}</p>
+              <p className="min-w-0 flex-1 text-sm text-ink-2 select-text [overflow-wrap:anywhere]">{line.text}</p>
               <time className="shrink-0 text-xs text-ink-4" title={fullTime(line.at)} dateTime={new Date(line.at).toISOString()}>
                 {relativeTime(line.at / 1000, now)}
               </time>

@@ -47,9 +47,9 @@ export function NotificationsPage() {
               <li key={entry.id} className="flex gap-3.5 px-4 py-3.5">
                 <span className={cn("grid size-8 shrink-0 place-items-center rounded-[10px] [&_svg]:size-[15px]", kind.tile)}>{kind.icon}</span>
                 <div className="min-w-0 flex-1">
-                  <p className="text-md font-medium text-ink">{entry.title}</p>
-                  {entry.body && <p className="mt-0.5 text-sm break-words text-ink-2">{entry.body}</p>}
-                  {line && <p className="mt-1 text-xs text-ink-3">{line}</p>}
+                  <p className="text-md font-medium text-ink [overflow-wrap:anywhere]">{entry.title}</p>
+                  {entry.body && <p className="mt-0.5 text-sm text-ink-2 [overflow-wrap:anywhere]">{entry.body}</p>}
+                  {line && <p className="mt-1 text-xs text-ink-3 [overflow-wrap:anywhere]">{line}</p>}
                 </div>
                 <time className="shrink-0 text-xs text-ink-4" title={fullTime(entry.at)} dateTime={new Date(entry.at).toISOString()}>
                   {relativeTime(entry.at / 1000, now)}

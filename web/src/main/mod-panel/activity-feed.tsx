@@ -41,7 +41,7 @@ export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameS
     <PanelCard title="What's happening in game?" label="Live activity">
       <div className="mb-3 grid gap-2">
         <SearchField value={search} onChange={setSearch} placeholder={commandsShown ? "Search players, commands and calls" : "Search players and calls"} />
-        <Segmented label="Show" value={activeFilter} options={options} onChange={setFilter} className="self-start" />
+        <Segmented label="Show" value={activeFilter} options={options} onChange={setFilter} className="justify-self-start" />
       </div>
       {!snapshot && error ? (
         <EmptyState title="No live game feed" body={error} tone="warn" />

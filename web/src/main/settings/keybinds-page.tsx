@@ -41,6 +41,7 @@ function NameField({ binding, position, onSave }: { binding: CaptureKeybind; pos
       value={text}
       maxLength={40}
       aria-label="Shortcut name"
+      title={text || undefined}
       placeholder={binding.isPrimary ? "Primary shortcut" : `Shortcut ${position}`}
       onChange={(event) => setText(event.target.value)}
       onBlur={commit}
@@ -51,8 +52,22 @@ function NameField({ binding, position, onSave }: { binding: CaptureKeybind; pos
           event.stopPropagation();
         }
       }}
-      className="-ml-1.5 h-7 w-full max-w-[220px] rounded-[8px] border border-transparent bg-transparent px-1.5 text-md text-ink outline-none placeholder:text-ink-3 hover:border-border focus:border-border-strong focus:bg-field-focus"
+      className="-ml-1.5 h-7 w-full max-w-[220px] truncate rounded-[8px] border border-transparent bg-transparent px-1.5 text-md text-ink outline-none placeholder:text-ink-3 hover:border-border focus:border-border-strong focus:bg-field-focus"
     />
+  );
+}
+
+/**
+ * The recorder and the two icon buttons of a row, each in a slot of its own width that is
+ * kept when the button is absent, so the controls line up from row to row.
+ */
+function RowControls({ recorder, promote, remove }: { recorder: ReactNode; promote?: ReactNode; remove?: ReactNode }) {
+  return (
+    <>
+      <span className="flex min-w-[170px] justify-end">{recorder}</span>
+      <span className="flex size-8 shrink-0">{promote}</span>
+      <span className="flex size-8 shrink-0">{remove}</span>
+    </>
   );
 }
 
@@ -121,17 +136,23 @@ export function KeybindsPage() {
                 onChange={(platform) => void changeKeybinds("label", () => commands.labelCaptureKeybind(binding.id, binding.name, platform))}
                 className="w-[150px]"
               />
-              <KeyRecorder combo={binding.combo} name={name} onRecord={(combo) => void changeKeybinds("save", () => commands.saveCaptureKeybind(binding.id, combo))} />
-              {!binding.isPrimary && (
-                <Button variant="ghost" size="icon-sm" aria-label={`Make ${name} primary`} title="Make primary" onClick={() => void changeKeybinds("promote", () => commands.promoteCaptureKeybind(binding.id))}>
-                  <Star size={14} aria-hidden />
-                </Button>
-              )}
-              {!single && (
-                <Button variant="ghost" size="icon-sm" aria-label={`Delete ${name}`} title="Delete" onClick={() => void changeKeybinds("delete", () => commands.deleteCaptureKeybind(binding.id))}>
-                  <Trash2 size={14} aria-hidden />
-                </Button>
-              )}
+              <RowControls
+                recorder={<KeyRecorder combo={binding.combo} name={name} onRecord={(combo) => void changeKeybinds("save", () => commands.saveCaptureKeybind(binding.id, combo))} />}
+                promote={
+                  !binding.isPrimary && (
+                    <Button variant="ghost" size="icon-sm" aria-label={`Make ${name} primary`} title="Make primary" onClick={() => void changeKeybinds("promote", () => commands.promoteCaptureKeybind(binding.id))}>
+                      <Star size={14} aria-hidden />
+                    </Button>
+                  )
+                }
+                remove={
+                  !single && (
+                    <Button variant="ghost" size="icon-sm" aria-label={`Delete ${name}`} title="Delete" onClick={() => void changeKeybinds("delete", () => commands.deleteCaptureKeybind(binding.id))}>
+                      <Trash2 size={14} aria-hidden />
+                    </Button>
+                  )
+                }
+              />
             </SettingRow>
           );
         })}
@@ -141,7 +162,7 @@ export function KeybindsPage() {
           const combo = keybinds.global.find((binding) => binding.action === row.action)?.combo ?? "";
           return (
             <SettingRow key={row.action} icon={row.icon} title={row.title}>
-              <KeyRecorder combo={combo} name={row.title} onRecord={(next) => void changeKeybinds("save", () => commands.saveGlobalKeybind(row.action, next))} />
+              <RowControls recorder={<KeyRecorder combo={combo} name={row.title} onRecord={(next) => void changeKeybinds("save", () => commands.saveGlobalKeybind(row.action, next))} />} />
             </SettingRow>
           );
         })}

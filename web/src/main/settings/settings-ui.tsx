@@ -30,8 +30,8 @@ export function SettingRow({ icon, title, description, children, className }: { 
     <div className={cn("flex min-h-[60px] items-center gap-3.5 px-4 py-3", className)}>
       {icon && <span className="grid size-8 shrink-0 place-items-center rounded-[10px] border border-hairline bg-surface-raised text-ink-2 [&_svg]:size-[15px]">{icon}</span>}
       <div className="min-w-0 flex-1">
-        <div className="text-md text-ink">{title}</div>
-        {description && <div className="mt-0.5 text-xs leading-[1.45] text-ink-3">{description}</div>}
+        <div className="text-md text-ink [overflow-wrap:anywhere]">{title}</div>
+        {description && <div className="mt-0.5 text-xs leading-[1.45] text-ink-3 [overflow-wrap:anywhere]">{description}</div>}
       </div>
       {children && <div className="flex shrink-0 items-center gap-2">{children}</div>}
     </div>

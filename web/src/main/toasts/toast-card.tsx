@@ -2,6 +2,7 @@ import { BellRing, CircleCheck, Siren, TriangleAlert, X } from "lucide-react";
 import { useState } from "react";
 import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
+import { TruncatedText } from "../../shared/ui/truncated-text";
 import type { ShownToast, ToastKind } from "./toast-store";
 
 const KIND_TILES: Record<ToastKind, { icon: typeof CircleCheck; tile: string }> = {
@@ -42,9 +43,9 @@ export function ToastCard({ toast, contentHidden, onDismiss }: { toast: ShownToa
           )}
         </div>
         <div className="min-w-0 flex-1">
-          {meta && <p className="truncate text-xs font-medium uppercase tracking-[0.04em] text-ink-3">{meta}</p>}
-          <p className={cn("text-sm leading-snug text-ink", plain ? "font-medium" : "font-semibold")}>{toast.title}</p>
-          {toast.body && <p className="mt-0.5 line-clamp-3 text-sm leading-snug text-ink-2">{toast.body}</p>}
+          {meta && <TruncatedText as="p" text={meta} className="text-xs font-medium tracking-[0.04em] text-ink-3 uppercase" />}
+          <p className={cn("text-sm leading-snug text-ink [overflow-wrap:anywhere]", plain ? "font-medium" : "font-semibold")}>{toast.title}</p>
+          {toast.body && <p className="mt-0.5 line-clamp-3 text-sm leading-snug text-ink-2 [overflow-wrap:anywhere]">{toast.body}</p>}
           {toast.action && (
             <Button
               size="xs"

@@ -59,7 +59,10 @@ export function ToastHost({ children }: { children: ReactNode }) {
         onPointerLeave={() => store.pointerLeft()}
       >
         {expanded && toasts.length > 1 && (
-          <div className="absolute inset-x-1 top-0 flex items-center justify-between" style={{ height: EXPANDED_HEADER_PX - 8 }}>
+          <div
+            className="absolute inset-x-0 top-0 flex items-center justify-between rounded-inner border border-border bg-popover pr-1 pl-3 shadow-pop"
+            style={{ height: EXPANDED_HEADER_PX - 8 }}
+          >
             <span className="text-xs font-medium text-ink-3">
               {toasts.length > shownCount ? `Newest ${shownCount} of ${toasts.length}` : `${toasts.length} notifications`}
             </span>
