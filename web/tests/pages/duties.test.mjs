@@ -165,7 +165,7 @@ describe("page duties", () => {
       const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
       await toast(page, "Roblox is open").waitFor();
       await page.getByText("Start your shift now?").waitFor();
-      await page.getByRole("button", { name: "Start shift" }).click();
+      await page.locator("section[aria-label='Notifications']").getByRole("button", { name: "Start shift" }).click();
       await page.getByRole("region", { name: "Your Shift" }).getByText(/On Duty \d/).waitFor();
 
       app.desktop.robloxRunning = false;

@@ -63,9 +63,19 @@ const EMPTY_GUILD = {
 };
 
 describe("layout with long content", () => {
-  it("keeps every Mod Panel column its width at 1280 x 800 and 960 x 660", async () => {
+  it("keeps every Mod Panel column its width at 1280 x 800 and 960 x 660, and fits the settings pages", async (t) => {
     const app = await h.newApp({ viewport: VIEWPORTS[0] });
     try {
+      app.desktop.keybinds.capture = [
+        { id: "kb_1", combo: "CommandOrControl+Shift+X", isPrimary: true, name: unbroken("Capture", 40), platform: "any" },
+        { id: "kb_2", combo: "CommandOrControl+Alt+Shift+X", isPrimary: false, name: words(40), platform: "windows" },
+        { id: "kb_3", combo: "F9", isPrimary: false, name: "", platform: "any" },
+      ];
+      app.desktop.presence = { status: "unavailable", detail: words(200) };
+      app.desktop.settings.behaviour.alerts = [
+        { id: "al_1", kind: "join", value: unbroken("W", 20), enabled: true, guildId: GUILD, server: SERVER_NAME_40 },
+        { id: "al_2", kind: "punishment", value: unbroken("Permanent Ban ", 32), enabled: false, guildId: GUILD, server: SERVER_NAME_40 },
+      ];
       await h.control("seed", { user: LONG_USER });
       const page = await openSignedIn(h, app, { guildId: GUILD, servers: LONG_SERVERS, guilds: { [GUILD]: longGameData() } });
       await page.getByRole("region", { name: "Your Shift" }).waitFor();
@@ -74,14 +84,40 @@ describe("layout with long content", () => {
       await page.getByRole("region", { name: "Live activity" }).getByText(":pm", { exact: false }).first().waitFor();
       await page.getByRole("region", { name: "On Duty" }).locator("li").first().waitFor();
       for (const viewport of VIEWPORTS) {
-        await page.setViewportSize(viewport);
-        await shot(page, `mod-panel-long-${viewport.width}x${viewport.height}`);
-        await assertLaidOut(page, `Mod Panel at ${viewport.width} x ${viewport.height}`, { columns: PANEL_COLUMNS, controls: FORM_CONTROLS });
+        await t.test(`the Mod Panel at ${viewport.width} x ${viewport.height}`, async () => {
+          await page.setViewportSize(viewport);
+          await shot(page, `mod-panel-long-${viewport.width}x${viewport.height}`);
+          await assertLaidOut(page, `Mod Panel at ${viewport.width} x ${viewport.height}`, { columns: PANEL_COLUMNS, controls: FORM_CONTROLS });
+        });
       }
-      await page.getByRole("region", { name: "Players" }).getByRole("button", { name: new RegExp(NAME_80) }).first().click();
-      await page.getByRole("dialog", { name: `${NAME_80} record` }).getByRole("button", { name: "Log Punishment" }).click();
-      await shot(page, "mod-panel-long-player-card");
-      await assertLaidOut(page, "the player card", { columns: "[role='dialog']" });
+      await t.test("the player card", async () => {
+        await page.getByRole("region", { name: "Players" }).getByRole("button", { name: new RegExp(NAME_80) }).first().click();
+        await page.getByRole("dialog", { name: `${NAME_80} record` }).getByRole("button", { name: "Log Punishment" }).click();
+        await shot(page, "mod-panel-long-player-card");
+        await assertLaidOut(page, "the player card", { columns: "[role='dialog']" });
+        await page.keyboard.press("Escape");
+      });
+
+      await openSettings(page);
+      await t.test("General", async () => {
+        await page.getByText("Discord didn't show it", { exact: false }).waitFor();
+        await shot(page, "settings-general-long");
+        await assertLaidOut(page, "General", { columns: SETTINGS_COLUMNS });
+      });
+      await t.test("Keybinds, whose rows line up", async () => {
+        await openSettingsPage(page, "Keybinds");
+        await page.getByText("Only on Windows", { exact: false }).waitFor();
+        await shot(page, "settings-keybinds-long");
+        await assertLaidOut(page, "Keybinds", { columns: SETTINGS_COLUMNS });
+        assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Change keybind for / })), "the key recorders");
+        assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Where .* works$/ })), "the platform choices");
+      });
+      await t.test("Alerts", async () => {
+        await openSettingsPage(page, "Alerts");
+        await page.getByText(`${unbroken("W", 20)} joins ${SERVER_NAME_40}`).waitFor();
+        await shot(page, "settings-alerts-long");
+        await assertLaidOut(page, "Alerts", { columns: SETTINGS_COLUMNS });
+      });
     } finally {
       await app.close();
     }
@@ -126,44 +162,6 @@ describe("layout with long content", () => {
       await page.getByRole("menu").waitFor();
       await shot(page, "account-menu-long");
       await assertLaidOut(page, "the account menu", { columns: "[role='menu']" });
-    } finally {
-      await app.close();
-    }
-  });
-
-  it("lines up the Key bindings rows and fits long names on the settings pages", async () => {
-    const app = await h.newApp();
-    try {
-      app.desktop.keybinds.capture = [
-        { id: "kb_1", combo: "CommandOrControl+Shift+X", isPrimary: true, name: unbroken("Capture", 40), platform: "any" },
-        { id: "kb_2", combo: "CommandOrControl+Alt+Shift+X", isPrimary: false, name: words(40), platform: "windows" },
-        { id: "kb_3", combo: "F9", isPrimary: false, name: "", platform: "any" },
-      ];
-      app.desktop.presence = { status: "unavailable", detail: words(200) };
-      app.desktop.settings.behaviour.alerts = [
-        { id: "al_1", kind: "join", value: unbroken("W", 20), enabled: true, guildId: GUILD, server: SERVER_NAME_40 },
-        { id: "al_2", kind: "punishment", value: unbroken("Permanent Ban ", 32), enabled: false, guildId: GUILD, server: SERVER_NAME_40 },
-      ];
-      await h.control("seed", { user: LONG_USER });
-      const page = await openSignedIn(h, app, { guildId: GUILD, servers: LONG_SERVERS, guilds: { [GUILD]: longGameData() } });
-      await page.getByRole("region", { name: "Your Shift" }).waitFor();
-      await splashGone(page);
-      await openSettings(page);
-      await page.getByText("Discord didn't show it", { exact: false }).waitFor();
-      await shot(page, "settings-general-long");
-      await assertLaidOut(page, "General", { columns: SETTINGS_COLUMNS });
-
-      await openSettingsPage(page, "Keybinds");
-      await page.getByText("Only on Windows", { exact: false }).waitFor();
-      await shot(page, "settings-keybinds-long");
-      await assertLaidOut(page, "Keybinds", { columns: SETTINGS_COLUMNS });
-      assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Change keybind for / })), "the key recorders");
-      assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Where .* works$/ })), "the platform choices");
-
-      await openSettingsPage(page, "Alerts");
-      await page.getByText(`${unbroken("W", 20)} joins ${SERVER_NAME_40}`).waitFor();
-      await shot(page, "settings-alerts-long");
-      await assertLaidOut(page, "Alerts", { columns: SETTINGS_COLUMNS });
     } finally {
       await app.close();
     }
