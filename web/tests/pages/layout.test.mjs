@@ -68,7 +68,7 @@ describe("layout with long content", () => {
     try {
       app.desktop.keybinds.capture = [
         { id: "kb_1", combo: "CommandOrControl+Shift+X", isPrimary: true, name: unbroken("Capture", 40), platform: "any" },
-        { id: "kb_2", combo: "CommandOrControl+Alt+Shift+X", isPrimary: false, name: words(40), platform: "windows" },
+        { id: "kb_2", combo: "CommandOrControl+Alt+Shift+X", isPrimary: false, name: words(40), platform: "macos" },
         { id: "kb_3", combo: "F9", isPrimary: false, name: "", platform: "any" },
       ];
       app.desktop.presence = { status: "unavailable", detail: words(200) };
@@ -106,7 +106,7 @@ describe("layout with long content", () => {
       });
       await t.test("Keybinds, whose rows line up", async () => {
         await openSettingsPage(page, "Keybinds");
-        await page.getByText("Only on Windows", { exact: false }).waitFor();
+        await page.getByText("Only on macOS", { exact: false }).waitFor();
         await shot(page, "settings-keybinds-long");
         await assertLaidOut(page, "Keybinds", { columns: SETTINGS_COLUMNS });
         assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Change keybind for / })), "the key recorders");
