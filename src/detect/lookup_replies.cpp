@@ -1,5 +1,6 @@
 #include "detect/lookup_replies.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -7,6 +8,8 @@
 #include "json/parse_document.h"
 #include "json/record_fields.h"
 #include "json/value_readers.h"
+#include "ocr/username.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::detect {
 namespace {
@@ -60,6 +63,19 @@ Result<ResolvedUser> read_resolved_user(const Node& object) {
                            optional_field("requestedUsername", &ResolvedUser::requested_username, nullable_text));
 }
 
+bool was_requested(std::string_view name, const std::vector<std::string>& requested) {
+  return std::any_of(requested.begin(), requested.end(),
+                     [&](const std::string& asked) { return text::equal_ignoring_ascii_case(name, asked); });
+}
+
+// Why `user` cannot be an answer to a batch that asked for `requested`, or none.
+std::optional<std::string> unbelievable_answer(const ResolvedUser& user, const std::vector<std::string>& requested) {
+  if (user.id == 0) return "an answer with id 0";
+  if (!is_valid_username(user.name)) return "an answer whose name is not a user name: \"" + user.name + "\"";
+  if (!was_requested(user.name, requested)) return "an answer for a name not asked for: \"" + user.name + "\"";
+  return std::nullopt;
+}
+
 ThumbnailState thumbnail_state(std::string_view text) {
   if (text == "Completed") return ThumbnailState::Completed;
   if (text == "Pending") return ThumbnailState::Pending;
@@ -92,8 +108,14 @@ tl::expected<T, LookupError> as_lookup_result(Result<T> read) {
 
 }  // namespace
 
-tl::expected<std::vector<ResolvedUser>, LookupError> read_resolved_users(std::string_view body) {
-  return as_lookup_result(read_data_list<ResolvedUser>(body, read_resolved_user));
+tl::expected<std::vector<ResolvedUser>, LookupError> read_resolved_users(std::string_view body,
+                                                                         const std::vector<std::string>& requested) {
+  auto users = as_lookup_result(read_data_list<ResolvedUser>(body, read_resolved_user));
+  if (!users) return users;
+  for (const ResolvedUser& user : *users) {
+    if (auto why = unbelievable_answer(user, requested)) return tl::unexpected(decode_error(std::move(*why)));
+  }
+  return users;
 }
 
 tl::expected<UserProfile, LookupError> read_user_profile(std::string_view body) {

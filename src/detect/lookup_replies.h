@@ -27,8 +27,12 @@ struct Thumbnail {
   bool operator==(const Thumbnail&) const = default;
 };
 
-// {"data": [ResolvedUser...]}; no "data" reads as an empty list.
-tl::expected<std::vector<ResolvedUser>, LookupError> read_resolved_users(std::string_view body);
+// {"data": [ResolvedUser...]}, the reply to a batch that asked for `requested`; no "data"
+// reads as an empty list. An answer also needs an id above 0 and a name that is a valid
+// user name and one of `requested` ignoring ASCII case: a host that answers with another
+// name (or none) is not believed at all, and the reply is undecodable.
+tl::expected<std::vector<ResolvedUser>, LookupError> read_resolved_users(std::string_view body,
+                                                                         const std::vector<std::string>& requested);
 
 // {"created": text or null, "isBanned": bool}; both may be missing.
 tl::expected<UserProfile, LookupError> read_user_profile(std::string_view body);

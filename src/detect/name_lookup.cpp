@@ -38,7 +38,8 @@ tl::expected<std::vector<ResolvedUser>, LookupError> post_username_lookup(Lookup
                       .query = {},
                       .json_body = username_lookup_body(names),
                       .label = usernames_label};
-  return ask_hosts_in_order(client.http(), client.hosts().users_in_mirror_order(), call, read_resolved_users);
+  return ask_hosts_in_order(client.http(), client.hosts().users_in_mirror_order(), call,
+                            [&names](std::string_view body) { return read_resolved_users(body, names); });
 }
 
 ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>& entries) {

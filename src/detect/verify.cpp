@@ -5,6 +5,7 @@
 
 #include "detect/host_request.h"
 #include "detect/lookup_replies.h"
+#include "net/https_url.h"
 
 namespace tavrin::detect {
 namespace {
@@ -57,10 +58,13 @@ auto guarded(F look_up) -> decltype(look_up()) {
   }
 }
 
+// The overlay loads the picture from this address: anything but https (http, javascript:,
+// data:) counts as no picture.
 std::optional<std::string> avatar_of(const std::vector<Thumbnail>& thumbnails, std::uint64_t user_id) {
   for (const Thumbnail& thumbnail : thumbnails) {
     if (thumbnail.target_id != user_id) continue;
-    if (thumbnail.state == ThumbnailState::Completed && thumbnail.image_url) return thumbnail.image_url;
+    if (thumbnail.state == ThumbnailState::Completed && thumbnail.image_url && net::is_https_url(*thumbnail.image_url))
+      return thumbnail.image_url;
     return std::nullopt;
   }
   return std::nullopt;

@@ -6,6 +6,8 @@
 
 #include <curl/curl.h>
 
+#include "net/https_url.h"
+
 namespace tavrin::net {
 namespace {
 
@@ -28,17 +30,6 @@ struct ShareDeleter {
   void operator()(CURLSH* share) const { curl_share_cleanup(share); }
 };
 using ShareHandle = std::unique_ptr<CURLSH, ShareDeleter>;
-
-bool is_https_url(std::string_view url) {
-  constexpr std::string_view scheme = "https://";
-  if (url.size() < scheme.size()) return false;
-  for (std::size_t i = 0; i < scheme.size(); ++i) {
-    char c = url[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != scheme[i]) return false;
-  }
-  return true;
-}
 
 struct BodySink {
   std::string body;

@@ -1,5 +1,6 @@
 #include "detect/lookup_replies.h"
 
+#include <optional>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -10,7 +11,8 @@ namespace {
 TEST(ResolvedUsersReply, ReadsFieldsDefaultsAndIgnoresUnknownKeys) {
   auto users = read_resolved_users(
       R"({"data":[{"requestedUsername":"r0bin","hasVerifiedBadge":true,"id":42,"name":"Robin","displayName":"Rob","extra":[1,{"x":2}]},)"
-      R"({"id":18446744073709551615,"name":"Max","displayName":null}]," previousPageCursor":null})");
+      R"({"id":18446744073709551615,"name":"Max","displayName":null}]," previousPageCursor":null})",
+      {"r0bin", "robin", "max"});
   ASSERT_TRUE(users) << users.error().text;
   ASSERT_EQ(users->size(), 2u);
   EXPECT_EQ((*users)[0], (ResolvedUser{42, "Robin", "Rob", true, "r0bin"}));
@@ -18,13 +20,14 @@ TEST(ResolvedUsersReply, ReadsFieldsDefaultsAndIgnoresUnknownKeys) {
 }
 
 TEST(ResolvedUsersReply, UnknownKeysMayRepeat) {
-  auto users = read_resolved_users(R"({"data":[{"id":7,"x":1,"name":"A","x":2}],"cursor":null,"cursor":"b"})");
+  auto users =
+      read_resolved_users(R"({"data":[{"id":7,"x":1,"name":"Abc","x":2}],"cursor":null,"cursor":"b"})", {"abc"});
   ASSERT_TRUE(users) << users.error().text;
-  EXPECT_EQ(*users, (std::vector<ResolvedUser>{{7, "A", std::nullopt, false, std::nullopt}}));
+  EXPECT_EQ(*users, (std::vector<ResolvedUser>{{7, "Abc", std::nullopt, false, std::nullopt}}));
 }
 
 TEST(ResolvedUsersReply, MissingDataIsAnEmptyList) {
-  auto users = read_resolved_users(R"({"errors":[]})");
+  auto users = read_resolved_users(R"({"errors":[]})", {"abc"});
   ASSERT_TRUE(users);
   EXPECT_TRUE(users->empty());
 }
@@ -38,7 +41,7 @@ struct BadReply {
 class UndecodableUsersReply : public ::testing::TestWithParam<BadReply> {};
 
 TEST_P(UndecodableUsersReply, IsADecodeError) {
-  auto users = read_resolved_users(GetParam().body);
+  auto users = read_resolved_users(GetParam().body, {"Abc"});
   ASSERT_FALSE(users) << GetParam().why;
   EXPECT_EQ(users.error().kind, LookupError::Kind::Decode);
 }
@@ -47,26 +50,70 @@ INSTANTIATE_TEST_SUITE_P(
     Table, UndecodableUsersReply,
     ::testing::Values(BadReply{"html", "<html><body>502 Bad Gateway</body></html>"},
                       BadReply{"empty", ""},
-                      BadReply{"truncated", R"({"data":[{"id":1,"name":"A)"},
-                      BadReply{"not an object", R"([{"id":1,"name":"A"}])"},
+                      BadReply{"truncated", R"({"data":[{"id":1,"name":"Abc)"},
+                      BadReply{"not an object", R"([{"id":1,"name":"Abc"}])"},
                       BadReply{"data null", R"({"data":null})"},
                       BadReply{"data not a list", R"({"data":{}})"},
                       BadReply{"entry not an object", R"({"data":[1]})"},
-                      BadReply{"id missing", R"({"data":[{"name":"A"}]})"},
+                      BadReply{"id missing", R"({"data":[{"name":"Abc"}]})"},
                       BadReply{"name missing", R"({"data":[{"id":1}]})"},
-                      BadReply{"id as text", R"({"data":[{"id":"1","name":"A"}]})"},
-                      BadReply{"id negative", R"({"data":[{"id":-1,"name":"A"}]})"},
-                      BadReply{"id fraction", R"({"data":[{"id":1.5,"name":"A"}]})"},
-                      BadReply{"id beyond 64 bits", R"({"data":[{"id":18446744073709551616,"name":"A"}]})"},
-                      BadReply{"badge null", R"({"data":[{"id":1,"name":"A","hasVerifiedBadge":null}]})"},
-                      BadReply{"display name number", R"({"data":[{"id":1,"name":"A","displayName":5}]})"},
-                      BadReply{"duplicate id", R"({"data":[{"id":1,"id":2,"name":"A"}]})"},
-                      BadReply{"duplicate name", R"({"data":[{"id":1,"name":"A","name":"B"}]})"},
+                      BadReply{"id as text", R"({"data":[{"id":"1","name":"Abc"}]})"},
+                      BadReply{"id negative", R"({"data":[{"id":-1,"name":"Abc"}]})"},
+                      BadReply{"id fraction", R"({"data":[{"id":1.5,"name":"Abc"}]})"},
+                      BadReply{"id beyond 64 bits", R"({"data":[{"id":18446744073709551616,"name":"Abc"}]})"},
+                      BadReply{"badge null", R"({"data":[{"id":1,"name":"Abc","hasVerifiedBadge":null}]})"},
+                      BadReply{"display name number", R"({"data":[{"id":1,"name":"Abc","displayName":5}]})"},
+                      BadReply{"duplicate id", R"({"data":[{"id":1,"id":2,"name":"Abc"}]})"},
+                      BadReply{"duplicate name", R"({"data":[{"id":1,"name":"Abc","name":"Bcd"}]})"},
                       BadReply{"duplicate data", R"({"data":[],"data":[]})"},
                       BadReply{"byte-order mark", "\xEF\xBB\xBF{\"data\":[]}"},
                       BadReply{"invalid UTF-8", "{\"data\":[{\"id\":1,\"name\":\"\xC3\x28\"}]}"},
                       BadReply{"trailing garbage", R"({"data":[]} x)"},
                       BadReply{"too deep", R"({"data":[],"x":)" + std::string(100, '[') + std::string(100, ']') + "}"}));
+
+// Answers to a batch that asked for "Builderman42" alone.
+struct AnswerCase {
+  const char* name;
+  std::string answer;
+  // The name believed, in the host's spelling; none: the whole reply is undecodable.
+  std::optional<std::string> believed;
+  friend void PrintTo(const AnswerCase& c, std::ostream* out) { *out << c.answer; }
+};
+
+class AnswerToBuilderman : public ::testing::TestWithParam<AnswerCase> {};
+
+TEST_P(AnswerToBuilderman, IsBelievedOnlyWhenItNamesTheAskedAccount) {
+  auto users = read_resolved_users(R"({"data":[)" + GetParam().answer + "]}", {"Builderman42"});
+  if (!GetParam().believed) {
+    ASSERT_FALSE(users) << "believed " << users->at(0).name;
+    EXPECT_EQ(users.error().kind, LookupError::Kind::Decode);
+    return;
+  }
+  ASSERT_TRUE(users) << users.error().text;
+  ASSERT_EQ(users->size(), 1u);
+  EXPECT_EQ(users->at(0).name, *GetParam().believed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, AnswerToBuilderman,
+    ::testing::Values(
+        AnswerCase{"same_spelling", R"({"id":42,"name":"Builderman42"})", "Builderman42"},
+        AnswerCase{"other_case_keeps_the_hosts_spelling",
+                   R"({"requestedUsername":"Builderman42","id":42,"name":"BUILDERman42"})", "BUILDERman42"},
+        AnswerCase{"empty_name", R"({"requestedUsername":"Builderman42","id":42,"name":""})", std::nullopt},
+        AnswerCase{"other_name", R"({"requestedUsername":"Builderman42","id":42,"name":"Totally Other Guy"})",
+                   std::nullopt},
+        AnswerCase{"other_valid_name", R"({"requestedUsername":"Builderman42","id":42,"name":"Builderman43"})",
+                   std::nullopt},
+        AnswerCase{"asked_name_padded", R"({"id":42,"name":" Builderman42"})", std::nullopt},
+        AnswerCase{"id_zero", R"({"id":0,"name":"Builderman42"})", std::nullopt},
+        AnswerCase{"id_negative", R"({"id":-42,"name":"Builderman42"})", std::nullopt},
+        AnswerCase{"id_not_an_integer", R"({"id":42.5,"name":"Builderman42"})", std::nullopt},
+        AnswerCase{"id_as_text", R"({"id":"42","name":"Builderman42"})", std::nullopt},
+        AnswerCase{"id_huge", R"({"id":100000000000000000000,"name":"Builderman42"})", std::nullopt},
+        AnswerCase{"one_good_one_foreign", R"({"id":42,"name":"Builderman42"},{"id":43,"name":"Intruder"})",
+                   std::nullopt}),
+    [](const ::testing::TestParamInfo<AnswerCase>& info) { return std::string(info.param.name); });
 
 TEST(ProfileReply, CreatedNullOrMissingAndBanDefaultFalse) {
   EXPECT_EQ(read_user_profile(R"({"created":"2015-03-01T10:00:00.000Z","isBanned":true,"name":"x"})"),

@@ -68,7 +68,10 @@ TEST_F(LookupFixture, FailedMirrorFallsBackToPlatformAndBothFailingCachesNothing
   for (const auto& [why, mirror_reply] :
        {Case{"503", status(503)}, Case{"429", status(429)}, Case{"404", status(404, "{}")},
         Case{"timeout", transport_failure()}, Case{"html", ok("<html>oops</html>")},
-        Case{"duplicate key", ok(R"({"data":[{"id":1,"id":1,"name":"abc"}]})")}}) {
+        Case{"duplicate key", ok(R"({"data":[{"id":1,"id":1,"name":"abc"}]})")},
+        Case{"empty name", ok(R"({"data":[{"requestedUsername":"abc","id":1,"name":""}]})")},
+        Case{"other name", ok(R"({"data":[{"requestedUsername":"abc","id":1,"name":"Totally Other Guy"}]})")},
+        Case{"id 0", ok(R"({"data":[{"requestedUsername":"abc","id":0,"name":"abc"}]})")}}) {
     SCOPED_TRACE(why);
     http->forget_sent();
     http->script(mirror, {mirror_reply});
@@ -92,8 +95,22 @@ TEST_F(LookupFixture, PlatformAnswersAfterMirrorFails) {
   EXPECT_EQ(resolved.at("abc").id, 7u);
 }
 
+TEST_F(LookupFixture, AMirrorAnsweringWithAnotherNameIsPassedOverForThePlatform) {
+  http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":9,"name":"Totally Other Guy"}]})")});
+  http->script(platform, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":42,"name":"builderMan42"}]})")});
+  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")});
+  EXPECT_EQ(choice.chosen.username, "builderMan42");
+  ASSERT_TRUE(choice.user);
+  EXPECT_EQ(choice.user->id, 42u);
+  EXPECT_EQ(choice.user->name, "builderMan42");
+  const auto sent = http->sent();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0].url, mirror);
+  EXPECT_EQ(sent[1].url, platform);
+}
+
 TEST_F(LookupFixture, FoundNamesCachedFor900sMissingFor300s) {
-  http->script(mirror, {ok(R"({"data":[{"requestedUsername":"abc","id":1,"name":"Abc"}]})")});
+  http->script(mirror, {ok(R"({"data":[{"requestedUsername":"abc","id":1,"name":"Abc"}]})"), ok(R"({"data":[]})")});
   const auto entries = lookup_names({candidate("abc"), candidate("def")});
   resolve_names(client, entries);
   ASSERT_EQ(http->sent_count(), 1u);

@@ -63,14 +63,24 @@ TEST_F(VerifyFixture, AvatarCachingByOutcome) {
     std::chrono::seconds cached_for;
   };
   const std::vector<Case> cases{
-      {"completed", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"u"}]})")}, {}, "u", 1800s},
-      {"pending", {ok(R"({"data":[{"targetId":42,"state":"Pending","imageUrl":"u"}]})")}, {}, std::nullopt, 300s},
-      {"unknown state", {ok(R"({"data":[{"targetId":42,"state":"Moderated","imageUrl":"u"}]})")}, {}, std::nullopt, 300s},
+      {"completed", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/u.png"}]})")}, {},
+       "https://img.test/u.png", 1800s},
+      {"scheme in capitals", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"HTTPS://img.test/u.png"}]})")},
+       {}, "HTTPS://img.test/u.png", 1800s},
+      {"http address", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"http://img.test/u.png"}]})")}, {},
+       std::nullopt, 300s},
+      {"javascript address", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"javascript:void 0"}]})")},
+       {}, std::nullopt, 300s},
+      {"address without scheme", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"//img.test/u.png"}]})")},
+       {}, std::nullopt, 300s},
+      {"pending", {ok(R"({"data":[{"targetId":42,"state":"Pending","imageUrl":"https://img.test/u.png"}]})")}, {}, std::nullopt, 300s},
+      {"unknown state", {ok(R"({"data":[{"targetId":42,"state":"Moderated","imageUrl":"https://img.test/u.png"}]})")}, {}, std::nullopt, 300s},
       {"completed without address", {ok(R"({"data":[{"targetId":42,"state":"Completed"}]})")}, {}, std::nullopt, 300s},
-      {"other ids only", {ok(R"({"data":[{"targetId":7,"state":"Completed","imageUrl":"u"}]})")}, {}, std::nullopt, 300s},
+      {"other ids only", {ok(R"({"data":[{"targetId":7,"state":"Completed","imageUrl":"https://img.test/u.png"}]})")}, {}, std::nullopt, 300s},
       {"empty data", {ok(R"({"data":[]})")}, {}, std::nullopt, 300s},
       {"mirror down, platform answers", {transport_failure()},
-       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"p"}]})")}, "p", 1800s},
+       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/p.png"}]})")},
+       "https://img.test/p.png", 1800s},
       {"both fail", {status(503)}, {status(500)}, std::nullopt, 0s},
   };
   for (const Case& c : cases) {
@@ -144,19 +154,19 @@ TEST_F(VerifyFixture, ProfileAndAvatarRunInParallel) {
     };
   };
   http->respond_with(mirror_profile, rendezvous(R"({"created":"c","isBanned":true})"));
-  http->respond_with(mirror_avatar, rendezvous(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"a"}]})"));
+  http->respond_with(mirror_avatar, rendezvous(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})"));
   Verification verification = verify_user(client, 42);
-  EXPECT_EQ(verification, (Verification{"a", UserProfile{"c", true}}));
+  EXPECT_EQ(verification, (Verification{"https://img.test/a.png", UserProfile{"c", true}}));
 }
 
 TEST_F(VerifyFixture, ACachedHalfIsAnsweredWithoutARequestAndTheOtherHalfIsFetched) {
-  http->script(mirror_avatar, {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"a"}]})")});
+  http->script(mirror_avatar, {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})")});
   http->script(mirror_profile, {ok(R"({"created":"c"})")});
-  EXPECT_EQ(fetch_avatar(client, 42), "a");
-  EXPECT_EQ(verify_user(client, 42), (Verification{"a", UserProfile{"c", false}}));
+  EXPECT_EQ(fetch_avatar(client, 42), "https://img.test/a.png");
+  EXPECT_EQ(verify_user(client, 42), (Verification{"https://img.test/a.png", UserProfile{"c", false}}));
   EXPECT_EQ(requests_to(mirror_avatar), 1u);
   EXPECT_EQ(requests_to(mirror_profile), 1u);
-  EXPECT_EQ(verify_user(client, 42), (Verification{"a", UserProfile{"c", false}}));
+  EXPECT_EQ(verify_user(client, 42), (Verification{"https://img.test/a.png", UserProfile{"c", false}}));
   EXPECT_EQ(http->sent_count(), 2u);
 }
 
