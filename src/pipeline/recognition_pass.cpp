@@ -32,7 +32,12 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
 
   const RegionPoint cursor = cursor_in_region(captured->region, x, y);
   auto reading = paddle::read_region(**engine, captured->image, cursor, state.roster());
-  if (!reading) return fail(reading.error());
+  if (!reading) {
+    // A recogniser that turned out not to fit its character list: not kept, so the next
+    // capture loads the files again (and reports again while they stay broken).
+    if (reading.error().kind() == ErrorKind::ModelMissing) state.recognizer.forget(*engine);
+    return fail(reading.error());
+  }
   const std::vector<Candidate>& candidates = reading->candidates;
   if (candidates.empty()) return fail(AppError::no_username());
 

@@ -29,6 +29,13 @@ class LazyCell {
     return built;
   }
 
+  // Empties the cell when it still holds `held` (a service found broken in use), so the
+  // next user builds again; one another user built meanwhile stays.
+  void forget(const std::shared_ptr<T>& held) {
+    std::lock_guard lock(mutex_);
+    if (value_ == held) value_.reset();
+  }
+
   // The held service, or null. Waits while a build is running.
   std::shared_ptr<T> peek() const {
     std::lock_guard lock(mutex_);

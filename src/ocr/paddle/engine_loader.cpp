@@ -7,6 +7,7 @@
 
 #include "diagnostics/log.h"
 #include "ocr/paddle/charset.h"
+#include "ocr/paddle/recognition.h"
 #include "ocr/utf8.h"
 
 namespace tavrin::paddle {
@@ -59,12 +60,19 @@ Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources) 
 
   auto detector = sources.loader.load(*folder / detector_file);
   if (!detector) return fail(detector.error());
-  auto charset_text = read_charset(*folder / charset_file_name);
+  RecognizerFiles files{*folder / (std::string(recognizer_model_stem) + extension), *folder / charset_file_name};
+  auto charset_text = read_charset(files.charset);
   if (!charset_text) return fail(charset_text.error());
   std::vector<std::string> charset = build_charset(*charset_text);
-  auto recognizer = sources.loader.load(*folder / (std::string(recognizer_model_stem) + extension));
+  auto recognizer = sources.loader.load(files.model);
   if (!recognizer) return fail(recognizer.error());
-  return std::make_shared<OcrEngine>(std::move(*detector), std::move(*recognizer), std::move(charset));
+  const auto classes = declared_class_count(**recognizer);
+  auto engine =
+      std::make_shared<OcrEngine>(std::move(*detector), std::move(*recognizer), std::move(charset), std::move(files));
+  if (classes) {
+    if (auto fits = engine->check_class_count(*classes); !fits) return fail(fits.error());
+  }
+  return engine;
 }
 
 Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {

@@ -34,7 +34,8 @@ struct ModelSources {
 std::optional<std::filesystem::path> development_models_folder();
 
 // Loads both models and the character list. Every failure is ModelMissing naming the
-// file (or the folder that lacks the detector model).
+// file (or the folder that lacks the detector model); a recogniser whose declared class
+// count does not fit the character list names both.
 Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources);
 
 // The engine in `cell` (the application state's recognizer cell), loading it under the

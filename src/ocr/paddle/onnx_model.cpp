@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace tavrin::paddle {
 namespace {
@@ -18,11 +19,15 @@ Ort::Env& environment() {
 
 class OnnxModel final : public InferenceModel {
  public:
-  OnnxModel(Ort::Session session, std::string input_name, std::string output_name)
+  OnnxModel(Ort::Session session, std::string input_name, std::string output_name,
+            std::vector<std::int64_t> output_shape)
       : session_(std::move(session)),
         input_name_(std::move(input_name)),
         output_name_(std::move(output_name)),
+        output_shape_(std::move(output_shape)),
         memory_(Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault)) {}
+
+  const std::vector<std::int64_t>& declared_output_shape() const override { return output_shape_; }
 
   Result<OutputTensor> run(const ImageTensor& input) const override {
     try {
@@ -55,8 +60,16 @@ class OnnxModel final : public InferenceModel {
   mutable Ort::Session session_;
   std::string input_name_;
   std::string output_name_;
+  std::vector<std::int64_t> output_shape_;
   Ort::MemoryInfo memory_;
 };
+
+// Empty when the first output is not a tensor.
+std::vector<std::int64_t> first_output_shape(const Ort::Session& session) {
+  const Ort::TypeInfo info = session.GetOutputTypeInfo(0);
+  if (info.GetONNXType() != ONNX_TYPE_TENSOR) return {};
+  return info.GetTensorTypeAndShapeInfo().GetShape();
+}
 
 }  // namespace
 
@@ -82,7 +95,9 @@ Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesys
     Ort::AllocatorWithDefaultOptions allocator;
     std::string input = session.GetInputNameAllocated(0, allocator).get();
     std::string output = session.GetOutputNameAllocated(0, allocator).get();
-    return std::make_unique<OnnxModel>(std::move(session), std::move(input), std::move(output));
+    std::vector<std::int64_t> output_shape = first_output_shape(session);
+    return std::make_unique<OnnxModel>(std::move(session), std::move(input), std::move(output),
+                                       std::move(output_shape));
   } catch (const std::exception& e) {
     return fail(AppError::model_missing(file.string() + ": " + e.what()));
   }

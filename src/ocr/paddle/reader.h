@@ -22,7 +22,8 @@ struct RegionReading {
 };
 
 // Reads `region` with the cursor at `cursor` (region pixels). `roster` is a copy of the
-// game's current player list (empty for none). Recognition when a model fails.
+// game's current player list (empty for none). Recognition when a model fails;
+// ModelMissing when the recogniser does not fit the charset.
 Result<RegionReading> read_region(const OcrEngine& engine, const RgbImage& region, RegionPoint cursor,
                                   const std::vector<std::string>& roster);
 

@@ -61,6 +61,12 @@ Result<RecognitionMatrix> recognition_matrix(const OutputTensor& output) {
   return RecognitionMatrix{output.values.first(batch), steps, classes};
 }
 
+std::optional<std::int64_t> declared_class_count(const InferenceModel& recognizer) {
+  const std::vector<std::int64_t>& shape = recognizer.declared_output_shape();
+  if (shape.size() != 3 || shape[2] < 0) return std::nullopt;
+  return shape[2];
+}
+
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
                                             const std::vector<Rect>& boxes) {
   const RecognizerConfig& config = engine.recognizer_config();
@@ -72,8 +78,8 @@ Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbIm
     if (!output) return fail(output.error());
     auto matrix = recognition_matrix(*output);
     if (!matrix) return fail(matrix.error());
-    // A recogniser built for another character list: its classes mean nothing here.
-    if (matrix->classes != engine.charset().size()) continue;
+    // Checked at load when the model file fixes the class count; otherwise here.
+    if (auto fits = engine.check_class_count(matrix->classes); !fits) return fail(fits.error());
     DecodedText decoded = greedy_ctc_decode(*matrix, engine.charset(), engine.allowed());
     if (is_confident_line(decoded, config.min_confidence)) lines.push_back({std::move(decoded.text), box});
   }

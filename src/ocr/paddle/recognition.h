@@ -12,6 +12,7 @@
 #include "ocr/ocr_line.h"
 #include "ocr/paddle/ctc.h"
 #include "ocr/paddle/engine_config.h"
+#include "ocr/paddle/inference_model.h"
 #include "ocr/paddle/ocr_engine.h"
 #include "ocr/paddle/tensor.h"
 
@@ -44,7 +45,12 @@ std::optional<ImageTensor> recognizer_input(const RgbImage& region, const Rect& 
 // it is a rank-3 float tensor with a first batch.
 Result<RecognitionMatrix> recognition_matrix(const OutputTensor& output);
 
-// The whole step: the kept lines in box order. Recognition when the recogniser fails.
+// The class count of the recogniser's [N, T, C] output when its model file fixes it; none
+// when only a run tells.
+std::optional<std::int64_t> declared_class_count(const InferenceModel& recognizer);
+
+// The whole step: the kept lines in box order. Recognition when the recogniser fails;
+// ModelMissing when its class count does not fit the charset.
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
                                             const std::vector<Rect>& boxes);
 

@@ -3,16 +3,24 @@
 
 #include "pipeline/recognition_pass.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 
 #include <gtest/gtest.h>
 
 #include "detect/lookup_client.h"
 #include "ocr/paddle/image_file.h"
 #include "ocr/paddle/onnx_model.h"
+#include "pipeline/capture_context.h"
+#include "pipeline/capture_job.h"
 #include "platform/fake/fake_screen_source.h"
+#include "support/fake_capture_shell.h"
+#include "support/log_capture.h"
 #include "support/scripted_https_client.h"
 #include "support/temp_dir.h"
+#include "unit/ocr/paddle/fake_model.h"
 
 namespace tavrin::pipeline {
 namespace {
@@ -140,6 +148,148 @@ TEST_F(PassFixture, PlatformSpellingIsChosenAndTheReadEntryIsNotAnAlternate) {
   EXPECT_EQ(result->user->id, 77u);
   for (const Candidate& alternate : result->alternates) EXPECT_NE(alternate.username, "Maverick_23");
   EXPECT_LE(result->alternates.size(), 4u);
+}
+
+// A detector that finds one line across the middle of any picture.
+Result<paddle::OutputTensor> middle_line(const paddle::ImageTensor& input) {
+  std::vector<float> map(std::size_t{input.width} * input.height, 0.0f);
+  for (std::uint32_t y = input.height / 3; y < input.height * 2 / 3; ++y) {
+    for (std::uint32_t x = input.width / 4; x < input.width * 3 / 4; ++x) map[std::size_t{y} * input.width + x] = 0.9f;
+  }
+  return paddle::OutputTensor::from_values({1, 1, input.height, input.width}, std::move(map));
+}
+
+// Fakes for the model files: the detector above and a recogniser that reads "aba" in
+// `classes` classes, a count its file leaves to the run. Counts the recognisers loaded.
+class FakeModelLoader final : public paddle::ModelLoader {
+ public:
+  explicit FakeModelLoader(std::uint32_t classes) : classes_(classes) {}
+
+  Result<std::unique_ptr<paddle::InferenceModel>> load(const fs::path& file) const override {
+    if (file.stem() == paddle::detector_model_stem) return std::make_unique<testing::FakeModel>(middle_line);
+    ++recognizers_loaded;
+    std::vector<float> steps(std::size_t{3} * classes_, 0.01f);
+    for (std::uint32_t step = 0; step < 3; ++step) steps[step * classes_ + (step == 1 ? 2 : 1)] = 0.9f;
+    return std::make_unique<testing::FakeModel>(testing::fixed_output({1, 3, classes_}, std::move(steps)), nullptr,
+                                                std::vector<std::int64_t>{-1, -1, -1});
+  }
+  std::string_view file_extension() const override { return ".onnx"; }
+
+  mutable std::atomic<int> recognizers_loaded{0};
+
+ private:
+  std::uint32_t classes_;
+};
+
+void write_file(const fs::path& file, std::string_view content) {
+  fs::create_directories(file.parent_path());
+  std::ofstream(file, std::ios::binary) << content;
+}
+
+std::size_t lines_containing(const testing::LogCapture& log, std::string_view part) {
+  std::size_t n = 0;
+  for (const std::string& line : log.lines()) n += line.find(part) != std::string::npos;
+  return n;
+}
+
+TEST(BrokenRecognizer, FoundAtItsFirstRunItFailsEveryCaptureAsAMissingModelLoggedOnceEach) {
+  testing::TempDir root;
+  const fs::path models = root.path() / "models";
+  write_file(models / "ppocr-detection.onnx", "det");
+  write_file(models / "ppocr-recognition.onnx", "rec");
+  write_file(models / "ppocr-charset.txt", "a\nb\n_\n@");  // 6 classes with the blank and the space
+  const FakeModelLoader loader(7);                         // the charset is one line short
+  const platform::FixedResources resources(root.path());
+  platform::fake::FakeScreenSource screen;
+  screen.add_display(DisplayInfo{1, Rect{0, 0, 1920, 1080}, 1.0f, true});
+  const RecognitionSources sources{screen, {resources, std::nullopt, loader}, nullptr};
+
+  AppState state{default_settings(), default_keybinds()};
+  testing::FakeCaptureShell shell;
+  runtime::BlockingPool pool;
+  CaptureContext context(
+      state, shell, pool, [&](std::int32_t x, std::int32_t y) { return recognize_at_cursor(sources, state, x, y); },
+      [](const Candidate&, const std::optional<VerifiedUser>&) {});
+  testing::LogCapture log;
+  const std::string failure =
+      "username capture failed: model file missing: " + (models / "ppocr-recognition.onnx").string();
+  for (std::uint64_t ticket = 1; ticket <= 2; ++ticket) {
+    SCOPED_TRACE(ticket);
+    context.flags.ticket = ticket;
+    capture_job(context, CaptureRequest{812, 440, ticket});
+    const std::vector<OverlayState> states = shell.states();
+    const auto* error = std::get_if<OverlayError>(&states.back());
+    ASSERT_NE(error, nullptr);
+    EXPECT_EQ(error->message, AppError::model_missing("").user_message());
+    EXPECT_EQ(lines_containing(log, failure), ticket);
+    EXPECT_EQ(lines_containing(log, (models / "ppocr-charset.txt").string()), ticket);
+    // Not kept: the next capture loads the files again.
+    EXPECT_EQ(state.recognizer.peek(), nullptr);
+    EXPECT_EQ(loader.recognizers_loaded.load(), static_cast<int>(ticket));
+  }
+}
+
+TEST(BrokenRecognizer, AFittingRecognizerFromTheSameFakesReadsAndIsKept) {
+  testing::TempDir root;
+  write_file(root.path() / "models" / "ppocr-detection.onnx", "det");
+  write_file(root.path() / "models" / "ppocr-recognition.onnx", "rec");
+  write_file(root.path() / "models" / "ppocr-charset.txt", "a\nb\n_\n@");
+  const FakeModelLoader loader(6);
+  const platform::FixedResources resources(root.path());
+  platform::fake::FakeScreenSource screen;
+  screen.add_display(DisplayInfo{1, Rect{0, 0, 1920, 1080}, 1.0f, true});
+  const RecognitionSources sources{screen, {resources, std::nullopt, loader}, nullptr};
+  AppState state{default_settings(), default_keybinds()};
+  auto result = recognize_at_cursor(sources, state, 812, 440);
+  ASSERT_TRUE(result) << result.error().display();
+  EXPECT_EQ(result->candidate.username, "aba");
+  EXPECT_NE(state.recognizer.peek(), nullptr);
+}
+
+struct RealCharsetCase {
+  const char* name;
+  // Lines dropped from (negative) or added to the shipped charset.
+  int extra_lines;
+  friend void PrintTo(const RealCharsetCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RealRecognizerAgainstCharset : public ::testing::TestWithParam<RealCharsetCase> {};
+
+INSTANTIATE_TEST_SUITE_P(Table, RealRecognizerAgainstCharset,
+                         ::testing::Values(RealCharsetCase{"charset_one_line_short", -1},
+                                           RealCharsetCase{"charset_one_line_long", 1},
+                                           RealCharsetCase{"charset_exact", 0}),
+                         [](const ::testing::TestParamInfo<RealCharsetCase>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(RealRecognizerAgainstCharset, TheLoadChecksTheClassCountTheModelDeclares) {
+  const fs::path shipped = source_dir() / "models";
+  testing::TempDir root;
+  const fs::path models = root.path() / "models";
+  fs::create_directories(models);
+  fs::create_symlink(shipped / "ppocr-detection.onnx", models / "ppocr-detection.onnx");
+  fs::create_symlink(shipped / "ppocr-recognition.onnx", models / "ppocr-recognition.onnx");
+  std::ifstream in(shipped / "ppocr-charset.txt", std::ios::binary);
+  std::string charset((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_FALSE(charset.empty());
+  if (GetParam().extra_lines < 0) charset.erase(charset.rfind('\n'));
+  if (GetParam().extra_lines > 0) charset += "\nextra";
+  write_file(models / "ppocr-charset.txt", charset);
+
+  const platform::FixedResources resources(root.path());
+  const paddle::OnnxModelLoader loader{{1}};
+  auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
+  if (GetParam().extra_lines == 0) {
+    ASSERT_TRUE(engine) << engine.error().display();
+    return;
+  }
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);
+  EXPECT_EQ(engine.error().code(), "E_MODEL");
+  EXPECT_EQ(engine.error().payload().rfind((models / "ppocr-recognition.onnx").string() + ": ", 0), 0u)
+      << engine.error().payload();
+  EXPECT_NE(engine.error().payload().find((models / "ppocr-charset.txt").string()), std::string::npos);
 }
 
 }  // namespace

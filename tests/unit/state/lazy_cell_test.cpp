@@ -35,6 +35,20 @@ TEST(LazyCell, FailedBuildLeavesItEmptyAndTheNextUserTriesAgain) {
   EXPECT_EQ(cell.peek(), *first);
 }
 
+TEST(LazyCell, ForgettingABrokenServiceEmptiesTheCellUnlessAnotherWasBuiltSince) {
+  LazyCell<Service> cell;
+  int builds = 0;
+  auto build = [&]() -> Result<std::shared_ptr<Service>> { return std::make_shared<Service>(Service{++builds}); };
+  const auto broken = *cell.get_or_try_init(build);
+  cell.forget(broken);
+  EXPECT_EQ(cell.peek(), nullptr);
+  const auto rebuilt = *cell.get_or_try_init(build);
+  EXPECT_EQ(rebuilt->generation, 2);
+  // A second user that found the first one broken too comes late: the new one stays.
+  cell.forget(broken);
+  EXPECT_EQ(cell.peek(), rebuilt);
+}
+
 TEST(LazyCell, ConcurrentFirstUsersBuildOnce) {
   LazyCell<Service> cell;
   std::atomic<int> builds{0};

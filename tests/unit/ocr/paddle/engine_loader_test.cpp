@@ -27,7 +27,9 @@ class FakeLoader final : public ModelLoader {
       loaded_.push_back(file);
     }
     if (!fs::exists(file)) return fail(AppError::model_missing(file.string() + ": No such file or directory"));
-    return std::make_unique<testing::FakeModel>(testing::failing_run("not a real model"));
+    const bool is_recognizer = file.stem() == recognizer_model_stem;
+    return std::make_unique<testing::FakeModel>(testing::failing_run("not a real model"), nullptr,
+                                                is_recognizer ? recognizer_output_shape : std::vector<std::int64_t>{});
   }
   std::string_view file_extension() const override { return ".onnx"; }
 
@@ -37,6 +39,8 @@ class FakeLoader final : public ModelLoader {
   }
 
   std::chrono::milliseconds delay{0};
+  // What the recogniser file declares about its output.
+  std::vector<std::int64_t> recognizer_output_shape;
 
  private:
   mutable std::mutex mutex_;
@@ -163,6 +167,52 @@ TEST_F(EngineLoader, TwoCapturesRacingAnEmptyCellLoadOnce) {
   ASSERT_NE(first, nullptr);
   EXPECT_EQ(first, second);
   EXPECT_EQ(loader.loaded().size(), 2u);  // one detector and one recogniser
+}
+
+struct ClassCountCase {
+  const char* name;
+  const char* charset;
+  // The recogniser's output as its file declares it: -1 where only a run tells.
+  std::vector<std::int64_t> declared;
+  bool loads;
+  friend void PrintTo(const ClassCountCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RecognizerClassCount : public EngineLoader, public ::testing::WithParamInterface<ClassCountCase> {};
+
+// "a", "b", "_", "@" with the blank and the space make 6 classes.
+INSTANTIATE_TEST_SUITE_P(
+    Table, RecognizerClassCount,
+    ::testing::Values(ClassCountCase{"charset_one_line_short", "a\nb\n_", {-1, -1, 6}, false},
+                      ClassCountCase{"charset_one_line_long", "a\nb\n_\n@\nc\n", {-1, -1, 6}, false},
+                      ClassCountCase{"charset_exact", "a\nb\n_\n@", {-1, -1, 6}, true},
+                      // Known only at the first run: that run checks it.
+                      ClassCountCase{"class_count_left_to_the_run", "a\nb\n_", {-1, -1, -1}, true}),
+    [](const ::testing::TestParamInfo<ClassCountCase>& info) { return std::string(info.param.name); });
+
+TEST_P(RecognizerClassCount, ADeclaredCountThatDoesNotFitIsAMissingModelNamingBothFiles) {
+  write_model_files(resource_models());
+  write(resource_models() / "ppocr-charset.txt", GetParam().charset);
+  loader.recognizer_output_shape = GetParam().declared;
+  testing::LogCapture log;
+  preload_recognizer(cell, sources());
+  if (GetParam().loads) {
+    EXPECT_NE(cell.peek(), nullptr);
+    EXPECT_TRUE(log.lines().empty());
+    return;
+  }
+  EXPECT_EQ(cell.peek(), nullptr);
+  auto engine = recognizer(cell, sources());
+  ASSERT_FALSE(engine);
+  EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);
+  EXPECT_EQ(engine.error().code(), "E_MODEL");
+  const std::string& payload = engine.error().payload();
+  EXPECT_EQ(payload.rfind((resource_models() / "ppocr-recognition.onnx").string() + ": ", 0), 0u) << payload;
+  EXPECT_NE(payload.find((resource_models() / "ppocr-charset.txt").string()), std::string::npos) << payload;
+  EXPECT_EQ(cell.peek(), nullptr);
+  // The preload said so once, with the whole text.
+  ASSERT_EQ(log.messages().size(), 2u);
+  EXPECT_EQ(log.messages()[0], "recognizer warmup failed: " + engine.error().display());
 }
 
 TEST(OnnxEngineLoader, AFileThatIsNoModelIsModelMissingWithItsPath) {

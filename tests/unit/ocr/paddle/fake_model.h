@@ -15,8 +15,10 @@ namespace tavrin::testing {
 class FakeModel final : public paddle::InferenceModel {
  public:
   using Answer = std::function<Result<paddle::OutputTensor>(const paddle::ImageTensor&)>;
-  explicit FakeModel(Answer answer, std::shared_ptr<std::vector<paddle::ImageTensor>> inputs = nullptr)
-      : answer_(std::move(answer)), inputs_(std::move(inputs)) {}
+  // `declared_output_shape` is what the model file would declare; empty says nothing.
+  explicit FakeModel(Answer answer, std::shared_ptr<std::vector<paddle::ImageTensor>> inputs = nullptr,
+                     std::vector<std::int64_t> declared_output_shape = {})
+      : answer_(std::move(answer)), inputs_(std::move(inputs)), declared_(std::move(declared_output_shape)) {}
 
   Result<paddle::OutputTensor> run(const paddle::ImageTensor& input) const override {
     if (inputs_) {
@@ -25,10 +27,12 @@ class FakeModel final : public paddle::InferenceModel {
     }
     return answer_(input);
   }
+  const std::vector<std::int64_t>& declared_output_shape() const override { return declared_; }
 
  private:
   Answer answer_;
   std::shared_ptr<std::vector<paddle::ImageTensor>> inputs_;
+  std::vector<std::int64_t> declared_;
   mutable std::mutex mutex_;
 };
 

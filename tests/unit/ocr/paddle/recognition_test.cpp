@@ -125,11 +125,44 @@ TEST(Recognition, LowConfidenceLinesAreDropped) {
   EXPECT_EQ(recognize_text(*enough, grey(300, 100), box)->size(), 1u);
 }
 
-TEST(Recognition, AnotherClassCountSkipsTheBox) {
-  auto engine = engine_answering(testing::fixed_output({1, 1, 6}, {0.0f, 0.9f, 0.0f, 0.0f, 0.0f, 0.0f}));
-  auto lines = recognize_text(*engine, grey(300, 100), {{0, 0, 10, 10}});
-  ASSERT_TRUE(lines);
-  EXPECT_TRUE(lines->empty());
+struct RunClassCount {
+  const char* name;
+  // The recogniser's output classes against the 5 charset entries.
+  std::uint32_t classes;
+  bool reads;
+  friend void PrintTo(const RunClassCount& c, std::ostream* out) { *out << c.name; }
+};
+
+class ClassCountAtTheFirstRun : public ::testing::TestWithParam<RunClassCount> {};
+
+INSTANTIATE_TEST_SUITE_P(Table, ClassCountAtTheFirstRun,
+                         ::testing::Values(RunClassCount{"charset_one_line_short", 6, false},
+                                           RunClassCount{"charset_one_line_long", 4, false},
+                                           RunClassCount{"charset_exact", 5, true}),
+                         [](const ::testing::TestParamInfo<RunClassCount>& info) {
+                           return std::string(info.param.name);
+                         });
+
+TEST_P(ClassCountAtTheFirstRun, AnotherCountThanTheCharsetIsAMissingModelNamingBothFiles) {
+  const std::uint32_t classes = GetParam().classes;
+  // Steps a, b, a: something to read whatever the class count.
+  std::vector<float> values(std::size_t{3} * classes, 0.01f);
+  for (std::uint32_t step = 0; step < 3; ++step) values[step * classes + (step == 1 ? 2 : 1)] = 0.9f;
+  const RecognizerFiles files{"/opt/tavrin/models/ppocr-recognition.onnx", "/opt/tavrin/models/ppocr-charset.txt"};
+  const OcrEngine engine(std::make_unique<testing::FakeModel>(testing::failing_run("unused")),
+                         std::make_unique<testing::FakeModel>(testing::fixed_output({1, 3, classes}, values)), charset,
+                         files);
+  auto lines = recognize_text(engine, grey(300, 100), {{0, 0, 10, 10}, {50, 40, 200, 20}});
+  if (GetParam().reads) {
+    ASSERT_TRUE(lines) << lines.error().display();
+    EXPECT_EQ(lines->size(), 2u);
+    return;
+  }
+  ASSERT_FALSE(lines) << "read " << lines->size() << " lines";
+  EXPECT_EQ(lines.error().kind(), ErrorKind::ModelMissing);
+  EXPECT_EQ(lines.error().code(), "E_MODEL");
+  EXPECT_EQ(lines.error().payload().rfind(files.model.string() + ": ", 0), 0u) << lines.error().payload();
+  EXPECT_NE(lines.error().payload().find(files.charset.string()), std::string::npos) << lines.error().payload();
 }
 
 TEST(Recognition, RecogniserFailuresEndTheStep) {
