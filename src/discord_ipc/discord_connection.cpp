@@ -4,6 +4,7 @@
 
 #include "discord_ipc/activity_request.h"
 #include "discord_ipc/frame_io.h"
+#include "text/utf8.h"
 
 namespace tavrin::discord_ipc {
 namespace {
@@ -14,14 +15,15 @@ bool member_is(const nlohmann::json& value, const char* key, std::string_view te
   return found != value.end() && found->is_string() && found->get_ref<const std::string&>() == text;
 }
 
-// The `data.message` text of a refusal, when it carries one.
+// The `data.message` text of a refusal, when it carries one. The peer chooses it: only
+// its first characters are kept, for the status and the log.
 std::optional<std::string> refusal_message(const nlohmann::json& reply) {
   if (!reply.is_object()) return std::nullopt;
   auto data = reply.find("data");
   if (data == reply.end() || !data->is_object()) return std::nullopt;
   auto message = data->find("message");
   if (message == data->end() || !message->is_string()) return std::nullopt;
-  return message->get<std::string>();
+  return text::take_chars(message->get_ref<const std::string&>(), max_peer_text_chars);
 }
 
 }  // namespace

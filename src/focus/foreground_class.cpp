@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "system/sober_client.h"
 #include "text/ascii_case.h"
 
 namespace tavrin::focus {
@@ -24,6 +25,9 @@ ForegroundClass classify_foreground(const platform::ForegroundWindow& window, st
   if (window.process_id == own_process_id) return main_window_focused ? ForegroundClass::Other : ForegroundClass::Own;
   if (names_game_client(file_stem(window.executable_path))) return ForegroundClass::Game;
   if (names_game_client(window.application_name)) return ForegroundClass::Game;
+  if (system::names_sober(file_stem(window.executable_path)) || system::names_sober(window.application_name)) {
+    return ForegroundClass::Game;
+  }
   return ForegroundClass::Other;
 }
 

@@ -20,6 +20,8 @@ bool names_game_client(std::string_view name);
 // The file name without its last extension; "/" and "\\" both separate folders.
 std::string_view file_stem(std::string_view path);
 
+// The game client is judged on the executable's stem, then on the application name;
+// Sober's names (system/sober_client.h) count as the game client's.
 ForegroundClass classify_foreground(const platform::ForegroundWindow& window, std::uint32_t own_process_id,
                                     bool main_window_focused);
 

@@ -2,6 +2,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -68,6 +69,18 @@ namespace {
 using namespace platform::linux_desktop;
 
 constexpr std::size_t configuration_stack = 8 * 1024 * 1024;
+
+// A start that cannot go on says why on the standard error stream, where whoever started
+// the program sees it, as well as in the log, and ends the process.
+[[noreturn]] void stop_start(const AppError& reason,
+                             runtime::SourceLocation where = runtime::SourceLocation::current()) {
+  std::string line = "failed to start Tavrin: " + reason.display();
+  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::fprintf(stderr, "%s\n", line.c_str());
+  std::fflush(stderr);
+  diagnostics::error(runtime::panic_target, runtime::panic_message(where, line));
+  std::_Exit(101);
+}
 
 std::filesystem::path current_folder() {
   std::error_code ignored;
@@ -147,22 +160,22 @@ int run(int argc, char** argv) {
   runtime::install_panic_hook();
   diagnostics::install_logger(diagnostics::Level::Info, diagnostics::log_sink);
   // libcurl's global set-up is not thread-safe: it runs before any thread starts.
-  if (auto curl = net::initialize_curl(); !curl) runtime::panic("failed to start Tavrin: " + curl.error().display());
+  if (auto curl = net::initialize_curl(); !curl) stop_start(curl.error());
 
   std::vector<std::string> args(argv, argv + argc);
   auto instance = SingleInstance::acquire(identity::app_identifier, {current_folder(), args});
-  if (!instance) runtime::panic("failed to start Tavrin: " + instance.error().display());
+  if (!instance) stop_start(instance.error());
   if ((*instance)->role() == SingleInstance::Role::HandedOver) return 0;
 
   app_config::AppConfig config = build_configuration();
 
   XdgFolders folders;
   auto data_folder = folders.local_data();
-  if (!data_folder) runtime::panic("failed to start Tavrin: " + data_folder.error().display());
+  if (!data_folder) stop_start(data_folder.error());
   auto icon = platform::find_embedded_file("__icons__/icon.png");
   auto desktop_made = GtkDesktop::create({*data_folder / config.identity.identifier, config.content_security_policy,
                                           config.development_url, icon ? *icon : std::string_view()});
-  if (!desktop_made) runtime::panic("failed to start Tavrin: " + desktop_made.error().display());
+  if (!desktop_made) stop_start(desktop_made.error());
   GtkDesktop& desktop = **desktop_made;
 
   runtime::BlockingPool& pool = runtime::blocking_pool();
@@ -201,7 +214,7 @@ int run(int argc, char** argv) {
         });
       });
       !listening) {
-    runtime::panic("failed to start Tavrin: " + listening.error().display());
+    stop_start(listening.error());
   }
 
 #if TAVRIN_TEST_BUILD
@@ -216,7 +229,7 @@ int run(int argc, char** argv) {
   // capture road's desktop side.
   X11ScreenSource screen;
   auto shortcuts = X11GlobalShortcuts::open();
-  if (!shortcuts) runtime::panic("failed to start Tavrin: " + shortcuts.error().display());
+  if (!shortcuts) stop_start(shortcuts.error());
   GlibMainLoopTimers timers;
   X11Pointer pointer;
   X11ForegroundWindow foreground;
@@ -246,9 +259,9 @@ int run(int argc, char** argv) {
   // Once the loop runs: the declared window first, then the set-up step.
   desktop.post_to_main([&] {
     if (auto main = desktop.create_window(config.main_window); !main) {
-      runtime::panic("failed to start Tavrin: " + main.error().display());
+      stop_start(main.error());
     }
-    if (auto ready = setup(app, parts); !ready) runtime::panic("failed to start Tavrin: " + ready.error().display());
+    if (auto ready = setup(app, parts); !ready) stop_start(ready.error());
   });
   const int code = desktop.run();
   // The worker threads (presence, focus watcher, pool) may still be using what this

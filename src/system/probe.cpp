@@ -3,6 +3,7 @@
 #include <array>
 #include <string>
 
+#include "system/sober_client.h"
 #include "text/ascii_case.h"
 
 namespace tavrin::system {
@@ -14,6 +15,7 @@ constexpr std::array<std::string_view, 4> game_client_names{"robloxplayerbeta", 
 }  // namespace
 
 bool is_game_client_process(std::string_view name) {
+  if (names_sober(name)) return true;
   std::string lower = text::ascii_lower(name);
   for (auto prefix : game_client_names) {
     if (std::string_view(lower).starts_with(prefix)) return true;

@@ -20,7 +20,8 @@ inline constexpr std::chrono::seconds screen_access_refused_lifetime{3};
 inline constexpr std::chrono::seconds game_running_lifetime{4};
 
 // A process name of the game client, compared lowercased as a prefix; "roblox" makes
-// every process whose name begins with it count, the studio included.
+// every process whose name begins with it count, the studio included. Sober's names
+// count too.
 bool is_game_client_process(std::string_view name);
 
 class Probe {

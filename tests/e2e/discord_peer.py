@@ -1,5 +1,7 @@
 """A fake Discord desktop client on its local socket: answers the handshake with READY
-and every command with a reply carrying the command's nonce, and records every frame."""
+and every command with a reply carrying the command's nonce, and records every frame.
+Given a refusal text, it refuses every activity with that text instead, as a hostile peer
+may."""
 
 import json
 import os
@@ -28,7 +30,8 @@ def _write(connection, op, body):
 
 
 class DiscordPeer:
-    def __init__(self, runtime_folder, index=0):
+    def __init__(self, runtime_folder, index=0, refusal=None):
+        self.refusal = refusal
         self.path = os.path.join(runtime_folder, f"discord-ipc-{index}")
         self.frames = []  # (op, body) in arrival order, over every connection
         self.connections = 0
@@ -74,6 +77,10 @@ class DiscordPeer:
                         return
                     elif isinstance(body, dict) and body.get("cmd") == "SET_ACTIVITY":
                         activity = (body.get("args") or {}).get("activity")
+                        if self.refusal is not None and activity is not None:
+                            _write(connection, FRAME, {"cmd": "SET_ACTIVITY", "evt": "ERROR", "nonce": body.get("nonce"),
+                                                       "data": {"code": 4000, "message": self.refusal}})
+                            continue
                         _write(connection, FRAME, {"cmd": "SET_ACTIVITY", "evt": None, "nonce": body.get("nonce"),
                                                    "data": activity})
             except (OSError, ValueError):

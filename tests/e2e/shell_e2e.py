@@ -1,19 +1,24 @@
 """End-to-end tests of the desktop shell: the real program under Xvfb, driving its
 pages through the test build's control socket."""
 
+import fcntl
 import os
+import pwd
+import shutil
+import socket
 import struct
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+from discord_peer import DiscordPeer  # noqa: E402
 
 BINARY = default_binary()
-GENERIC = "Something went wrong. Try again. (E_RUNTIME)"
 
 # Fires `count` calls without waiting, cycling through commands answered on the main
 # thread, on the blocking pool and not at all (an unknown name, unique per call, whose
@@ -43,6 +48,51 @@ def read_xwd(path):
     header_size, width, height, bytes_per_line, ncolors = header[0], header[4], header[5], header[12], header[19]
     pixels = data[header_size + ncolors * 12:]
     return width, height, bytes_per_line, pixels
+
+
+def instance_folder(runtime_folder):
+    return os.path.join(runtime_folder, "app.tavrin.desk")
+
+
+class HangingUpInstance:
+    """Holds the instance lock and socket as a running Tavrin does, but hangs up on every
+    launch without taking it."""
+
+    def __init__(self, runtime_folder):
+        folder = instance_folder(runtime_folder)
+        os.makedirs(folder, mode=0o700, exist_ok=True)
+        self.lock = open(os.path.join(folder, "instance.lock"), "w")
+        fcntl.flock(self.lock, fcntl.LOCK_EX)
+        self.listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+        self.listener.bind(os.path.join(folder, "instance.sock"))
+        self.listener.listen(4)
+        self.thread = threading.Thread(target=self._hang_up, daemon=True)
+        self.thread.start()
+
+    def _hang_up(self):
+        while True:
+            try:
+                connection, _ = self.listener.accept()
+            except OSError:
+                return
+            connection.close()
+
+    def close(self):
+        self.listener.shutdown(socket.SHUT_RDWR)
+        self.listener.close()
+        self.thread.join(5)
+        self.lock.close()
+
+
+def spare_uid():
+    """A user id no account has, so that /tmp/app.tavrin.desk-<uid> is this test's alone."""
+    uid = 60000 + os.getpid() % 4000
+    while True:
+        try:
+            pwd.getpwuid(uid)
+        except KeyError:
+            return uid
+        uid += 1
 
 
 class ShellTest(unittest.TestCase):
@@ -83,9 +133,8 @@ class ShellTest(unittest.TestCase):
     def test_commands_answer_with_the_exact_texts(self):
         app = self.start()
         snapshot = app.invoke("snapshot")
-        # Until the snapshot's gathering exists it is answered with the generic error.
-        self.assertTrue(snapshot == {"ok": False, "error": GENERIC} or
-                        (snapshot["ok"] and snapshot["value"]["version"] == "1.0.2"), snapshot)
+        self.assertTrue(snapshot["ok"], snapshot)
+        self.assertEqual(snapshot["value"]["version"], "1.0.2")
         self.assertEqual(app.invoke("Snapshot"), {"ok": False, "error": "Command Snapshot not found"})
         self.assertEqual(app.invoke("label_capture_keybind", {"id": "kb_1", "platform": "any"}),
                          {"ok": False, "error": "invalid args `name` for command `label_capture_keybind`: command "
@@ -158,6 +207,99 @@ class ShellTest(unittest.TestCase):
         wait_until(lambda: len(app.eval("return window.__links;")) == 3, 10, what="two more events")
         self.assertEqual(app.eval("return window.__links;"), [["jix://auth?ticket=x"], ["jix://one"], ["jix://two"]])
         self.assertIsNone(app.process.poll())
+
+    def test_idle_connections_do_not_hold_up_a_second_launch(self):
+        app = self.start()
+        app.eval("window.__links = []; await window.__TAVRIN__.listen('deep-link://new-url', e => window.__links.push(e.payload));")
+        idle = []
+        for _ in range(5):
+            connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            connection.connect(os.path.join(instance_folder(app.folders["runtime"]), "instance.sock"))
+            self.addCleanup(connection.close)
+            idle.append(connection)
+        # One more that has sent half a length and stalls.
+        idle[-1].sendall(b"\x00\x00")
+        self.assertEqual(app.launch_again("jix://auth?ticket=past-the-idle-ones"), 0)
+        wait_until(lambda: app.eval("return window.__links;"), 10, what="the deep-link event")
+        self.assertEqual(app.eval("return window.__links;"), [["jix://auth?ticket=past-the-idle-ones"]])
+
+    def test_failed_starts_say_why_on_standard_error(self):
+        # Each case: how to prepare (given a scratch folder, returns the command's prefix
+        # and environment) and the one line the program must print before it ends.
+        uid = spare_uid()
+        tmp_folder = f"/tmp/app.tavrin.desk-{uid}"
+        as_spare_user = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--"]
+        without_display = {k: v for k, v in self.session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
+        without_runtime_folder = {k: v for k, v in without_display.items() if k != "XDG_RUNTIME_DIR"}
+        folder_named = f"failed to start Tavrin: the instance folder {tmp_folder}"
+
+        def no_display(scratch):
+            env = dict(Tavrin(self.session, BINARY).env)
+            env.pop("DISPLAY")
+            return [], env
+
+        def instance_hangs_up(scratch):
+            app = Tavrin(self.session, BINARY)
+            instance = HangingUpInstance(app.folders["runtime"])
+            self.addCleanup(instance.close)
+            return [], app.env
+
+        def tmp_folder_made(mode, owner, symlink=False):
+            def prepare(scratch):
+                target = os.path.join(scratch, "target") if symlink else tmp_folder
+                os.mkdir(target)
+                os.chmod(target, mode)
+                os.chown(target, owner, owner)
+                if symlink:
+                    os.chmod(scratch, 0o755)
+                    os.symlink(target, tmp_folder)
+                return as_spare_user, without_runtime_folder
+            return prepare
+
+        cases = [
+            ("no display", no_display, "failed to start Tavrin: no X11 display to open windows on"),
+            ("the running instance hangs up", instance_hangs_up,
+             "failed to start Tavrin: Tavrin is already running but did not take this launch"),
+            ("/tmp folder of another user", tmp_folder_made(0o700, 0),
+             f"{folder_named} belongs to another user (uid 0); remove it or set XDG_RUNTIME_DIR"),
+            ("/tmp folder of ours open to others", tmp_folder_made(0o755, uid),
+             f"{folder_named} is open to other users (mode 0755); remove it or set XDG_RUNTIME_DIR"),
+            ("/tmp folder a symbolic link", tmp_folder_made(0o700, uid, symlink=True),
+             f"{folder_named} is a symbolic link; remove it"),
+            # Control: a folder of ours, closed to others, passes; the start then fails further on.
+            ("/tmp folder of ours and closed", tmp_folder_made(0o700, uid),
+             "failed to start Tavrin: no X11 display to open windows on"),
+        ]
+        for name, prepare, line in cases:
+            with self.subTest(name):
+                scratch = tempfile.mkdtemp(dir=self.session.root)
+                self.addCleanup(lambda: (os.path.islink(tmp_folder) and os.unlink(tmp_folder),
+                                         shutil.rmtree(tmp_folder, ignore_errors=True)))
+                prefix, env = prepare(scratch)
+                ended = subprocess.run([*prefix, BINARY, "jix://auth?ticket=x"], env=env, stdout=subprocess.DEVNULL,
+                                       stderr=subprocess.PIPE, text=True, timeout=20)
+                self.assertEqual(ended.returncode, 101, ended.stderr)
+                said = [said for said in ended.stderr.splitlines() if said.startswith("failed to start Tavrin")]
+                self.assertEqual(said, [line], ended.stderr)
+                if os.path.islink(tmp_folder):
+                    os.unlink(tmp_folder)
+                shutil.rmtree(tmp_folder, ignore_errors=True)
+
+    def test_a_hostile_discord_peer_cannot_flood_the_status_or_the_log(self):
+        app = Tavrin(self.session, BINARY)
+        # About 1 MB on the wire, the most a frame may carry.
+        peer = DiscordPeer(app.folders["runtime"], refusal="\u00e9" * 300 + "x" * 998_000)
+        self.addCleanup(peer.stop)
+        app.start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("main")
+        self.assertTrue(app.invoke("set_presence", {"update": {"details": "Moderating"}})["ok"])
+        presence = wait_until(lambda: (p := app.invoke("snapshot")["value"]["presence"])["status"] == "unavailable" and p,
+                              10, step=0.1, what="the refusal")
+        self.assertEqual(presence["detail"], "\u00e9" * 256)
+        lines = app.log_lines()
+        self.assertIn("rich presence unavailable: " + "\u00e9" * 256, [line["message"] for line in lines])
+        self.assertLess(max(len(line["message"]) for line in lines), 1000)
 
     def test_a_close_request_hides_the_window_with_close_to_tray_on(self):
         app = self.start()

@@ -149,27 +149,42 @@ class ShellFeaturesTest(unittest.TestCase):
             grabber.stdin.close()
             grabber.wait(5)
 
+    def window_of(self, program, window_class):
+        """A window of the given class, mapped by a process running `program`; its id."""
+        helper = subprocess.Popen([program, "--window", window_class], env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (helper.stdin.close(), helper.wait(5)))
+        return helper.stdout.readline().strip()
+
     def test_the_overlay_is_concealed_while_another_application_is_in_front(self):
         app = self.start()
-        game = subprocess.Popen([GRAB_HELPER, "--window", "RobloxPlayerBeta"], env=self.session.env,
-                                stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (game.stdin.close(), game.wait(5)))
-        game_window = game.stdout.readline().strip()
-        other = subprocess.Popen([GRAB_HELPER, "--window", "Browser"], env=self.session.env, stdin=subprocess.PIPE,
-                                 stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (other.stdin.close(), other.wait(5)))
-        other_window = other.stdout.readline().strip()
-        self.run_x("xdotool", "windowactivate", "--sync", game_window)
-        self.run_x("xdotool", "key", "ctrl+shift+x")
-        wait_until(lambda: app.geometry("overlay")["visible"], 10, what="the overlay")
-        self.run_x("xdotool", "windowactivate", "--sync", game_window)
-        time.sleep(0.4)
-        self.assertFalse(app.invoke("concealed", label="overlay")["value"])
-        self.run_x("xdotool", "windowactivate", "--sync", other_window)
-        # Two ticks of 300 ms at most; the bound leaves room for a loaded machine.
-        wait_until(lambda: app.invoke("concealed", label="overlay")["value"], 3, what="concealed")
-        self.run_x("xdotool", "windowactivate", "--sync", game_window)
-        wait_until(lambda: not app.invoke("concealed", label="overlay")["value"], 5, what="shown again")
+        self.assertFalse(app.invoke("snapshot")["value"]["robloxRunning"])
+        # The game client as it appears here: by its window's class, or (inside its
+        # flatpak) by its program's name or its application id.
+        sober = os.path.join(tempfile.mkdtemp(dir=self.session.root), "sober")
+        shutil.copy(GRAB_HELPER, sober)
+        clients = [("window class RobloxPlayerBeta", GRAB_HELPER, "RobloxPlayerBeta", False),
+                   ("program sober", sober, "Helper", True),
+                   ("application id org.vinegarhq.Sober", GRAB_HELPER, "org.vinegarhq.Sober", False)]
+        other_window = self.window_of(GRAB_HELPER, "Browser")
+        for name, program, window_class, is_game_process in clients:
+            with self.subTest(name):
+                game_window = self.window_of(program, window_class)
+                self.run_x("xdotool", "windowactivate", "--sync", game_window)
+                self.run_x("xdotool", "key", "ctrl+shift+x")
+                wait_until(lambda: app.geometry("overlay")["visible"], 10, what="the overlay")
+                self.run_x("xdotool", "windowactivate", "--sync", game_window)
+                time.sleep(0.4)
+                self.assertFalse(app.invoke("concealed", label="overlay")["value"])
+                self.run_x("xdotool", "windowactivate", "--sync", other_window)
+                # Two ticks of 300 ms at most; the bound leaves room for a loaded machine.
+                wait_until(lambda: app.invoke("concealed", label="overlay")["value"], 3, what="concealed")
+                self.run_x("xdotool", "windowactivate", "--sync", game_window)
+                wait_until(lambda: not app.invoke("concealed", label="overlay")["value"], 5, what="shown again")
+                if is_game_process:
+                    # An earlier answer is kept for 4 s; the bound leaves room for a loaded machine.
+                    wait_until(lambda: app.invoke("snapshot")["value"]["robloxRunning"], 8, step=0.2,
+                               what="robloxRunning")
 
     def test_the_tray_icon_opens_the_panel_beside_the_click(self):
         app = self.start()

@@ -1,18 +1,20 @@
 #include "platform/linux/single_instance.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <span>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 #include "diagnostics/log.h"
 #include "platform/linux/file_descriptor.h"
@@ -22,22 +24,43 @@
 namespace tavrin::platform::linux_desktop {
 namespace {
 
+using Clock = std::chrono::steady_clock;
+
 constexpr std::string_view log_target = "jix_lumiro_lib::single_instance";
-constexpr std::size_t max_args = 256;
+// How long one connection may take to deliver its launch, and how many may be on the
+// way at once; beyond that the oldest is dropped for the newest.
+constexpr auto launch_time_limit = std::chrono::seconds(2);
+constexpr std::size_t max_launches_in_progress = 16;
 
 std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// What to do with a folder of ours that others may enter.
+enum class OpenFolder { Close, Refuse };
+
+std::string octal_mode(mode_t mode) {
+  char text[8];
+  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
+  return text;
+}
+
 // A folder only this user can enter, created when missing.
-Result<void> ensure_private_folder(const std::filesystem::path& folder) {
+Result<void> ensure_private_folder(const std::filesystem::path& folder, OpenFolder open_folder) {
+  const std::string name = "the instance folder " + folder.string();
   if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(AppError::runtime(system_error("mkdir")));
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return fail(AppError::runtime(system_error("lstat")));
-  if (!S_ISDIR(info.st_mode) || info.st_uid != ::getuid()) {
-    return fail(AppError::runtime("the instance folder " + folder.string() + " is not this user's own"));
+  if (S_ISLNK(info.st_mode)) return fail(AppError::runtime(name + " is a symbolic link; remove it"));
+  if (!S_ISDIR(info.st_mode)) return fail(AppError::runtime(name + " is not a folder; remove it"));
+  if (info.st_uid != ::getuid()) {
+    return fail(AppError::runtime(name + " belongs to another user (uid " + std::to_string(info.st_uid) +
+                                  "); remove it or set XDG_RUNTIME_DIR"));
   }
-  if ((info.st_mode & 077) != 0 && ::chmod(folder.c_str(), 0700) != 0) {
-    return fail(AppError::runtime(system_error("chmod")));
+  if ((info.st_mode & 07777) == 0700) return {};
+  if (open_folder == OpenFolder::Refuse) {
+    return fail(AppError::runtime(name + " is open to other users (mode " + octal_mode(info.st_mode) +
+                                  "); remove it or set XDG_RUNTIME_DIR"));
   }
+  if (::chmod(folder.c_str(), 0700) != 0) return fail(AppError::runtime(system_error("chmod")));
   return {};
 }
 
@@ -47,11 +70,6 @@ Result<sockaddr_un> instance_socket_address(const std::filesystem::path& path) {
 }
 
 bool peer_is_same_user(int fd) { return peer_user(fd) == ::getuid(); }
-
-void set_timeouts(int fd, std::chrono::seconds timeout) {
-  set_receive_timeout(fd, timeout);
-  set_send_timeout(fd, timeout);
-}
 
 bool read_all(int fd, char* data, std::size_t size) {
   while (size > 0) {
@@ -64,30 +82,11 @@ bool read_all(int fd, char* data, std::size_t size) {
   return true;
 }
 
-std::optional<Handover> read_handover(int fd) {
-  unsigned char header[4];
-  if (!read_all(fd, reinterpret_cast<char*>(header), sizeof header)) return std::nullopt;
-  std::size_t length = (std::size_t(header[0]) << 24) | (header[1] << 16) | (header[2] << 8) | header[3];
-  if (length == 0 || length > max_handover_bytes) return std::nullopt;
-  std::string body(length, '\0');
-  if (!read_all(fd, body.data(), length)) return std::nullopt;
-  auto message = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
-  if (!message.is_object() || !message.contains("args") || !message["args"].is_array()) return std::nullopt;
-  Handover handover;
-  if (message.contains("cwd") && message["cwd"].is_string()) handover.working_folder = message["cwd"].get<std::string>();
-  for (const auto& arg : message["args"]) {
-    if (!arg.is_string() || handover.args.size() >= max_args) return std::nullopt;
-    handover.args.push_back(arg.get<std::string>());
-  }
-  return handover;
-}
-
 Result<void> hand_over(const std::filesystem::path& socket_path, const Handover& handover) {
   auto address = instance_socket_address(socket_path);
   if (!address) return fail(address.error());
-  nlohmann::json message{{"cwd", handover.working_folder.string()}, {"args", handover.args}};
-  std::string body = message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-  if (body.size() > max_handover_bytes) return fail(AppError::runtime("the launch arguments are too long to hand over"));
+  auto message = encode_handover(handover);
+  if (!message) return fail(message.error());
 
   // The running instance may hold the lock but not be listening yet: try for a while.
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -101,30 +100,100 @@ Result<void> hand_over(const std::filesystem::path& socket_path, const Handover&
       return fail(AppError::runtime(system_error("connect")));
     }
     if (!peer_is_same_user(fd.get())) return fail(AppError::runtime("the running instance belongs to another user"));
-    set_timeouts(fd.get(), std::chrono::seconds(5));
-    unsigned char header[4] = {static_cast<unsigned char>(body.size() >> 24), static_cast<unsigned char>(body.size() >> 16),
-                               static_cast<unsigned char>(body.size() >> 8), static_cast<unsigned char>(body.size())};
-    char ack = 0;
-    if (!send_all(fd.get(), std::as_bytes(std::span(header))) || !send_all(fd.get(), std::as_bytes(std::span(body))) ||
-        !read_all(fd.get(), &ack, 1) || ack != 1) {
-      return fail(AppError::runtime("the running instance did not take the launch"));
+    set_receive_timeout(fd.get(), std::chrono::seconds(5));
+    set_send_timeout(fd.get(), std::chrono::seconds(5));
+    char answer = 0;
+    if (!send_all(fd.get(), std::as_bytes(std::span(*message))) || !read_all(fd.get(), &answer, 1) ||
+        answer != handover_taken) {
+      return fail(AppError::runtime("Tavrin is already running but did not take this launch"));
     }
     return {};
   }
-  return fail(AppError::runtime("the running instance does not answer"));
+  return fail(AppError::runtime("Tavrin is already running but does not answer"));
+}
+
+// One connection on its way to delivering a launch.
+struct LaunchInProgress {
+  FileDescriptor peer;
+  HandoverReceiver receiver;
+  Clock::time_point deadline;
+};
+
+// Reads what has arrived; true while the connection still has more to say.
+bool serve(LaunchInProgress& launch, const std::function<void(Handover)>& on_handover) {
+  char buffer[4096];
+  for (;;) {
+    ssize_t got = ::recv(launch.peer.get(), buffer, sizeof buffer, MSG_DONTWAIT);
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return true;
+    if (got <= 0) return false;
+    switch (launch.receiver.add(std::string_view(buffer, static_cast<std::size_t>(got)))) {
+      case HandoverReceiver::Progress::Partial:
+        continue;
+      case HandoverReceiver::Progress::Invalid:
+        return false;
+      case HandoverReceiver::Progress::Complete:
+        on_handover(*launch.receiver.handover());
+        ::send(launch.peer.get(), &handover_taken, 1, MSG_NOSIGNAL | MSG_DONTWAIT);
+        return false;
+    }
+  }
+}
+
+int poll_timeout(const std::vector<LaunchInProgress>& launches, Clock::time_point now) {
+  if (launches.empty()) return -1;
+  auto earliest = std::min_element(launches.begin(), launches.end(), [](const auto& a, const auto& b) {
+                    return a.deadline < b.deadline;
+                  })->deadline;
+  auto wait = std::chrono::ceil<std::chrono::milliseconds>(earliest - now);
+  return static_cast<int>(std::max<std::chrono::milliseconds::rep>(wait.count(), 0));
+}
+
+// Every connection is read as its bytes arrive, each under its own time limit.
+void serve_launches(int listener, const std::function<void(Handover)>& on_handover) {
+  std::vector<LaunchInProgress> launches;
+  std::vector<pollfd> watched;
+  for (;;) {
+    std::erase_if(launches, [now = Clock::now()](const auto& launch) { return launch.deadline <= now; });
+    watched.assign(1, pollfd{listener, POLLIN, 0});
+    for (const auto& launch : launches) watched.push_back({launch.peer.get(), POLLIN, 0});
+    if (::poll(watched.data(), watched.size(), poll_timeout(launches, Clock::now())) < 0) {
+      if (errno == EINTR) continue;
+      diagnostics::warn(log_target, "second launches can no longer be received");
+      return;
+    }
+    std::vector<LaunchInProgress> still_open;
+    for (std::size_t i = 0; i < launches.size(); ++i) {
+      if (watched[i + 1].revents == 0 || serve(launches[i], on_handover)) still_open.push_back(std::move(launches[i]));
+    }
+    launches = std::move(still_open);
+
+    if ((watched[0].revents & POLLIN) == 0) continue;
+    FileDescriptor peer(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
+    if (peer.get() < 0) {
+      if (errno == EINTR || errno == ECONNABORTED || errno == EAGAIN) continue;
+      diagnostics::warn(log_target, "second launches can no longer be received");
+      return;
+    }
+    if (!peer_is_same_user(peer.get())) continue;
+    if (launches.size() >= max_launches_in_progress) launches.erase(launches.begin());
+    launches.push_back({std::move(peer), HandoverReceiver(), Clock::now() + launch_time_limit});
+  }
 }
 
 }  // namespace
 
 Result<std::filesystem::path> SingleInstance::runtime_folder(std::string_view identifier) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-  std::filesystem::path base;
   if (runtime && runtime[0] == '/') {
-    base = std::filesystem::path(runtime) / std::string(identifier);
-  } else {
-    base = std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()));
+    // Only this user can enter the runtime folder: a looser mode below it is closed.
+    auto base = std::filesystem::path(runtime) / std::string(identifier);
+    if (auto ready = ensure_private_folder(base, OpenFolder::Close); !ready) return fail(ready.error());
+    return base;
   }
-  if (auto ready = ensure_private_folder(base); !ready) return fail(ready.error());
+  // Anyone may have made this one first, and put things in it while it was open.
+  auto base = std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()));
+  if (auto ready = ensure_private_folder(base, OpenFolder::Refuse); !ready) return fail(ready.error());
   return base;
 }
 
@@ -164,23 +233,10 @@ SingleInstance::~SingleInstance() {
 Result<void> SingleInstance::listen(std::function<void(Handover)> on_handover) {
   if (role_ != Role::First) return fail(AppError::runtime("only the first instance listens"));
   int listener = std::exchange(listen_fd_, -1);
-  return runtime::spawn_thread({"jix-instance", 0}, [listener, on_handover = std::move(on_handover)] {
-    for (;;) {
-      FileDescriptor peer(::accept4(listener, nullptr, nullptr, SOCK_CLOEXEC));
-      if (peer.get() < 0) {
-        if (errno == EINTR || errno == ECONNABORTED) continue;
-        diagnostics::warn(log_target, "second launches can no longer be received");
-        return;
-      }
-      if (!peer_is_same_user(peer.get())) continue;
-      set_timeouts(peer.get(), std::chrono::seconds(2));
-      auto handover = read_handover(peer.get());
-      if (!handover) continue;
-      on_handover(std::move(*handover));
-      char ack = 1;
-      send_all(peer.get(), std::as_bytes(std::span(&ack, 1)));
-    }
-  });
+  // A connection may be gone again between the poll and the accept.
+  ::fcntl(listener, F_SETFL, ::fcntl(listener, F_GETFL) | O_NONBLOCK);
+  return runtime::spawn_thread(
+      {"jix-instance", 0}, [listener, on_handover = std::move(on_handover)] { serve_launches(listener, on_handover); });
 }
 
 }  // namespace tavrin::platform::linux_desktop

@@ -2,7 +2,8 @@
 // One running instance per user: the first launch holds a lock file and listens on a
 // Unix socket in a private folder of $XDG_RUNTIME_DIR; a later launch finds the lock
 // held, hands its working folder and arguments over the socket and ends. The socket
-// accepts only peers of the same user and messages up to 64 KiB.
+// accepts only peers of the same user; each connection is served on its own, so one
+// that says nothing cannot hold up a real launch.
 
 #include <filesystem>
 #include <functional>
@@ -11,15 +12,9 @@
 #include <vector>
 
 #include "error/app_error.h"
+#include "platform/linux/handover_message.h"
 
 namespace tavrin::platform::linux_desktop {
-
-inline constexpr std::size_t max_handover_bytes = 64 * 1024;
-
-struct Handover {
-  std::filesystem::path working_folder;
-  std::vector<std::string> args;
-};
 
 class SingleInstance {
  public:
@@ -35,7 +30,9 @@ class SingleInstance {
   // (on that thread) for every later launch.
   Result<void> listen(std::function<void(Handover)> on_handover);
 
-  // The private folder; tests use it.
+  // The private folder: $XDG_RUNTIME_DIR/<identifier>, else /tmp/<identifier>-<uid>,
+  // which must then be this user's own folder, closed to everyone else (mode 0700).
+  // Tests use it.
   static Result<std::filesystem::path> runtime_folder(std::string_view identifier);
 
  private:

@@ -22,6 +22,17 @@ using testing::raw_frame;
 
 constexpr std::int64_t test_pid = 4242;
 
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A refusal carrying `message`, as the reply to the first activity request.
+std::string refusal_with(const std::string& message) {
+  return R"({"evt":"ERROR","nonce":"jix-1","data":{"message":")" + message + R"("}})";
+}
+
 presence::PresenceUpdate full_update() {
   return {.name = "ER:LC",
           .details = "On Duty",
@@ -118,7 +129,9 @@ INSTANTIATE_TEST_SUITE_P(
                       HandshakeCase{R"({"cmd":"DISPATCH"})", false, "Discord refused the connection"},
                       HandshakeCase{R"({"evt":"ERROR","data":{"message":7}})", false,
                                     "Discord refused the connection"},
-                      HandshakeCase{R"(["READY"])", false, "Discord refused the connection"}));
+                      HandshakeCase{R"(["READY"])", false, "Discord refused the connection"},
+                      HandshakeCase{R"({"evt":"ERROR","data":{"message":")" + repeated("y", 100'000) + R"("}})",
+                                    false, repeated("y", 256)}));
 
 TEST_F(DiscordConnectionTest, ActivityBodiesAreByteExact) {
   FakeDiscordPeer peer(socket(0));
@@ -190,7 +203,13 @@ INSTANTIATE_TEST_SUITE_P(
                      raw_frame(1, R"({"evt":"ERROR","nonce":"jix-1","data":{"message":"child \"activity\" fails"}})"),
                      false, "child \"activity\" fails"},
         BadReplyCase{"RefusedSilently", raw_frame(1, R"({"evt":"ERROR","nonce":"jix-1"})"), false,
-                     "Discord refused the activity"}),
+                     "Discord refused the activity"},
+        BadReplyCase{"RefusedAtLength", raw_frame(1, refusal_with(repeated("x", 1'000'000))), false,
+                     repeated("x", 256)},
+        BadReplyCase{"RefusedAtLengthInTwoByteCharacters", raw_frame(1, refusal_with(repeated("ü", 300))), false,
+                     repeated("ü", 256)},
+        BadReplyCase{"RefusedJustWithinTheLimit", raw_frame(1, refusal_with(repeated("€", 256))), false,
+                     repeated("€", 256)}),
     [](const auto& info) { return info.param.label; });
 
 TEST_F(DiscordConnectionTest, AFrameOfExactlyTheLimitIsRead) {

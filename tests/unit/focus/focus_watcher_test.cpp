@@ -22,6 +22,9 @@ TEST(ForegroundClassification, GameOwnAndOther) {
       {"name only", {77, "/usr/bin/launcher", "Roblox Player"}, false, ForegroundClass::Game},
       {"name with studio", {77, "/usr/bin/launcher", "roblox studio"}, false, ForegroundClass::Other},
       {"a browser", {77, "/usr/lib/firefox/firefox", "Navigator"}, false, ForegroundClass::Other},
+      {"the client in its flatpak", {77, "/app/bin/sober", "sober"}, false, ForegroundClass::Game},
+      {"the flatpak's application id", {77, "/usr/bin/bwrap", "org.vinegarhq.Sober"}, false, ForegroundClass::Game},
+      {"a name that only begins like it", {77, "/usr/bin/soberly", "Soberly"}, false, ForegroundClass::Other},
       {"own overlay or panel", {own, "/usr/bin/tavrin", "tavrin"}, false, ForegroundClass::Own},
       {"own main window in front", {own, "/usr/bin/tavrin", "tavrin"}, true, ForegroundClass::Other},
   };

@@ -1,16 +1,16 @@
 #include "platform/linux/single_instance.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <unistd.h>
-
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstring>
 #include <future>
 
-#include <gtest/gtest.h>
+#include "platform/linux/unix_socket.h"
 
 namespace tavrin::platform::linux_desktop {
 namespace {
@@ -72,6 +72,78 @@ TEST(SingleInstance, OversizedHandoversAreRefusedBeforeSending) {
   int status = 0;
   ::waitpid(child, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST(SingleInstance, IdleConnectionsDoNotHoldUpALaunch) {
+  auto first = SingleInstance::acquire("test.single.idle", {"/", {}});
+  ASSERT_TRUE(first) << first.error().display();
+  auto received = std::make_shared<std::promise<Handover>>();
+  ASSERT_TRUE((*first)->listen([received](Handover handover) { received->set_value(std::move(handover)); }));
+  auto folder = SingleInstance::runtime_folder("test.single.idle");
+  ASSERT_TRUE(folder);
+  auto address = socket_address(*folder / "instance.sock");
+  ASSERT_TRUE(address);
+  // More silent connections than may be on their way at once, one of them stalled mid-length.
+  std::vector<int> idle;
+  for (int i = 0; i < 20; ++i) {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<const sockaddr*>(&*address), sizeof *address), 0);
+    idle.push_back(fd);
+  }
+  ASSERT_EQ(::send(idle.back(), "\0\0", 2, 0), 2);
+
+  pid_t child = ::fork();
+  if (child == 0) {
+    auto second = SingleInstance::acquire("test.single.idle", {"/", {"tavrin", "jix://late"}});
+    ::_exit(second && (*second)->role() == SingleInstance::Role::HandedOver ? 0 : 1);
+  }
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  auto future = received->get_future();
+  ASSERT_EQ(future.wait_for(std::chrono::seconds(10)), std::future_status::ready);
+  EXPECT_EQ(future.get().args, (std::vector<std::string>{"tavrin", "jix://late"}));
+  for (int fd : idle) ::close(fd);
+}
+
+struct ReceiverCase {
+  const char* name;
+  std::string bytes;  // what arrives, in pieces of `piece` bytes
+  std::size_t piece;
+  HandoverReceiver::Progress last;
+};
+
+std::string framed(std::string body) {
+  std::string out;
+  for (int shift : {24, 16, 8, 0}) out.push_back(static_cast<char>((body.size() >> shift) & 0xff));
+  return out + body;
+}
+
+TEST(HandoverReceiver, CollectsAMessageInAnyPiecesAndRefusesMalformedOnes) {
+  const std::string launch = *encode_handover({"/home", {"tavrin", "jix://a"}});
+  const ReceiverCase cases[] = {
+      {"whole", launch, launch.size(), HandoverReceiver::Progress::Complete},
+      {"a byte at a time", launch, 1, HandoverReceiver::Progress::Complete},
+      {"half of it", launch.substr(0, launch.size() / 2), 3, HandoverReceiver::Progress::Partial},
+      {"more than announced", launch + "x", launch.size() + 1, HandoverReceiver::Progress::Invalid},
+      {"length zero", std::string(4, '\0'), 4, HandoverReceiver::Progress::Invalid},
+      {"length over the limit", framed(std::string(max_handover_bytes + 1, ' ')), 4,
+       HandoverReceiver::Progress::Invalid},
+      {"not JSON", framed("{nope"), 64, HandoverReceiver::Progress::Invalid},
+      {"arguments not texts", framed(R"({"cwd":"/","args":[1]})"), 64, HandoverReceiver::Progress::Invalid},
+  };
+  for (const auto& c : cases) {
+    HandoverReceiver receiver;
+    auto progress = HandoverReceiver::Progress::Partial;
+    for (std::size_t at = 0; at < c.bytes.size() && progress == HandoverReceiver::Progress::Partial; at += c.piece) {
+      progress = receiver.add(std::string_view(c.bytes).substr(at, c.piece));
+    }
+    EXPECT_EQ(progress, c.last) << c.name;
+  }
+  HandoverReceiver receiver;
+  ASSERT_EQ(receiver.add(launch), HandoverReceiver::Progress::Complete);
+  EXPECT_EQ(receiver.handover()->working_folder, "/home");
+  EXPECT_EQ(receiver.handover()->args, (std::vector<std::string>{"tavrin", "jix://a"}));
 }
 
 }  // namespace

@@ -25,10 +25,13 @@ DisplayInfo display(std::uint32_t id, std::int32_t x, bool primary) {
 }
 
 TEST(GameClientProcess, PrefixRuleIncludesTheStudio) {
-  for (const char* name : {"RobloxPlayerBeta.exe", "robloxplayerbet", "RobloxStudioBeta.exe", "ROBLOX"}) {
+  for (const char* name : {"RobloxPlayerBeta.exe", "robloxplayerbet", "RobloxStudioBeta.exe", "ROBLOX", "sober",
+                           "org.vinegarhq.Sober"}) {
     EXPECT_TRUE(is_game_client_process(name)) << name;
   }
-  for (const char* name : {"firefox", "myroblox", "Robl"}) EXPECT_FALSE(is_game_client_process(name)) << name;
+  for (const char* name : {"firefox", "myroblox", "Robl", "soberano", "sobe", "org.vinegarhq.Sober.Locale"}) {
+    EXPECT_FALSE(is_game_client_process(name)) << name;
+  }
 }
 
 TEST(Probe, GameAnswerIsKeptForFourSeconds) {
