@@ -211,8 +211,10 @@ class ShellTest(unittest.TestCase):
     def test_idle_connections_do_not_hold_up_a_second_launch(self):
         app = self.start()
         app.eval("window.__links = []; await window.__TAVRIN__.listen('deep-link://new-url', e => window.__links.push(e.payload));")
+        # As many as the socket's backlog holds besides the launch: served one after the
+        # other they would outlast any launch's patience, however slowly it starts.
         idle = []
-        for _ in range(5):
+        for _ in range(8):
             connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
             connection.connect(os.path.join(instance_folder(app.folders["runtime"]), "instance.sock"))
             self.addCleanup(connection.close)
@@ -272,18 +274,17 @@ class ShellTest(unittest.TestCase):
         ]
         for name, prepare, line in cases:
             with self.subTest(name):
-                scratch = tempfile.mkdtemp(dir=self.session.root)
-                self.addCleanup(lambda: (os.path.islink(tmp_folder) and os.unlink(tmp_folder),
-                                         shutil.rmtree(tmp_folder, ignore_errors=True)))
-                prefix, env = prepare(scratch)
-                ended = subprocess.run([*prefix, BINARY, "jix://auth?ticket=x"], env=env, stdout=subprocess.DEVNULL,
-                                       stderr=subprocess.PIPE, text=True, timeout=20)
+                try:
+                    prefix, env = prepare(tempfile.mkdtemp(dir=self.session.root))
+                    ended = subprocess.run([*prefix, BINARY, "jix://auth?ticket=x"], env=env,
+                                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=20)
+                finally:
+                    if os.path.islink(tmp_folder):
+                        os.unlink(tmp_folder)
+                    shutil.rmtree(tmp_folder, ignore_errors=True)
                 self.assertEqual(ended.returncode, 101, ended.stderr)
                 said = [said for said in ended.stderr.splitlines() if said.startswith("failed to start Tavrin")]
                 self.assertEqual(said, [line], ended.stderr)
-                if os.path.islink(tmp_folder):
-                    os.unlink(tmp_folder)
-                shutil.rmtree(tmp_folder, ignore_errors=True)
 
     def test_a_hostile_discord_peer_cannot_flood_the_status_or_the_log(self):
         app = Tavrin(self.session, BINARY)

@@ -153,7 +153,7 @@ class ShellFeaturesTest(unittest.TestCase):
         """A window of the given class, mapped by a process running `program`; its id."""
         helper = subprocess.Popen([program, "--window", window_class], env=self.session.env, stdin=subprocess.PIPE,
                                   stdout=subprocess.PIPE, text=True)
-        self.addCleanup(lambda: (helper.stdin.close(), helper.wait(5)))
+        self.addCleanup(lambda: (helper.stdin.close(), helper.wait(5), helper.stdout.close()))
         return helper.stdout.readline().strip()
 
     def test_the_overlay_is_concealed_while_another_application_is_in_front(self):
