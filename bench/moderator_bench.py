@@ -1,106 +1,94 @@
 """Press to player card on the real program (the test build) under Xvfb with openbox: from
-the capture shortcut's press (xdotool, its own start included) to the overlay's player
-card painted, with verification on against the fake game-platform hosts on 127.0.0.1 and
-warm caches (the first capture loads the models and fills the look-up caches; it is not
-counted). "Painted" is the first timer turn after the animation frame in which the card's
-name first stands in the page. Presses are 2.6 s apart, as the repeat guard allows.
+the capture shortcut's key event (on the X server's clock, pressed through XTEST by the
+benchmark itself) to the overlay's player card painted, with verification on against the
+fake game-platform hosts on 127.0.0.1 and warm caches (the first capture loads the models
+and fills the look-up caches; it is not counted). Each figure comes with its ratio to the
+reading alone (build/bench/read_names on the same pixels and processors, measured in the
+same run), and the program's processor time per capture by process and thread. Presses
+are 2.6 s apart, as the repeat guard allows.
 
-    /usr/bin/python3 bench/moderator_bench.py        (SAMPLES=8 by default)
-    CPUS=0,1 /usr/bin/python3 bench/moderator_bench.py   (the program on those processors only)
+    /usr/bin/python3 bench/moderator_bench.py            (SAMPLES=8 by default)
+    CPUS=0,1 /usr/bin/python3 bench/moderator_bench.py   (program and reading on those processors)
+    COMPOSITING=on|off ...                                 (force the pages' compositing either way)
 """
 
 import json
 import os
-import statistics
 import subprocess
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
-from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from bench_support import CPUS, ReadingAlone, grab_region, load, pinned_binary, ratio  # noqa: E402
+from capture_timing import CaptureTimer  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary  # noqa: E402
 from fake_network import FakeNetwork  # noqa: E402
 from moderator_world import NAME, Scene, route_player  # noqa: E402
+from process_times import format_profile, profile_json  # noqa: E402
 
 SAMPLES = int(os.environ.get("SAMPLES", "8"))
-CPUS = os.environ.get("CPUS")
-SPACING_S = 2.6
-
-# Every new player card: the wall-clock time after the frame that first shows it.
-WATCH_CARDS = """
-if (!window.__cardPainted) {
-  window.__cardPainted = [];
-  const isCard = (node) => node.nodeType === 1 &&
-    (node.matches('[title="Copy username"]') || node.querySelector('[title="Copy username"]'));
-  new MutationObserver((changes) => {
-    if (!changes.some((change) => [...change.addedNodes].some(isCard))) return;
-    requestAnimationFrame(() => setTimeout(() => window.__cardPainted.push(Date.now()), 0));
-  }).observe(document.body, {subtree: true, childList: true});
-  window.__stages = [];
-  await window.__TAVRIN__.listen('lumiro://overlay-state',
-                                 (event) => window.__stages.push([event.payload.stage, Date.now()]));
-}
-return true;
-"""
+COMPOSITING = os.environ.get("COMPOSITING")
 
 
 def main():
     session = DesktopSession()
-    network = scene = app = None
+    network = scene = app = timer = None
     try:
         network = FakeNetwork(os.path.join(session.root, "network"))
         route_player(network.platform)
-        binary = default_binary()
-        if CPUS:
-            binary = os.path.join(session.root, "tavrin-on-cpus")
-            with open(binary, "w") as f:
-                f.write(f"#!/bin/sh\nexec taskset -c {CPUS} {default_binary()} \"$@\"\n")
-            os.chmod(binary, 0o755)
-        app = Tavrin(session, binary, network=network.file).start()
-        app.wait_loaded("main")
-        app.wait_loaded("overlay")
         scene = Scene(session)
         scene.show()
         x, y = scene.name_point
         subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=session.env, check=True)
-        app.eval(WATCH_CARDS, "overlay")
-        press_to_card, recognition, to_capturing, capturing_to_done, done_to_painted = [], [], [], [], []
-        for sample in range(SAMPLES + 1):
-            seen = len(app.eval("return window.__cardPainted;", "overlay"))
-            started = time.monotonic()
-            pressed_ms = time.time() * 1000
-            subprocess.run(["xdotool", "key", "ctrl+shift+x"], env=session.env, check=True)
-            painted = wait_until(lambda: (p := app.eval("return window.__cardPainted;", "overlay")) and
-                                 len(p) > seen and p[seen], 30, step=0.005, what="the player card")
-            state = app.invoke("overlay_state", label="overlay")["value"]
-            if state.get("stage") != "done" or state["candidate"]["username"] != NAME or not state["user"]:
-                raise RuntimeError(f"the capture did not find the verified player: {state}")
-            if sample > 0:
-                press_to_card.append(painted - pressed_ms)
-                recognition.append(state["elapsedMs"])
-                stages = app.eval("return window.__stages.splice(0);", "overlay")
-                first = {name: at for name, at in reversed(stages)}
-                to_capturing.append(first["capturing"] - pressed_ms)
-                capturing_to_done.append(first["done"] - first["capturing"])
-                done_to_painted.append(painted - first["done"])
-            else:
-                app.eval("window.__stages.splice(0); return true;", "overlay")
-            subprocess.run(["xdotool", "key", "Escape"], env=session.env, check=True)
-            wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
-            time.sleep(max(0.0, SPACING_S - (time.monotonic() - started)))
+        alone = ReadingAlone(grab_region(session.env, x, y, session.root)).run(SAMPLES * 2)
+        load_before = load()
+
+        app = Tavrin(session, pinned_binary(session.root, default_binary()), network=network.file)
+        if COMPOSITING:
+            app.env["TAVRIN_TEST_COMPOSITING"] = COMPOSITING
+        app.start()
+        app.wait_loaded("main")
+        app.wait_loaded("overlay")
+        # The main window opened over the scene: bring the scene to the front again.
+        scene_window = subprocess.run(["xdotool", "search", "--name", "^scene$"], env=session.env,
+                                      capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", scene_window], env=session.env, capture_output=True,
+                       timeout=10)
+        timer = CaptureTimer(session, app)
+        timer.capture(counted=False)
+        for _ in range(SAMPLES):
+            timer.capture()
         lookups = [r for r in network.platform.requests() if r["path"] == "/v1/usernames/users"]
+        for sample in timer.samples:
+            if sample.get("stage") != "done" or sample.get("candidate") != NAME or not sample.get("user"):
+                raise RuntimeError(f"a capture did not find the verified player: {sample}")
+        app.stop()
+        app = None
+        alone.run(SAMPLES * 2)
+
+        figures = timer.figures()
+        reading = alone.median_ms()
         print(json.dumps({
-            "samples": len(press_to_card),
             "cpus": CPUS or "all",
-            "pressToCardMedianMs": round(statistics.median(press_to_card), 1),
-            "pressToCardMinMs": round(min(press_to_card), 1),
-            "pressToCardMaxMs": round(max(press_to_card), 1),
-            "pressToCapturingStageMedianMs": round(statistics.median(to_capturing), 1),
-            "capturingToDoneStageMedianMs": round(statistics.median(capturing_to_done), 1),
-            "doneStageToCardPaintedMedianMs": round(statistics.median(done_to_painted), 1),
-            "recognitionElapsedMedianMs": statistics.median(recognition),
+            "compositing": COMPOSITING or "by machine",
+            "load": {"before": load_before, "after": load()},
+            **figures,
+            "readingAloneMs": round(reading, 1),
+            "readingAloneProcessorMs": alone.median_cpu_ms(),
+            "ratioToReadingAlone": {
+                "recognition": ratio(figures["recognitionElapsedMs"], reading),
+                "pressToDone": ratio(figures["pressToDoneMs"], reading),
+                "pressToCardPainted": ratio(figures["pressToCardPaintedMs"], reading),
+                "pressToOverlayShown": ratio(figures["pressToOverlayShownMs"], reading),
+            },
             "nameLookupsSent": len(lookups),
-        }))
+            "processorTimePerCapture": profile_json(timer.times, per_unit=len(timer.samples)),
+        }, indent=2))
+        print(format_profile(timer.times, per_unit=len(timer.samples), unit=" per capture"), file=sys.stderr)
     finally:
+        if timer:
+            timer.close()
         for stop in (app and app.stop, scene and scene.close, network and network.stop, session.close):
             if stop:
                 stop()

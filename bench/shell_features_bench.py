@@ -1,27 +1,38 @@
-"""Capture shortcut latency on the real program under Xvfb with openbox: from the key
-press (xdotool, its own start included) to the overlay shown with the "capturing" stage,
-and to the "done" stage on a three-line picture with verification off (no network).
-Prints the median and the spread of each. Presses are 0.8 s apart and at most 8 per
-20 s, as the repeat guard allows."""
+"""Capture shortcut latency on the real program under Xvfb with openbox, on a three-line
+picture with verification off (no network): from the key event (on the X server's clock,
+pressed through XTEST by the benchmark itself) to the overlay shown, to the "done" stage
+and to the player card painted, and the reading's own time inside the program, each with
+its ratio to the reading alone (build/bench/read_names on the same pixels and processors,
+measured in the same run). Prints the program's processor time per capture by process
+and thread. Presses are 2.6 s apart, as the repeat guard allows.
+
+    /usr/bin/python3 bench/shell_features_bench.py            (SAMPLES=8 by default)
+    CPUS=0,1 /usr/bin/python3 bench/shell_features_bench.py   (program and reading on those processors)
+    COMPOSITING=on|off ...                                      (force the pages' compositing either way)
+"""
 
 import json
 import os
-import statistics
 import subprocess
 import sys
-import time
 
-sys.path.insert(0, os.path.join(os.path.dirname(__file__), "..", "tests", "e2e"))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+from bench_support import CPUS, ReadingAlone, grab_region, load, pinned_binary, ratio  # noqa: E402
+from capture_timing import CaptureTimer  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+from process_times import format_profile, profile_json  # noqa: E402
 from shell_features_e2e import SETTINGS  # noqa: E402
 
-BINARY = default_binary()
 SAMPLES = int(os.environ.get("SAMPLES", "8"))
+COMPOSITING = os.environ.get("COMPOSITING")
+POINT = (1600, 172)
 
 
 def main():
     session = DesktopSession()
-    app = None
+    app = timer = viewer = None
     try:
         picture = os.path.join(session.root, "three-lines.png")
         subprocess.run(["/usr/bin/convert", "-size", "300x100", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "18",
@@ -29,45 +40,56 @@ def main():
                         "-annotate", "+20+84", "Medic_Lou", picture], check=True, timeout=30)
         viewer = subprocess.Popen(["/usr/bin/display", "-geometry", "+1500+100", "-title", "--", picture],
                                   env=session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        app = Tavrin(session, BINARY, settings=SETTINGS).start()
-        app.wait_loaded("main")
-        app.wait_loaded("overlay")
         wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^--$"], env=session.env,
                                           capture_output=True, text=True).stdout.strip(), 20, what="the picture")
-        subprocess.run(["xdotool", "mousemove", "1600", "172"], env=session.env, check=True)
+        subprocess.run(["xdotool", "mousemove", *map(str, POINT)], env=session.env, check=True)
+        alone = ReadingAlone(grab_region(session.env, *POINT, session.root)).run(SAMPLES * 2)
+        load_before = load()
+
+        app = Tavrin(session, pinned_binary(session.root, default_binary()), settings=SETTINGS)
+        if COMPOSITING:
+            app.env["TAVRIN_TEST_COMPOSITING"] = COMPOSITING
+        app.start()
+        app.wait_loaded("main")
+        app.wait_loaded("overlay")
+        timer = CaptureTimer(session, app)
         # The picture stands clear of the main window. The first capture loads the models;
         # it is not counted.
-        shown, done, recognised = [], [], []
-        for sample in range(SAMPLES + 1):
-            start = time.perf_counter()
-            subprocess.run(["xdotool", "key", "ctrl+shift+x"], env=session.env, check=True)
-            wait_until(lambda: app.geometry("overlay")["visible"] and
-                       (app.invoke("overlay_state", label="overlay")["value"] or {}).get("stage") in
-                       ("capturing", "analyzing", "done", "error"), 10, step=0.001, what="the overlay")
-            t_shown = time.perf_counter() - start
-            state = wait_until(lambda: (s := app.invoke("overlay_state", label="overlay")["value"]) and
-                               s["stage"] in ("done", "error") and s, 60, step=0.002, what="the result")
-            t_done = time.perf_counter() - start
-            if sample > 0:
-                shown.append(t_shown * 1000)
-                done.append(t_done * 1000)
-                if state["stage"] == "done":
-                    recognised.append(state["elapsedMs"])
-            subprocess.run(["xdotool", "key", "Escape"], env=session.env, check=True)
-            wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
-            time.sleep(max(0.0, 2.6 - (time.perf_counter() - start)))
+        timer.capture(counted=False)
+        for _ in range(SAMPLES):
+            timer.capture()
+        app.stop()
+        app = None
+        alone.run(SAMPLES * 2)
+
+        figures = timer.figures()
+        reading = alone.median_ms()
+        read = next((s["candidate"] for s in timer.samples if s.get("candidate")), None)
         report = {
-            "samples": len(shown),
-            "press_to_overlay_shown_ms": {"median": statistics.median(shown), "min": min(shown), "max": max(shown)},
-            "press_to_done_ms": {"median": statistics.median(done), "min": min(done), "max": max(done)},
-            "recognition_elapsed_ms_median": statistics.median(recognised) if recognised else None,
-            "read": state.get("candidate", {}).get("username"),
+            "cpus": CPUS or "all",
+            "compositing": COMPOSITING or "by machine",
+            "load": {"before": load_before, "after": load()},
+            **figures,
+            "readingAloneMs": round(reading, 1),
+            "readingAloneProcessorMs": alone.median_cpu_ms(),
+            "ratioToReadingAlone": {
+                "recognition": ratio(figures["recognitionElapsedMs"], reading),
+                "pressToDone": ratio(figures["pressToDoneMs"], reading),
+                "pressToCardPainted": ratio(figures["pressToCardPaintedMs"], reading),
+                "pressToOverlayShown": ratio(figures["pressToOverlayShownMs"], reading),
+            },
+            "read": read,
+            "processorTimePerCapture": profile_json(timer.times, per_unit=len(timer.samples)),
         }
         print(json.dumps(report, indent=2))
+        print(format_profile(timer.times, per_unit=len(timer.samples), unit=" per capture"), file=sys.stderr)
     finally:
+        if timer:
+            timer.close()
         if app:
             app.stop()
-        viewer.terminate()
+        if viewer:
+            viewer.terminate()
         session.close()
 
 

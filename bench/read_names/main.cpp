@@ -8,7 +8,9 @@
 // roster matching, no network. One JSON line per picture, then a summary line. --repeat
 // reads every picture N times (the timings of all reads count; the line shows the last).
 // "cpuMs" is the reading thread's processor time, the cost of a read on an idle
-// processor when --threads 1 keeps the whole read on that thread.
+// processor when --threads 1 keeps the whole read on that thread; "processCpuMs" that of
+// the whole process (the runtime's workers included). With --repeat, "allMs" and
+// "allProcessCpuMs" hold every read's figures.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -101,6 +103,12 @@ double percentile(std::vector<double> values, double fraction) {
   return values[below] + (values[above] - values[below]) * (rank - static_cast<double>(below));
 }
 
+double process_cpu_ms() {
+  timespec now{};
+  clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+  return static_cast<double>(now.tv_sec) * 1000.0 + static_cast<double>(now.tv_nsec) / 1e6;
+}
+
 double peak_rss_mib() {
   rusage usage{};
   getrusage(RUSAGE_SELF, &usage);
@@ -150,13 +158,20 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
   Result<paddle::RegionReading> reading = fail(AppError::runtime("not read"));
   double ms = 0.0;
   double cpu_ms = 0.0;
+  double process_ms = 0.0;
+  nlohmann::ordered_json all_ms = nlohmann::ordered_json::array();
+  nlohmann::ordered_json all_process_ms = nlohmann::ordered_json::array();
   for (int i = 0; i < repeat; ++i) {
     const auto start = Clock::now();
     const double cpu_start = thread_cpu_ms();
+    const double process_start = process_cpu_ms();
     reading = paddle::read_region(engine, *image, at, roster);
     ms = milliseconds_since(start);
     cpu_ms = thread_cpu_ms() - cpu_start;
+    process_ms = process_cpu_ms() - process_start;
     outcome.ms.push_back(ms);
+    all_ms.push_back(one_decimal(ms));
+    all_process_ms.push_back(one_decimal(process_ms));
   }
 
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
@@ -171,6 +186,11 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
   out["ok"] = outcome.ok;
   out["ms"] = one_decimal(ms);
   out["cpuMs"] = one_decimal(cpu_ms);
+  out["processCpuMs"] = one_decimal(process_ms);
+  if (repeat > 1) {
+    out["allMs"] = std::move(all_ms);
+    out["allProcessCpuMs"] = std::move(all_process_ms);
+  }
   if (!reading) out["error"] = reading.error().display();
   std::cout << out.dump() << "\n";
   return outcome;

@@ -119,6 +119,17 @@ platform::NetworkRoutes network_routes() {
   return {};
 }
 
+// The benchmarks measure both ways of drawing the pages on one machine.
+CompositingRequest compositing_request() {
+#if TAVRIN_TEST_BUILD
+  if (const char* forced = std::getenv("TAVRIN_TEST_COMPOSITING")) {
+    if (std::string_view(forced) == "on") return CompositingRequest::Accelerated;
+    if (std::string_view(forced) == "off") return CompositingRequest::Off;
+  }
+#endif
+  return CompositingRequest::ByMachine;
+}
+
 Result<void> start_presence(App& app) {
   auto connection = std::make_unique<discord_ipc::DiscordConnection>(
       std::make_unique<UnixSocketConnector>(discord_socket_folders()), static_cast<std::int64_t>(getpid()));
@@ -173,8 +184,9 @@ int run(int argc, char** argv) {
   auto data_folder = folders.local_data();
   if (!data_folder) stop_start(data_folder.error());
   auto icon = platform::find_embedded_file("__icons__/icon.png");
-  auto desktop_made = GtkDesktop::create({*data_folder / config.identity.identifier, config.content_security_policy,
-                                          config.development_url, icon ? *icon : std::string_view()});
+  auto desktop_made =
+      GtkDesktop::create({*data_folder / config.identity.identifier, config.content_security_policy,
+                          config.development_url, icon ? *icon : std::string_view(), compositing_request()});
   if (!desktop_made) stop_start(desktop_made.error());
   GtkDesktop& desktop = **desktop_made;
 

@@ -40,6 +40,26 @@ return {once: settled.filter((n) => n === 1).length, misrouted};
 """
 
 
+def has_gpu():
+    return os.path.isdir("/dev/dri") and any(name.startswith("renderD") for name in os.listdir("/dev/dri"))
+
+
+def thread_names(pid):
+    """Names of every thread of a process and of the processes it started."""
+    names, pending = [], [pid]
+    while pending:
+        current = pending.pop()
+        for tid in os.listdir(f"/proc/{current}/task"):
+            try:
+                with open(f"/proc/{current}/task/{tid}/comm") as f:
+                    names.append(f.read().strip())
+                with open(f"/proc/{current}/task/{tid}/children") as f:
+                    pending.extend(int(child) for child in f.read().split())
+            except OSError:  # the thread ended meanwhile
+                pass
+    return names
+
+
 def read_xwd(path):
     """Width, height, bytes per line and the pixel bytes (B, G, R, X) of an xwd dump."""
     with open(path, "rb") as f:
@@ -129,6 +149,16 @@ class ShellTest(unittest.TestCase):
         self.assertEqual((r, g, b), (255, 0, 255))
         outside = pixels[10 * stride + 10 * 4: 10 * stride + 10 * 4 + 3]
         self.assertNotEqual(tuple(outside), (255, 0, 255))
+
+    @unittest.skipIf(has_gpu(), "this machine has a GPU: the pages composite through it")
+    def test_without_a_gpu_the_pages_paint_without_opengl(self):
+        # Mesa's software OpenGL would composite every frame on the processor.
+        app = self.start()
+        wait_until(lambda: app.geometry()["visible"], 10, what="the main window")
+        app.eval("await new Promise(r => requestAnimationFrame(() => requestAnimationFrame(r)));"
+                 "await new Promise(r => setTimeout(r, 300));")
+        self.assertEqual([name for name in thread_names(app.process.pid) if name.startswith(("llvmpipe", "SkiaGPU"))],
+                         [])
 
     def test_commands_answer_with_the_exact_texts(self):
         app = self.start()

@@ -6,6 +6,8 @@
 #include <webkit2/webkit2.h>
 
 #include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -62,6 +64,7 @@ class GtkWebWindow;
 struct GtkDesktop::Impl {
   DesktopOptions options;
   std::thread::id main_thread = std::this_thread::get_id();
+  Compositing compositing = Compositing::Accelerated;
   GObjectHandle<WebKitWebContext> context;
   std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows;
   PageCallHandler page_call;
@@ -125,6 +128,10 @@ class GtkWebWindow final : public Window {
     webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
     webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // Also for a decision that came too late for the environment.
+    if (desktop_.compositing == Compositing::Off) {
+      webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    }
     if (spec_.transparent) {
       GdkRGBA clear{0, 0, 0, 0};
       webkit_web_view_set_background_color(view_, &clear);
@@ -259,6 +266,10 @@ class GtkWebWindow final : public Window {
 
   WebKitWebView* view() const { return view_; }
   bool loaded() const { return loaded_; }
+  unsigned long x11_id() const {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    return gdk_window ? gdk_x11_window_get_xid(gdk_window) : 0;
+  }
 
  private:
   static guint32 current_time() {
@@ -435,11 +446,21 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   // Screen captures, the probe and the focus watcher open X connections of their own on
   // other threads; Xlib must be told before its first call in the process.
   XInitThreads();
+  // Asking a GPU's driver takes a while: it runs while GTK starts.
+  std::shared_future<Compositing> compositing = choose_compositing(options.compositing);
+  if (compositing.wait_for(std::chrono::seconds(0)) == std::future_status::ready &&
+      compositing.get() == Compositing::Off) {
+    // Read by the web engine in this process and inherited by its web processes: neither
+    // then loads OpenGL at all. Set while this is still the only thread.
+    setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", /*overwrite=*/0);
+  }
   gdk_set_allowed_backends("x11");
   if (!gtk_init_check(nullptr, nullptr)) return fail(AppError::runtime("no X11 display to open windows on"));
 
   auto impl = std::make_unique<Impl>();
   impl->options = std::move(options);
+  // Before the web engine makes displays of its own.
+  impl->compositing = compositing.get();
   std::string data = (impl->options.data_folder / "webview").string();
   std::string cache = (impl->options.data_folder / "webview-cache").string();
   GObjectHandle<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
@@ -550,6 +571,11 @@ void GtkDesktop::evaluate_in_page(std::string_view label, std::string body, std:
 bool GtkDesktop::page_loaded(std::string_view label) {
   auto found = impl_->windows.find(label);
   return found != impl_->windows.end() && found->second->loaded();
+}
+
+unsigned long GtkDesktop::x11_window_id(std::string_view label) {
+  auto found = impl_->windows.find(label);
+  return found == impl_->windows.end() ? 0 : found->second->x11_id();
 }
 
 }  // namespace tavrin::platform::linux_desktop

@@ -17,6 +17,7 @@
 #include "commands/reply.h"
 #include "error/app_error.h"
 #include "platform/event_emitter.h"
+#include "platform/linux/compositing_choice.h"
 #include "platform/window_host.h"
 
 namespace tavrin::platform::linux_desktop {
@@ -29,6 +30,7 @@ struct DesktopOptions {
   std::string development_url;
   // PNG of the default window icon.
   std::string_view window_icon_png;
+  CompositingRequest compositing = CompositingRequest::ByMachine;
 };
 
 // One page call: the calling window's label, the command and its arguments.
@@ -56,6 +58,8 @@ class GtkDesktop final : public WindowHost, public EventEmitter {
   // JSON result (or an error text); tells whether a window's page has finished loading.
   void evaluate_in_page(std::string_view label, std::string body, std::function<void(bool ok, std::string)> done);
   bool page_loaded(std::string_view label);
+  // Test builds: the X window of a window, 0 while it has none.
+  unsigned long x11_window_id(std::string_view label);
 
   struct Impl;
 

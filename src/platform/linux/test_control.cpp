@@ -51,7 +51,8 @@ json answer_on_main(GtkDesktop& desktop, const json& request) {
                                         {"y", position ? position->y : 0},
                                         {"width", size ? size->width : 0},
                                         {"height", size ? size->height : 0},
-                                        {"visible", visible && *visible}}}});
+                                        {"visible", visible && *visible},
+                                        {"xid", desktop.x11_window_id(label)}}}});
     }
     answered->set_value(json{{"ok", false}, {"value", "unknown op"}});
   });
