@@ -4,7 +4,7 @@
 
 namespace tavrin {
 
-void on_main_window_event(App& app, platform::WindowEvent event) {
+void on_main_window_event(App& app, platform::WindowEvent event, const std::function<bool()>& tray_icon_shown) {
   if (event != platform::WindowEvent::CloseRequested) return;
   auto state = app.states().get<AppState>();
   bool close_to_tray = state ? state->settings().behaviour.close_to_tray : default_settings().behaviour.close_to_tray;
@@ -12,7 +12,17 @@ void on_main_window_event(App& app, platform::WindowEvent event) {
     app.windows().exit(0);
     return;
   }
-  if (auto* main = app.windows().window("main")) (void)main->hide();
+  auto* main = app.windows().window("main");
+  if (!main) return;
+  if (tray_icon_shown && tray_icon_shown()) {
+    (void)main->hide();
+    return;
+  }
+  if (main->can_minimize()) {
+    (void)main->minimize();
+    return;
+  }
+  app.windows().exit(0);
 }
 
 void show_main_window(App& app) {

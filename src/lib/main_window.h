@@ -3,6 +3,7 @@
 // and what a second launch of the program does in the running one.
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,12 @@
 
 namespace tavrin {
 
-// A close request hides the window when closeToTray is on and exits with code 0 when it
-// is off; every other event is ignored. Window failures are dropped.
-void on_main_window_event(App& app, platform::WindowEvent event);
+// A close request exits with code 0 when closeToTray is off. When it is on, it hides the
+// window while a tray host shows the tray icon; without one a hidden window could not
+// be reached again, so the window is minimised where the window manager can, and the
+// program exits with code 0 where it cannot. Every other event is ignored. Window
+// failures are dropped.
+void on_main_window_event(App& app, platform::WindowEvent event, const std::function<bool()>& tray_icon_shown);
 
 // Shows, unminimises and focuses "main", each step tried even when one before failed.
 void show_main_window(App& app);

@@ -41,6 +41,7 @@
 #include "platform/linux/x11_screen_source.h"
 #include "platform/embedded_files.h"
 #include "platform/linux/curl_page_http.h"
+#include "platform/linux/gdk_monitor_scales.h"
 #include "platform/linux/gio_url_opener.h"
 #include "platform/linux/gtk_clipboard.h"
 #include "platform/linux/gtk_desktop.h"
@@ -168,6 +169,8 @@ SetupParts setup_parts(const XdgFolders& folders) {
 }  // namespace
 
 int run(int argc, char** argv) {
+  // Environment changes are made here, before any other thread may read the environment.
+  paddle::turn_off_runtime_telemetry();
   runtime::install_panic_hook();
   diagnostics::install_logger(diagnostics::Level::Info, diagnostics::log_sink);
   // libcurl's global set-up is not thread-safe: it runs before any thread starts.
@@ -184,9 +187,12 @@ int run(int argc, char** argv) {
   auto data_folder = folders.local_data();
   if (!data_folder) stop_start(data_folder.error());
   auto icon = platform::find_embedded_file("__icons__/icon.png");
-  auto desktop_made =
-      GtkDesktop::create({*data_folder / config.identity.identifier, config.content_security_policy,
-                          config.development_url, icon ? *icon : std::string_view(), compositing_request()});
+  DesktopOptions desktop_options{*data_folder / config.identity.identifier, config.content_security_policy,
+                                 config.development_url, icon ? *icon : std::string_view(), compositing_request()};
+#if TAVRIN_TEST_BUILD
+  desktop_options.remote_inspector = RemoteInspector::FromEnvironment;
+#endif
+  auto desktop_made = GtkDesktop::create(std::move(desktop_options));
   if (!desktop_made) stop_start(desktop_made.error());
   GtkDesktop& desktop = **desktop_made;
 
@@ -239,7 +245,8 @@ int run(int argc, char** argv) {
 
   // The desktop features: shortcuts, overlay, tray panel, focus watcher, probe and the
   // capture road's desktop side.
-  X11ScreenSource screen;
+  GdkMonitorScales scales;
+  X11ScreenSource screen({}, [&scales](const Rect& bounds) { return scales.scale_of(bounds); });
   auto shortcuts = X11GlobalShortcuts::open();
   if (!shortcuts) stop_start(shortcuts.error());
   GlibMainLoopTimers timers;

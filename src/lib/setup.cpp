@@ -41,7 +41,9 @@ Result<void> setup(App& app, const SetupParts& parts) {
   }
 
   if (auto* main = app.windows().window("main")) {
-    main->on_event([&app](platform::WindowEvent event) { on_main_window_event(app, event); });
+    main->on_event([&app, tray_icon_shown = parts.tray_icon_shown](platform::WindowEvent event) {
+      on_main_window_event(app, event, tray_icon_shown);
+    });
   }
 
   if (auto tray = run_part(parts.create_tray_icon, app); !tray) return tray;

@@ -29,6 +29,8 @@ struct SetupParts {
   // Registers the deep-link schemes for the user; a failure is only logged.
   std::function<Result<void>(App&)> register_schemes;
   std::function<Result<void>(App&)> create_tray_icon;
+  // Whether a tray host shows the tray icon now; the main window's close request asks.
+  std::function<bool()> tray_icon_shown;
   std::function<Result<void>(App&)> create_panel_window;
   std::function<Result<void>(App&)> create_overlay_window;
   std::function<void(App&)> register_global_shortcuts;

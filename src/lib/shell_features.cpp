@@ -75,10 +75,17 @@ ShellFeatures::ShellFeatures(App& app, ShellFeaturePlatform platform)
     : app_(app),
       platform_(std::move(platform)),
       main_(app.windows()),
+      close_keys_(platform_.shortcuts),
       probe_(std::make_shared<system::Probe>(platform_.screen, platform_.processes)),
-      capture_shell_(std::make_unique<overlay::DesktopCaptureShell>(overlay::DesktopParts{
-          main_, app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
-          platform_.foreground, control_, *probe_})) {}
+      capture_shell_(std::make_unique<overlay::DesktopCaptureShell>(
+          overlay::DesktopParts{main_, app.events(), app.clipboard(), platform_.timers, platform_.screen,
+                                platform_.pointer, platform_.foreground, control_, *probe_, [this](bool shown) {
+                                  if (shown) {
+                                    close_keys_.overlay_shown();
+                                  } else {
+                                    close_keys_.overlay_hidden();
+                                  }
+                                }})) {}
 
 AppState& ShellFeatures::state() { return *app_.states().get<AppState>(); }
 
@@ -95,6 +102,7 @@ void ShellFeatures::add_setup_parts(SetupParts& parts) {
     tray_icon_ = std::move(*icon);
     return {};
   };
+  parts.tray_icon_shown = [this] { return tray_icon_ && tray_icon_->shown(); };
   parts.create_panel_window = [this](App&) { return create_panel_window(); };
   parts.create_overlay_window = [this](App&) -> Result<void> {
     auto window = capture_shell_->overlay_window();
@@ -175,9 +183,12 @@ void ShellFeatures::request_capture() { pipeline::request_capture(capture_contex
 std::vector<std::string> ShellFeatures::register_global_shortcuts() {
   shortcuts::ShortcutEffects effects{[this] { request_capture(); }, [this] { hide_overlay(); }, &app_.clipboard()};
   return main_.call([&] {
-    return shortcuts::register_global_shortcuts(state(), platform_.shortcuts, [this, effects](shortcuts::ShortcutAction action) {
-      shortcuts::on_global_shortcut(action, platform::KeyState::Pressed, state(), effects);
-    });
+    return shortcuts::register_global_shortcuts(
+        state(), platform_.shortcuts,
+        [this, effects](shortcuts::ShortcutAction action) {
+          shortcuts::on_global_shortcut(action, platform::KeyState::Pressed, state(), effects);
+        },
+        &close_keys_);
   });
 }
 

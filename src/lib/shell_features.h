@@ -17,6 +17,7 @@
 #include "pipeline/capture_context.h"
 #include "platform/global_shortcuts.h"
 #include "platform/tray_icon.h"
+#include "shortcuts/close_overlay_keys.h"
 #include "state/app_state.h"
 #include "system/probe.h"
 #include "tray/panel_control.h"
@@ -72,6 +73,7 @@ class ShellFeatures {
   App& app_;
   ShellFeaturePlatform platform_;
   overlay::MainThreadCaller main_;
+  shortcuts::CloseOverlayKeys close_keys_;
   overlay::OverlayControl control_;
   tray::PanelControl panel_;
   std::shared_ptr<system::Probe> probe_;

@@ -94,7 +94,11 @@ Result<pipeline::WindowPosition> DesktopOverlayWindow::outer_position() {
 }
 
 Result<void> DesktopOverlayWindow::show() {
-  return main_.call([&] { return window_.show(); });
+  return main_.call([&]() -> Result<void> {
+    auto shown = window_.show();
+    if (shown && shown_) shown_();
+    return shown;
+  });
 }
 
 Result<void> DesktopOverlayWindow::set_focus() {
@@ -153,7 +157,9 @@ Result<pipeline::OverlayWindow*> DesktopCaptureShell::overlay_window() {
     return *built;
   });
   if (!window) return fail(window.error());
-  overlay_ = std::make_unique<DesktopOverlayWindow>(parts_.main, **window, parts_.screen);
+  overlay_ = std::make_unique<DesktopOverlayWindow>(parts_.main, **window, parts_.screen, [this] {
+    if (parts_.overlay_visibility_changed) parts_.overlay_visibility_changed(true);
+  });
   return overlay_.get();
 }
 
@@ -175,6 +181,7 @@ void DesktopCaptureShell::hide_overlay() {
   parts_.control.advance_generation();
   parts_.main.call([&] {
     if (auto* window = parts_.main.host().window(overlay_label)) (void)window->hide();
+    if (parts_.overlay_visibility_changed) parts_.overlay_visibility_changed(false);
   });
   parts_.control.set_left_panel(false);
 }

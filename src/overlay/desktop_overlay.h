@@ -3,6 +3,7 @@
 // window built hidden, its stages delivered to its page, hiding and the auto-hide on the
 // main loop, the display under a point, the cursor, the clipboard and the window in front.
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -33,8 +34,9 @@ Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& scre
 // carries out moves later, and a read-back in between would see the old place.
 class DesktopOverlayWindow final : public pipeline::OverlayWindow, public ResizableOverlay {
  public:
-  DesktopOverlayWindow(MainThreadCaller& main, platform::Window& window, const platform::ScreenSource& screen)
-      : main_(main), window_(window), screen_(screen) {}
+  DesktopOverlayWindow(MainThreadCaller& main, platform::Window& window, const platform::ScreenSource& screen,
+                       std::function<void()> shown)
+      : main_(main), window_(window), screen_(screen), shown_(std::move(shown)) {}
 
   Result<bool> is_visible() override;
   Result<void> set_size(double width, double height) override;
@@ -54,6 +56,8 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
   MainThreadCaller& main_;
   platform::Window& window_;
   const platform::ScreenSource& screen_;
+  // Told on the main thread once the window was shown.
+  std::function<void()> shown_;
   std::mutex mutex_;
   std::optional<pipeline::WindowPosition> requested_position_;
   std::optional<pipeline::WindowSize> requested_size_;
@@ -69,6 +73,8 @@ struct DesktopParts {
   platform::ForegroundWindowQuery& foreground;
   OverlayControl& control;
   system::Probe& probe;
+  // Told on the main thread after the overlay was shown (true) or hidden (false).
+  std::function<void(bool shown)> overlay_visibility_changed;
 };
 
 class DesktopCaptureShell final : public pipeline::CaptureShell {

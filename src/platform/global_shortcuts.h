@@ -18,6 +18,8 @@ class GlobalShortcuts {
   virtual ~GlobalShortcuts() = default;
   // Gives back every hot key held so far.
   virtual void unregister_all() = 0;
+  // Gives back one hot key; nothing happens when it is not held.
+  virtual void unregister_hotkey(const HotKey& hotkey) = 0;
   // Takes the hot key system-wide. Fails (Runtime, with the system's reason) when the key
   // has no code on this keyboard or another program holds the combination. Holding the
   // keys down gives one press.

@@ -20,6 +20,8 @@ using TrayClickHandler = std::function<void(const TrayIconClick&)>;
 class TrayIcon {
  public:
   virtual ~TrayIcon() = default;
+  // Whether a tray host shows the icon now (main thread).
+  virtual bool shown() const = 0;
 };
 
 }  // namespace tavrin::platform

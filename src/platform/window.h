@@ -66,6 +66,8 @@ class Window {
   virtual Result<bool> is_maximized() const = 0;
   virtual Result<bool> is_minimized() const = 0;
   virtual Result<bool> is_focused() const = 0;
+  // Whether the window manager offers to minimise this window (none does without one).
+  virtual bool can_minimize() const = 0;
 
   virtual Result<void> set_size(LogicalSize size) = 0;
   virtual Result<void> set_position(PhysicalPosition position) = 0;

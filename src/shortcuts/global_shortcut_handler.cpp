@@ -11,9 +11,14 @@ constexpr std::string_view log_target = "jix_lumiro_lib::shortcuts";
 }  // namespace
 
 std::vector<std::string> register_global_shortcuts(AppState& state, platform::GlobalShortcuts& shortcuts,
-                                                   std::function<void(ShortcutAction)> on_press) {
+                                                   std::function<void(ShortcutAction)> on_press,
+                                                   CloseOverlayKeys* close_keys) {
   shortcuts.unregister_all();
-  if (!state.settings().behaviour.capture_enabled) return {};
+  std::vector<CloseOverlayKey> taken_close_keys;
+  if (!state.settings().behaviour.capture_enabled) {
+    if (close_keys) close_keys->adopt({});
+    return {};
+  }
 
   RegistrationTable table = build_registration_table(state.keybinds());
   std::vector<std::string> failures;
@@ -22,14 +27,18 @@ std::vector<std::string> register_global_shortcuts(AppState& state, platform::Gl
     failures.push_back(unparsed.combo);
   }
   for (const auto& entry : table.entries) {
-    auto registered = shortcuts.register_hotkey(entry.hotkey, [on_press, action = entry.action](platform::KeyState key) {
+    platform::GlobalShortcuts::Handler handler = [on_press, action = entry.action](platform::KeyState key) {
       if (key == platform::KeyState::Pressed && on_press) on_press(action);
-    });
+    };
+    auto registered = shortcuts.register_hotkey(entry.hotkey, handler);
     if (!registered) {
       diagnostics::warn(log_target, "could not register shortcut " + entry.combo + ": " + registered.error().display());
       failures.push_back(entry.combo);
+    } else if (entry.action == ShortcutAction::CloseOverlay) {
+      taken_close_keys.push_back({entry.hotkey, entry.combo, std::move(handler)});
     }
   }
+  if (close_keys) close_keys->adopt(std::move(taken_close_keys));
   return failures;
 }
 

@@ -8,6 +8,7 @@
 #include "ocr/candidate.h"
 #include "platform/clipboard.h"
 #include "platform/global_shortcuts.h"
+#include "shortcuts/close_overlay_keys.h"
 #include "shortcuts/shortcut_action.h"
 #include "state/app_state.h"
 
@@ -22,9 +23,13 @@ struct ShortcutEffects {
 
 // Gives back every hot key, then registers the bindings' set when capture is enabled.
 // Returns the combos, as written, that could not be parsed (binding order) and then
-// those that could not be registered; each is logged as a warning.
+// those that could not be registered; each is logged as a warning. The close-overlay
+// keys that were taken are handed to `close_keys`, which holds them only while the
+// overlay is up; they are taken here all the same, so that a combination another
+// program holds is reported.
 std::vector<std::string> register_global_shortcuts(AppState& state, platform::GlobalShortcuts& shortcuts,
-                                                   std::function<void(ShortcutAction)> on_press);
+                                                   std::function<void(ShortcutAction)> on_press,
+                                                   CloseOverlayKeys* close_keys = nullptr);
 
 // The handler of every registered hot key: presses only.
 void on_global_shortcut(ShortcutAction action, platform::KeyState key_state, AppState& state,

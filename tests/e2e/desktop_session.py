@@ -104,7 +104,7 @@ class DesktopSession:
 class Tavrin:
     """One program with its own folders; `call` talks to its test control socket."""
 
-    def __init__(self, session, binary=None, settings=None, network=None):
+    def __init__(self, session, binary=None, settings=None, network=None, env=None):
         binary = binary or default_binary()
         self.session = session
         self.binary = binary
@@ -123,16 +123,23 @@ class Tavrin:
                         XDG_RUNTIME_DIR=self.folders["runtime"], TAVRIN_TEST_CONTROL=self.control_path)
         if network:
             self.env["TAVRIN_TEST_NETWORK"] = network
+        self.env.update(env or {})
         self.stderr_path = os.path.join(self.home, "stderr.txt")
         self.process = None
         self.control = None
 
-    def start(self, *args):
-        """Starts the program (again, with the same folders, after it ended)."""
+    def launch(self, *args):
+        """Starts the program and returns at once; a program without the test control
+        socket (the released one) is started this way only."""
         if os.path.exists(self.control_path):
             os.unlink(self.control_path)
         with open(self.stderr_path, "ab") as stderr:
             self.process = subprocess.Popen([self.binary, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
+        return self
+
+    def start(self, *args):
+        """Starts the program (again, with the same folders, after it ended)."""
+        self.launch(*args)
         wait_until(lambda: os.path.exists(self.control_path) or self.process.poll() is not None, 20,
                    what="the test control socket")
         if self.process.poll() is not None:
@@ -195,6 +202,26 @@ class Tavrin:
             except subprocess.TimeoutExpired:
                 self.process.kill()
                 self.process.wait()
+
+    def descendants(self):
+        """The process ids of every process below the program, such as its web processes."""
+        parents = {}
+        for entry in os.listdir("/proc"):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f"/proc/{entry}/stat") as f:
+                    stat = f.read()
+            except OSError:
+                continue
+            parents[int(entry)] = int(stat[stat.rindex(")") + 2:].split()[1])
+        found, frontier = [], [self.process.pid]
+        while frontier:
+            parent = frontier.pop()
+            children = [pid for pid, ppid in parents.items() if ppid == parent]
+            found += children
+            frontier += children
+        return found
 
     def stderr(self):
         with open(self.stderr_path, "rb") as f:

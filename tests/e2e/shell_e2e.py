@@ -332,16 +332,6 @@ class ShellTest(unittest.TestCase):
         self.assertIn("rich presence unavailable: " + "\u00e9" * 256, [line["message"] for line in lines])
         self.assertLess(max(len(line["message"]) for line in lines), 1000)
 
-    def test_a_close_request_hides_the_window_with_close_to_tray_on(self):
-        app = self.start()
-        wait_until(lambda: app.geometry()["visible"], 10, what="the main window")
-        subprocess.run(["wmctrl", "-c", "Tavrin"], env=self.session.env, check=True, timeout=10)
-        wait_until(lambda: not app.geometry()["visible"], 10, what="the window to hide")
-        self.assertIsNone(app.process.poll())
-        # A second launch brings it back.
-        self.assertEqual(app.launch_again(), 0)
-        wait_until(lambda: app.geometry()["visible"], 10, what="the window to come back")
-
     def test_a_close_request_exits_with_close_to_tray_off(self):
         # settings.json is read whole or not at all: start from the defaults the program reports.
         first = self.start()

@@ -95,6 +95,10 @@ class ShellFeaturesTest(unittest.TestCase):
         state = app.invoke("overlay_state", label="overlay")["value"]
         self.assertEqual(state["stage"], "done", state)
         self.assertEqual(state["candidate"]["username"], NAME)
+        # The reading ran the inference runtime, whose telemetry client would have left its
+        # device id and queue of events in the user's cache folder by now.
+        for cache in (os.path.join(app.folders["home"], ".cache"), app.folders["cache"]):
+            self.assertFalse(os.path.exists(os.path.join(cache, "Microsoft")), cache)
         shot = os.path.join(self.session.root, "overlay-done.png")
         self.run_x("/usr/bin/import", "-window", "root", shot)
 
@@ -104,6 +108,37 @@ class ShellFeaturesTest(unittest.TestCase):
 
         self.run_x("xdotool", "key", "Escape")
         wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
+
+    def test_the_close_overlay_key_is_held_only_while_the_overlay_is_up(self):
+        app = self.start()
+
+        def overlay_up():
+            self.run_x("xdotool", "key", "ctrl+shift+x")
+            wait_until(lambda: app.geometry("overlay")["visible"], 10, what="the overlay")
+
+        def closed_with_escape():
+            self.run_x("xdotool", "key", "Escape")
+            wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
+
+        # (step, what it does, whether another program may then take each combination)
+        steps = [
+            ("after start", lambda: None, {"Escape": True, "ctrl+shift+x": False, "ctrl+shift+c": False,
+                                            "ctrl+shift+r": False}),
+            ("overlay up", overlay_up, {"Escape": False, "ctrl+shift+x": False, "ctrl+shift+c": False,
+                                        "ctrl+shift+r": False}),
+            ("closed with Escape", closed_with_escape, {"Escape": True, "ctrl+shift+x": False, "ctrl+shift+c": False,
+                                                        "ctrl+shift+r": False}),
+        ]
+        for step, act, free in steps:
+            act()
+            for combo, expected in free.items():
+                with self.subTest(step=step, combo=combo):
+                    grabber = subprocess.Popen([GRAB_HELPER, combo], env=self.session.env, stdin=subprocess.PIPE,
+                                               stdout=subprocess.PIPE, text=True)
+                    answer = grabber.stdout.readline().strip()
+                    grabber.stdin.close()
+                    grabber.wait(5)
+                    self.assertEqual(answer, "grabbed" if expected else "refused")
 
     def test_a_held_key_is_one_capture(self):
         app = self.start()
@@ -194,6 +229,38 @@ class ShellFeaturesTest(unittest.TestCase):
         # centred on the point and opens above it (the point is in the lower half).
         wait_until(lambda: (lambda g: (g["x"], g["y"]))(app.geometry("panel")) == (1800 - 110, 1050 - 104 - 2), 5,
                    what="the panel beside the click")
+
+    def test_windows_are_placed_at_the_scale_gtk_draws_them(self):
+        settings = json.loads(json.dumps(SETTINGS))
+        app = Tavrin(self.session, BINARY, settings=settings, env={"GDK_SCALE": "2"}).start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("main")
+        app.wait_loaded("overlay")
+        displays = app.invoke("snapshot")["value"]["displays"]
+        self.assertEqual([d["scaleFactor"] for d in displays], [2])
+        # Physical pixels: the overlay is 416 x 112 logical, so 832 wide, 24 logical pixels
+        # (48) from the edges it keeps a margin to; its page may change its height.
+        cases = [
+            ("topCenter", lambda g: g["x"] == (1920 - 832) // 2),
+            ("bottomRight", lambda g: g["x"] == 1920 - 832 - 48 and g["y"] + g["height"] == 1080 - 48),
+        ]
+        for position, placed in cases:
+            with self.subTest(overlay=position):
+                settings["behaviour"]["overlayPosition"] = position
+                self.assertTrue(app.invoke("update_settings", {"settings": settings})["ok"])
+                self.run_x("xdotool", "key", "ctrl+shift+x")
+                geometry = wait_until(lambda: (g := app.geometry("overlay"))["visible"] and placed(g) and g, 10,
+                                      what=f"the overlay at {position}: {app.geometry('overlay')}")
+                self.assertEqual(geometry["width"], 832)
+                self.run_x("xdotool", "key", "Escape")
+                wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
+        with self.subTest(panel="above the click"):
+            # The click at (1800, 1050) is (900, 525) logical: the panel (220 x 104) opens
+            # above it, pulled in to 8 from the right edge of the 960-wide display.
+            self.watcher.activate(1800, 1050)
+            wait_until(lambda: (lambda g: (g["visible"], g["x"], g["y"]))(app.geometry("panel")) ==
+                       (True, 2 * (960 - 220 - 8), 2 * (525 - 104 - 2)), 10,
+                       what=f"the panel beside the click: {app.geometry('panel')}")
 
     def test_snapshot_reports_the_game_client_once_it_runs(self):
         app = self.start()

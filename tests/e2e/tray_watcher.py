@@ -1,7 +1,9 @@
 """A fake StatusNotifierWatcher on the session bus, so that the program's tray item
 registers; `activate` clicks the item as a tray host would."""
 
+import queue
 import subprocess
+import threading
 
 from desktop_session import wait_until
 
@@ -28,6 +30,21 @@ class TrayWatcher:
         if self.process.stdout.readline().strip() != "ready":
             self.stop()
             raise RuntimeError("the fake item watcher did not start")
+        # Each line after "ready" names an item that registered.
+        self.registrations = queue.Queue()
+        threading.Thread(target=self._read_registrations, daemon=True).start()
+
+    def _read_registrations(self):
+        for line in self.process.stdout:
+            self.registrations.put(line.strip())
+
+    def next_registration(self, timeout=10):
+        """The bus name of the next item that registers with this watcher, or None when none
+        does within the time."""
+        try:
+            return self.registrations.get(timeout=timeout)
+        except queue.Empty:
+            return None
 
     def item(self):
         """The bus name of a registered tray item, or None."""

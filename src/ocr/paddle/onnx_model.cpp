@@ -4,16 +4,22 @@
 #include <sched.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 namespace tavrin::paddle {
 namespace {
 
-// One runtime environment for the whole process, made on first use.
+// One runtime environment for the whole process, made on first use. The telemetry
+// switch is read when the environment is made.
 Ort::Env& environment() {
-  static Ort::Env env(ORT_LOGGING_LEVEL_ERROR, "tavrin");
+  static Ort::Env env = [] {
+    turn_off_runtime_telemetry();
+    return Ort::Env(ORT_LOGGING_LEVEL_ERROR, "tavrin");
+  }();
   return env;
 }
 
@@ -72,6 +78,13 @@ std::vector<std::int64_t> first_output_shape(const Ort::Session& session) {
 }
 
 }  // namespace
+
+void turn_off_runtime_telemetry() {
+  constexpr const char* name = "ORT_DISABLE_TELEMETRY";
+  const char* now = std::getenv(name);
+  if (now && std::string_view(now) == "1") return;
+  setenv(name, "1", 1);
+}
 
 // The processors this process may run on (fewer than the machine has when it is pinned),
 // at most 4: beyond that the small models gain nothing.

@@ -13,6 +13,12 @@ struct OnnxOptions {
   bool allow_spinning = false;
 };
 
+// Sets ORT_DISABLE_TELEMETRY=1 in this process unless it is set so already. The runtime
+// otherwise records the program, the system and the model files in the user's cache
+// folder for upload to its maker. The first model load does it too; a program with
+// threads of its own calls it first, while it is the only thread changing the environment.
+void turn_off_runtime_telemetry();
+
 // The worker count that `intra_op_threads` 0 stands for.
 int default_intra_op_threads();
 

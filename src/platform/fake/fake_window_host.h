@@ -30,6 +30,7 @@ class FakeWindow final : public Window {
   Result<bool> is_maximized() const override { return maximized_; }
   Result<bool> is_minimized() const override { return minimized_; }
   Result<bool> is_focused() const override { return focused_; }
+  bool can_minimize() const override { return can_minimize_; }
   Result<void> set_size(LogicalSize size) override { return record("set_size", [&] { spec_.size = size; }); }
   Result<void> set_position(PhysicalPosition position) override { return record("set_position", [&] { position_ = position; }); }
   Result<PhysicalPosition> outer_position() const override { return position_; }
@@ -50,6 +51,7 @@ class FakeWindow final : public Window {
   // Makes every operation named `name` fail.
   void fail_operation(std::string name) { failing_.push_back(std::move(name)); }
   const WindowSpec& spec() const { return spec_; }
+  void set_can_minimize(bool can) { can_minimize_ = can; }
 
  private:
   template <class Apply>
@@ -67,6 +69,7 @@ class FakeWindow final : public Window {
   bool minimized_ = false;
   bool maximized_ = false;
   bool focused_ = false;
+  bool can_minimize_ = true;
   PhysicalPosition position_;
   std::vector<std::string> operations_;
   std::vector<std::string> failing_;

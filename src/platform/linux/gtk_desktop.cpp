@@ -1,10 +1,12 @@
 #include "platform/linux/gtk_desktop.h"
 
+#include <X11/Xatom.h>
 #include <gdk/gdkx.h>
 #include <gtk/gtk.h>
 #include <jsc/jsc.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdlib>
@@ -55,6 +57,34 @@ std::optional<std::string> embedded_path_of(std::string_view path) {
   if (path.empty()) return std::string("index.html");
   if (path.find("..") != std::string_view::npos || path.find('\\') != std::string_view::npos) return std::nullopt;
   return std::string(path);
+}
+
+// Whether the window manager lists `action` among the window's allowed actions.
+bool window_manager_allows(GdkWindow* window, const char* action) {
+  GdkDisplay* display = gdk_window_get_display(window);
+  ::Display* x = GDK_DISPLAY_XDISPLAY(display);
+  Atom wanted = gdk_x11_get_xatom_by_name_for_display(display, action);
+  Atom type = None;
+  int format = 0;
+  unsigned long count = 0, after = 0;
+  unsigned char* data = nullptr;
+  gdk_x11_display_error_trap_push(display);
+  int status = XGetWindowProperty(x, GDK_WINDOW_XID(window),
+                                  gdk_x11_get_xatom_by_name_for_display(display, "_NET_WM_ALLOWED_ACTIONS"), 0, 64,
+                                  False, XA_ATOM, &type, &format, &count, &after, &data);
+  gdk_x11_display_error_trap_pop_ignored(display);
+  bool allowed = false;
+  if (status == Success && type == XA_ATOM && format == 32 && data) {
+    const auto* atoms = reinterpret_cast<const Atom*>(data);
+    allowed = std::find(atoms, atoms + count, wanted) != atoms + count;
+  }
+  if (data) XFree(data);
+  return allowed;
+}
+
+// The variables that make the web engine serve its inspector to other processes.
+void remove_remote_inspector_variables() {
+  for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) unsetenv(name);
 }
 
 }  // namespace
@@ -207,6 +237,11 @@ class GtkWebWindow final : public Window {
   Result<bool> is_maximized() const override { return gtk_window_is_maximized(window_) != FALSE; }
   Result<bool> is_minimized() const override { return iconified_; }
   Result<bool> is_focused() const override { return gtk_window_is_active(window_) != FALSE; }
+  bool can_minimize() const override {
+    GdkWindow* gdk_window = gtk_widget_get_window(GTK_WIDGET(window_));
+    if (!gdk_window) return false;
+    return window_manager_allows(gdk_window, "_NET_WM_ACTION_MINIMIZE");
+  }
 
   Result<void> set_size(LogicalSize size) override {
     gtk_window_resize(window_, std::max(1, static_cast<int>(size.width)), std::max(1, static_cast<int>(size.height)));
@@ -443,6 +478,8 @@ GtkDesktop::GtkDesktop(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) { im
 GtkDesktop::~GtkDesktop() = default;
 
 Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
+  // Before GTK starts threads that may read the environment.
+  if (options.remote_inspector == RemoteInspector::Off) remove_remote_inspector_variables();
   // Screen captures, the probe and the focus watcher open X connections of their own on
   // other threads; Xlib must be told before its first call in the process.
   XInitThreads();
@@ -467,6 +504,8 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   impl->context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
   WebKitWebContext* context = impl->context.get();
+  // The pages decode pictures from remote hosts. Before the first view starts a web process.
+  webkit_web_context_set_sandbox_enabled(context, TRUE);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
 
   std::string scheme(identity::page_scheme);

@@ -22,6 +22,10 @@
 
 namespace tavrin::platform::linux_desktop {
 
+// Whether the web engine's remote inspector may be switched on through its environment
+// variables. Whoever connects to it can run any command of every page.
+enum class RemoteInspector { Off, FromEnvironment };
+
 struct DesktopOptions {
   // Local storage, Cache Storage and the web engine's caches live here.
   std::filesystem::path data_folder;
@@ -31,6 +35,7 @@ struct DesktopOptions {
   // PNG of the default window icon.
   std::string_view window_icon_png;
   CompositingRequest compositing = CompositingRequest::ByMachine;
+  RemoteInspector remote_inspector = RemoteInspector::Off;
 };
 
 // One page call: the calling window's label, the command and its arguments.
@@ -39,7 +44,9 @@ using PageCallHandler = std::function<void(const std::string& label, const std::
 
 class GtkDesktop final : public WindowHost, public EventEmitter {
  public:
-  // Initialises GTK on X11 and the shared web context. Fails without a display.
+  // Initialises GTK on X11 and the shared web context, whose web processes run in the
+  // engine's sandbox. Fails without a display. With the remote inspector off, its
+  // variables are removed from this process's environment first.
   static Result<std::unique_ptr<GtkDesktop>> create(DesktopOptions options);
   ~GtkDesktop() override;
 

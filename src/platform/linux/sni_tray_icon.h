@@ -1,8 +1,9 @@
 #pragma once
 // The tray icon as a StatusNotifierItem on the session bus, registered with the item
-// watcher of the desktop's tray host; activation carries the click's position. Where
-// no watcher runs, a GtkStatusIcon in the system tray instead; where neither has a host
-// the icon simply does not show, which is not an error.
+// watcher of the desktop's tray host, and again whenever a watcher appears (a tray host
+// that starts after the program or restarts); activation carries the click's position.
+// While no watcher has the item, a GtkStatusIcon in the system tray instead; where
+// neither has a host the icon simply does not show, which is not an error.
 
 #include <memory>
 #include <string>
@@ -20,10 +21,7 @@ struct TrayIconSpec {
   std::string_view icon_png;
 };
 
-enum class TrayHost { StatusNotifierWatcher, SystemTray };
-
 // Must be called on the main thread, after GTK is initialised.
-Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconSpec& spec, TrayClickHandler on_click,
-                                                   TrayHost* chosen = nullptr);
+Result<std::unique_ptr<TrayIcon>> create_tray_icon(const TrayIconSpec& spec, TrayClickHandler on_click);
 
 }  // namespace tavrin::platform::linux_desktop

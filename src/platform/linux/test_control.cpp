@@ -45,6 +45,7 @@ json answer_on_main(GtkDesktop& desktop, const json& request) {
       auto position = window->outer_position();
       auto size = window->inner_size();
       auto visible = window->is_visible();
+      auto minimized = window->is_minimized();
       return answered->set_value(json{{"ok", true},
                                       {"value",
                                        {{"x", position ? position->x : 0},
@@ -52,7 +53,8 @@ json answer_on_main(GtkDesktop& desktop, const json& request) {
                                         {"width", size ? size->width : 0},
                                         {"height", size ? size->height : 0},
                                         {"visible", visible && *visible},
-                                        {"xid", desktop.x11_window_id(label)}}}});
+                                        {"xid", desktop.x11_window_id(label)},
+                                        {"minimized", minimized && *minimized}}}});
     }
     answered->set_value(json{{"ok", false}, {"value", "unknown op"}});
   });

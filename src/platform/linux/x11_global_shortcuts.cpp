@@ -5,6 +5,7 @@
 #include <X11/keysym.h>
 #include <glib-unix.h>
 
+#include <algorithm>
 #include <map>
 
 #include "platform/linux/x11_error_trap.h"
@@ -124,6 +125,21 @@ void X11GlobalShortcuts::unregister_all() {
   X11ErrorTrap trap(display_);
   for (const auto& grab : grabs_) ungrab(grab);
   grabs_.clear();
+  (void)trap.sync_error();
+  schedule_dispatch();
+}
+
+void X11GlobalShortcuts::unregister_hotkey(const HotKey& hotkey) {
+  std::lock_guard lock(mutex_);
+  KeySym keysym = keysym_of(hotkey.key);
+  KeyCode keycode = keysym ? XKeysymToKeycode(display_, keysym) : 0;
+  const unsigned int modifiers = x_modifiers(hotkey);
+  auto held = std::find_if(grabs_.begin(), grabs_.end(),
+                           [&](const Grab& grab) { return grab.keycode == keycode && grab.modifiers == modifiers; });
+  if (held == grabs_.end()) return;
+  X11ErrorTrap trap(display_);
+  ungrab(*held);
+  grabs_.erase(held);
   (void)trap.sync_error();
   schedule_dispatch();
 }

@@ -24,6 +24,7 @@ class X11GlobalShortcuts final : public GlobalShortcuts {
   X11GlobalShortcuts& operator=(const X11GlobalShortcuts&) = delete;
 
   void unregister_all() override;
+  void unregister_hotkey(const HotKey& hotkey) override;
   Result<void> register_hotkey(const HotKey& hotkey, Handler handler) override;
 
   // Reads the pending events and calls the handlers (main loop; tests may call it).

@@ -93,8 +93,8 @@ RgbaImage to_rgba(XImage& image) {
   return out;
 }
 
-// X servers report no per-monitor scale (that is the toolkit's business), so the screen
-// itself is always at scale 1.
+// X servers report no per-monitor scale (that is the toolkit's business): the list is
+// made at scale 1 and given the toolkit's scale afterwards.
 Result<DisplayInfo> display_from_monitor(const XRRMonitorInfo& monitor) {
   if (monitor.width <= 0 || monitor.height <= 0) return fail(AppError::capture("a monitor without a size"));
   return DisplayInfo{
@@ -139,6 +139,11 @@ Result<std::vector<Result<DisplayInfo>>> X11ScreenSource::displays() const {
   }
   if (list.empty()) list.push_back(whole_screen(display));
   mark_first_primary_when_none_is(list);
+  if (scale_of_) {
+    for (auto& entry : list) {
+      if (entry) entry->scale_factor = scale_of_(entry->bounds);
+    }
+  }
   return list;
 }
 

@@ -1,24 +1,31 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "platform/screen_source.h"
 
 namespace tavrin::platform::linux_desktop {
 
+// The scale the windows on a monitor are drawn at, given its physical bounds.
+using MonitorScale = std::function<float(const Rect& physical_bounds)>;
+
 // The screen of an X server: displays from its RandR monitors (one for the whole screen
 // when RandR lists none), pixels read from the root window. Every call opens its own
-// connection, so captures on different threads never share one.
+// connection, so captures on different threads never share one. The X server knows no
+// scale: each display carries the one `scale_of` gives, 1 without it.
 class X11ScreenSource final : public ScreenSource {
  public:
   // `display_name` empty: the server that $DISPLAY names.
-  explicit X11ScreenSource(std::string display_name = {}) : display_name_(std::move(display_name)) {}
+  explicit X11ScreenSource(std::string display_name = {}, MonitorScale scale_of = {})
+      : display_name_(std::move(display_name)), scale_of_(std::move(scale_of)) {}
 
   Result<std::vector<Result<DisplayInfo>>> displays() const override;
   Result<RgbaImage> capture(const DisplayInfo& display, const Rect& area) const override;
 
  private:
   std::string display_name_;
+  MonitorScale scale_of_;
 };
 
 }  // namespace tavrin::platform::linux_desktop

@@ -107,6 +107,22 @@ TEST_F(X11ShellFeatures, ACombinationHeldByAnotherClientIsRefused) {
   EXPECT_FALSE((*second)->register_hotkey(hotkey("F24"), [](KeyState) {}));
 }
 
+TEST_F(X11ShellFeatures, GivingBackOneHotKeyLeavesTheOthersHeld) {
+  auto first = X11GlobalShortcuts::open(display());
+  auto second = X11GlobalShortcuts::open(display());
+  ASSERT_TRUE(first && second);
+  int escapes = 0;
+  ASSERT_TRUE((*first)->register_hotkey(hotkey("Escape"), [&](KeyState s) { escapes += s == KeyState::Pressed; }));
+  ASSERT_TRUE((*first)->register_hotkey(hotkey("Ctrl+Alt+J"), [](KeyState) {}));
+  (*first)->unregister_hotkey(hotkey("Escape"));
+  (*first)->unregister_hotkey(hotkey("Ctrl+Alt+M"));  // never held: nothing happens
+  EXPECT_TRUE((*second)->register_hotkey(hotkey("Escape"), [](KeyState) {}));
+  EXPECT_FALSE((*second)->register_hotkey(hotkey("Ctrl+Alt+J"), [](KeyState) {}));
+  ASSERT_TRUE(xdotool("key Escape"));
+  pump(**first, [] { return false; });
+  EXPECT_EQ(escapes, 0);
+}
+
 // A window with a class and an owner, announced as the active one as a window manager would.
 struct ActiveWindow {
   Display* x;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
 #include <map>
 
 #include "config/variant_names.h"
+#include "shortcuts/close_overlay_keys.h"
 #include "shortcuts/registration_table.h"
 #include "support/log_capture.h"
 
@@ -22,6 +25,12 @@ struct FakeShortcuts final : platform::GlobalShortcuts {
   void unregister_all() override {
     ++unregister_calls;
     held.clear();
+  }
+  void unregister_hotkey(const HotKey& hotkey) override {
+    std::erase_if(held, [&](const auto& entry) { return entry.first == hotkey; });
+  }
+  bool holds(const std::string& key) const {
+    return std::any_of(held.begin(), held.end(), [&](const auto& entry) { return entry.first.key == key; });
   }
   Result<void> register_hotkey(const HotKey& hotkey, Handler handler) override {
     for (const auto& key : refused_keys) {
@@ -145,6 +154,69 @@ TEST(RegisterGlobalShortcuts, CaptureOffRegistersNothingAndReleasesEverything) {
   EXPECT_TRUE(register_global_shortcuts(state, shortcuts, [](ShortcutAction) {}).empty());
   EXPECT_TRUE(shortcuts.held.empty());
   EXPECT_EQ(shortcuts.unregister_calls, 1);
+}
+
+TEST(CloseOverlayKeys, AreHeldOnlyWhileTheOverlayIsUp) {
+  struct Step {
+    const char* name;
+    std::function<void(CloseOverlayKeys&, std::function<void()> register_again)> act;
+    bool escape_held;
+  };
+  const Step steps[] = {
+      {"registered while hidden", [](CloseOverlayKeys&, auto register_again) { register_again(); }, false},
+      {"overlay shown", [](CloseOverlayKeys& keys, auto) { keys.overlay_shown(); }, true},
+      {"shown twice", [](CloseOverlayKeys& keys, auto) { keys.overlay_shown(); }, true},
+      {"registered again while up", [](CloseOverlayKeys&, auto register_again) { register_again(); }, true},
+      {"overlay hidden", [](CloseOverlayKeys& keys, auto) { keys.overlay_hidden(); }, false},
+      {"hidden twice", [](CloseOverlayKeys& keys, auto) { keys.overlay_hidden(); }, false},
+  };
+  AppState state(default_settings(), default_keybinds());
+  FakeShortcuts shortcuts;
+  CloseOverlayKeys keys(shortcuts);
+  int hides = 0;
+  ShortcutEffects effects{[] {}, [&] { ++hides; }, nullptr};
+  auto register_again = [&] {
+    register_global_shortcuts(
+        state, shortcuts, [&](ShortcutAction action) { on_global_shortcut(action, KeyState::Pressed, state, effects); },
+        &keys);
+  };
+  for (const auto& step : steps) {
+    step.act(keys, register_again);
+    EXPECT_EQ(shortcuts.holds("Escape"), step.escape_held) << step.name;
+    // The capture and copy keys stay whatever the overlay does.
+    for (const char* key : {"X", "C", "R"}) EXPECT_TRUE(shortcuts.holds(key)) << step.name << ": " << key;
+  }
+  keys.overlay_shown();
+  shortcuts.press("Escape");
+  EXPECT_EQ(hides, 1);
+}
+
+TEST(CloseOverlayKeys, ACombinationTakenWhileHiddenIsLoggedWhenShown) {
+  testing::LogCapture log;
+  AppState state(default_settings(), default_keybinds());
+  FakeShortcuts shortcuts;
+  CloseOverlayKeys keys(shortcuts);
+  EXPECT_TRUE(register_global_shortcuts(
+                  state, shortcuts, [](ShortcutAction) {}, &keys)
+                  .empty());
+  shortcuts.refused_keys = {"Escape"};
+  keys.overlay_shown();
+  EXPECT_FALSE(shortcuts.holds("Escape"));
+  EXPECT_TRUE(log.contains("could not register shortcut Escape: the combination is taken by another program"));
+}
+
+TEST(CloseOverlayKeys, CaptureOffHoldsNoneEvenWhileShown) {
+  Settings off = default_settings();
+  off.behaviour.capture_enabled = false;
+  AppState state(off, default_keybinds());
+  FakeShortcuts shortcuts;
+  CloseOverlayKeys keys(shortcuts);
+  keys.overlay_shown();
+  register_global_shortcuts(
+      state, shortcuts, [](ShortcutAction) {}, &keys);
+  keys.overlay_hidden();
+  keys.overlay_shown();
+  EXPECT_TRUE(shortcuts.held.empty());
 }
 
 TEST(OnGlobalShortcut, PressesDispatchAndReleasesDoNothing) {
