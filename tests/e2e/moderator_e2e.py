@@ -229,8 +229,8 @@ class ModeratorScenario(unittest.TestCase):
         wait_until(lambda: self.app.geometry("overlay")["width"] == WITH_ONE_PANEL, 5, what="the window to widen")
         self.shot("3-overlay-logs")
 
-        # Escape is the close-overlay shortcut by default: it takes the key from every window,
-        # the overlay's page included, and hides the overlay with its panel.
+        # Escape is the close-overlay shortcut by default: while the overlay is up it takes the
+        # key from every window, the overlay's page included, and hides the overlay with its panel.
         self.x("xdotool", "key", "Escape")
         wait_until(lambda: not self.app.geometry("overlay")["visible"], 5, what="Escape to hide the overlay")
 
