@@ -236,8 +236,9 @@ class ShellFeaturesTest(unittest.TestCase):
         self.addCleanup(app.stop)
         app.wait_loaded("main")
         app.wait_loaded("overlay")
-        displays = app.invoke("snapshot")["value"]["displays"]
-        self.assertEqual([d["scaleFactor"] for d in displays], [2])
+        with self.subTest(snapshot="displays"):
+            displays = app.invoke("snapshot")["value"]["displays"]
+            self.assertEqual([d["scaleFactor"] for d in displays], [2])
         # Physical pixels: the overlay is 416 x 112 logical, so 832 wide, 24 logical pixels
         # (48) from the edges it keeps a margin to; its page may change its height.
         cases = [

@@ -50,8 +50,10 @@ class TrayHostTest(unittest.TestCase):
         for watcher_start in ("after the program", "again after a restart"):
             with self.subTest(watcher=watcher_start):
                 watcher = self.watcher()
-                self.assertEqual(watcher.next_registration(), item)
-                watcher.stop()
+                try:
+                    self.assertEqual(watcher.next_registration(), item)
+                finally:
+                    watcher.stop()
 
     def test_closing_the_main_window_keeps_a_way_back(self):
         # (tray host, how the close is asked for, what it does)
@@ -62,21 +64,24 @@ class TrayHostTest(unittest.TestCase):
             with self.subTest(tray_host=host, close=close.__name__):
                 watcher = self.watcher() if host != "none" else None
                 app = self.start()
-                if watcher:
-                    self.assertIsNotNone(watcher.next_registration())
-                close(app)
-                if outcome == "hides":
-                    wait_until(lambda: not app.geometry()["visible"], 10, what="the window to hide")
-                else:
-                    wait_until(lambda: app.geometry()["minimized"], 10, what="the window to be minimised")
-                self.assertIsNone(app.process.poll())
-                # A second launch brings it back.
-                self.assertEqual(app.launch_again(), 0)
-                wait_until(lambda: (g := app.geometry())["visible"] and not g["minimized"], 10,
-                           what="the window to come back")
-                app.stop()
-                if watcher:
-                    watcher.stop()
+                try:
+                    if watcher:
+                        self.assertIsNotNone(watcher.next_registration())
+                    close(app)
+                    if outcome == "hides":
+                        wait_until(lambda: not app.geometry()["visible"], 10, what="the window to hide")
+                    else:
+                        wait_until(lambda: app.geometry()["minimized"], 10, what="the window to be minimised")
+                    self.assertIsNone(app.process.poll())
+                    # A second launch brings it back.
+                    self.assertEqual(app.launch_again(), 0)
+                    wait_until(lambda: (g := app.geometry())["visible"] and not g["minimized"], 10,
+                               what="the window to come back")
+                finally:
+                    # The next case starts from no program and no watcher.
+                    app.stop()
+                    if watcher:
+                        watcher.stop()
 
     def test_closing_the_main_window_with_no_tray_host_and_no_window_manager_exits(self):
         bare = DesktopSession(window_manager=False)
