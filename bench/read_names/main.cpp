@@ -1,16 +1,20 @@
 // Measures how well and how fast names are read from pictures of capture regions.
 //
-//   read_names --models DIR [--threads N] [--spin] [--repeat N] MANIFEST.jsonl
+//   read_names --models DIR [--threads N] [--spin] [--repeat N] [--users FILE] MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
-// "roster": ["Name", ...]} (roster optional, paths relative to the manifest). Each picture
-// is read as if it were the captured region: detection, recognition, name parsing and
-// roster matching, no network. One JSON line per picture, then a summary line. --repeat
-// reads every picture N times (the timings of all reads count; the line shows the last).
-// "cpuMs" is the reading thread's processor time, the cost of a read on an idle
-// processor when --threads 1 keeps the whole read on that thread; "processCpuMs" that of
-// the whole process (the runtime's workers included). With --repeat, "allMs" and
-// "allProcessCpuMs" hold every read's figures.
+// "roster": ["Name", ...]} (roster optional, other keys ignored, paths relative to the
+// manifest). Each picture is read as if it were the captured region: detection,
+// recognition, name parsing and roster matching, no network. With --users, the names
+// then go through the capture's look-up and verification (spelling variants, hosts in
+// order, caches, the choice) against an in-process host that knows the players listed
+// in FILE, one name a line; "chosen" is then what the overlay would show, "read" the
+// first name before the look-up and "player" the account shown. One JSON line per
+// picture, then a summary line. --repeat reads every picture N times (the timings of all
+// reads count; the line shows the last). "cpuMs" is the reading thread's processor time,
+// the cost of a read on an idle processor when --threads 1 keeps the whole read on that
+// thread; "processCpuMs" that of the whole process (the runtime's workers included).
+// With --repeat, "allMs" and "allProcessCpuMs" hold every read's figures.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -27,12 +31,16 @@
 #include <vector>
 
 #include "capture/geometry.h"
+#include "detect/choose_candidate.h"
+#include "detect/lookup_client.h"
+#include "detect/player_choice.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
 #include "ocr/paddle/onnx_model.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/username.h"
 #include "text/ascii_case.h"
+#include "users_directory.h"
 
 namespace {
 
@@ -52,18 +60,34 @@ class ModelsFolder final : public platform::Resources {
   std::filesystem::path folder_;
 };
 
+constexpr const char* usage =
+    "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] [--users FILE] MANIFEST.jsonl\n"
+    "  --models DIR    the folder holding the detection and recognition models (required)\n"
+    "  --threads N     inference threads per model run (default: the runtime's choice)\n"
+    "  --spin          let the inference threads spin between runs\n"
+    "  --repeat N      read every picture N times (default 1)\n"
+    "  --users FILE    look the names up, as a capture with verification on does, against an\n"
+    "                  in-process host knowing the players in FILE (one name a line)\n"
+    "  --help          this text\n";
+
 struct Options {
   std::filesystem::path models;
   std::filesystem::path manifest;
+  std::filesystem::path users;
   int threads = 0;
   int repeat = 1;
   bool spin = false;
+  bool help = false;
 };
 
 std::optional<Options> parse_options(int argc, char** argv) {
   Options options;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      options.help = true;
+      return options;
+    }
     if (arg == "--models" && i + 1 < argc) {
       options.models = argv[++i];
     } else if (arg == "--threads" && i + 1 < argc) {
@@ -72,6 +96,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.spin = true;
     } else if (arg == "--repeat" && i + 1 < argc) {
       options.repeat = std::max(1, std::stoi(argv[++i]));
+    } else if (arg == "--users" && i + 1 < argc) {
+      options.users = argv[++i];
     } else if (!arg.empty() && arg[0] != '-' && options.manifest.empty()) {
       options.manifest = arg;
     } else {
@@ -127,12 +153,22 @@ nlohmann::ordered_json alternates_of(const std::vector<Candidate>& candidates) {
   return names;
 }
 
+std::vector<std::string> names_of(const std::vector<Candidate>& candidates) {
+  std::vector<std::string> names;
+  for (const Candidate& candidate : candidates) names.push_back(candidate.username);
+  return names;
+}
+
 struct Outcome {
   bool ok = false;
+  // With the look-up: the first name before it was right.
+  bool read_ok = false;
   std::vector<double> ms;
 };
 
-Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std::filesystem::path& base, int repeat) {
+// `lookup` is the session's look-up client with --users, null without.
+Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::json& entry,
+                 const std::filesystem::path& base, int repeat) {
   nlohmann::ordered_json out;
   const std::string image_name = entry.value("image", "");
   out["image"] = image_name;
@@ -179,10 +215,26 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
     for (const auto& line : reading->lines) lines.push_back(line.text);
   }
   const bool found = reading && !reading->candidates.empty();
-  out["chosen"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
-  out["alternates"] = found ? alternates_of(reading->candidates) : nlohmann::ordered_json::array();
+  if (lookup) {
+    out["read"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
+    outcome.read_ok = found && reading->candidates[0].username == expect;
+    if (found) {
+      detect::PlayerChoice choice = detect::look_up_player(*lookup, reading->candidates);
+      out["chosen"] = choice.chosen.username;
+      out["player"] = choice.user ? nlohmann::ordered_json(choice.user->id) : nlohmann::ordered_json(nullptr);
+      out["alternates"] = names_of(detect::pick_alternates(reading->candidates, choice.chosen.username));
+      outcome.ok = choice.chosen.username == expect;
+    } else {
+      out["chosen"] = nullptr;
+      out["player"] = nullptr;
+      out["alternates"] = nlohmann::ordered_json::array();
+    }
+  } else {
+    out["chosen"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
+    out["alternates"] = found ? alternates_of(reading->candidates) : nlohmann::ordered_json::array();
+    outcome.ok = found && reading->candidates[0].username == expect;
+  }
   out["lines"] = lines;
-  outcome.ok = found && reading->candidates[0].username == expect;
   out["ok"] = outcome.ok;
   out["ms"] = one_decimal(ms);
   out["cpuMs"] = one_decimal(cpu_ms);
@@ -200,14 +252,31 @@ Outcome read_one(const OcrEngine& engine, const nlohmann::json& entry, const std
 
 int main(int argc, char** argv) {
   const auto options = parse_options(argc, argv);
+  if (options && options->help) {
+    std::cout << usage;
+    return 0;
+  }
   if (!options) {
-    std::cerr << "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] MANIFEST.jsonl\n";
+    std::cerr << usage;
     return 2;
   }
   std::ifstream manifest(options->manifest);
   if (!manifest) {
     std::cerr << "read_names: cannot open " << options->manifest << "\n";
     return 2;
+  }
+
+  // One client for the whole run, as one program session has: its caches carry over
+  // from picture to picture.
+  std::unique_ptr<LookupClient> lookup;
+  if (!options->users.empty()) {
+    const auto directory = bench::UsersDirectory::read(options->users);
+    if (!directory) {
+      std::cerr << "read_names: cannot open " << options->users << "\n";
+      return 2;
+    }
+    const detect::LookupHosts hosts;
+    lookup = std::make_unique<LookupClient>(directory->host(hosts), hosts);
   }
 
   const ModelsFolder resources(options->models);
@@ -223,6 +292,7 @@ int main(int argc, char** argv) {
   const auto base = options->manifest.parent_path();
   std::size_t total = 0;
   std::size_t read = 0;
+  std::size_t read_before_lookup = 0;
   std::vector<double> times;
   std::string line;
   while (std::getline(manifest, line)) {
@@ -233,11 +303,15 @@ int main(int argc, char** argv) {
       continue;
     }
     ++total;
-    const Outcome outcome = read_one(**engine, entry, base, options->repeat);
+    const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat);
     if (outcome.ok) ++read;
+    if (outcome.read_ok) ++read_before_lookup;
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
+  if (lookup)
+    std::printf("with the look-up: chosen %zu of %zu, read first before it %zu of %zu\n", read, total,
+                read_before_lookup, total);
   std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read,
               total, percentile(times, 0.5), percentile(times, 0.9), load_ms, peak_rss_mib());
   return 0;
