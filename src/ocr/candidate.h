@@ -14,7 +14,8 @@ struct Candidate {
   std::string raw;
   // The text box, in capture-region pixels.
   Rect bbox;
-  // Distance from the box centre to the cursor over the region's diagonal.
+  // Distance from the cursor to the nearest point of the box (0 inside it) over the
+  // region's diagonal.
   float centre_distance = 0.0f;
   // The text began with "@".
   bool from_mention = false;

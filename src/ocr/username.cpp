@@ -46,12 +46,20 @@ bool are_neighbours(const Rect& a, const Rect& b) {
   return -0.2f * tallest <= gap && gap <= 0.9f * tallest;
 }
 
-float centre_distance(const Rect& box, std::uint32_t width, std::uint32_t height, RegionPoint cursor) {
+// From the cursor to the nearest point of the box (0 inside it, edges included), over the
+// region's diagonal: a long name the cursor rests on is at 0 wherever on it the cursor is.
+float cursor_distance(const Rect& box, std::uint32_t width, std::uint32_t height, RegionPoint cursor) {
   const float w = static_cast<float>(width);
   const float h = static_cast<float>(height);
   const float diagonal = std::max(1.0f, std::sqrt(w * w + h * h));
-  const float dx = static_cast<float>(box.x) + 0.5f * static_cast<float>(box.width) - static_cast<float>(cursor.x);
-  const float dy = static_cast<float>(box.y) + 0.5f * static_cast<float>(box.height) - static_cast<float>(cursor.y);
+  const float left = static_cast<float>(box.x);
+  const float top = static_cast<float>(box.y);
+  const float right = left + static_cast<float>(box.width);
+  const float bottom = top + static_cast<float>(box.height);
+  const float cx = static_cast<float>(cursor.x);
+  const float cy = static_cast<float>(cursor.y);
+  const float dx = std::max({left - cx, 0.0f, cx - right});
+  const float dy = std::max({top - cy, 0.0f, cy - bottom});
   return std::sqrt(dx * dx + dy * dy) / diagonal;
 }
 
@@ -169,7 +177,7 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
   for (const auto& entry : entries) {
     if (!looks_like_username(entry.username)) continue;
     Candidate candidate{entry.username,     entry.raw,
-                        entry.bbox,         centre_distance(entry.bbox, region_width, region_height, cursor),
+                        entry.bbox,         cursor_distance(entry.bbox, region_width, region_height, cursor),
                         entry.from_mention, 0.0f};
     auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {

@@ -62,7 +62,7 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines);
 // mention and `held` is not, or when both agree on that and it is strictly nearer.
 void keep_better_candidate(Candidate& held, Candidate challenger);
 
-// The ranking score of a name at `centre_distance` from the cursor.
+// The ranking score of a name whose box is at `centre_distance` from the cursor.
 float candidate_score(std::string_view username, float centre_distance, bool from_mention);
 
 // The plausible names, one per lower-cased name (a mention beats a plain reading, then the

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <ostream>
 
 namespace tavrin {
 namespace {
@@ -156,9 +157,10 @@ TEST(Username, CandidatesAreFilteredDeduplicatedAndSorted) {
   EXPECT_EQ(candidates[0].centre_distance, 0.0f);
   EXPECT_EQ(candidates[2].raw, "@far_name");
   EXPECT_TRUE(candidates[2].from_mention);
+  // To the nearest point of each box: Nearby's right edge, far_name's bottom right corner.
   const float diagonal = std::sqrt(300.0f * 300.0f + 100.0f * 100.0f);
-  EXPECT_FLOAT_EQ(candidates[1].centre_distance, 40.0f / diagonal);
-  EXPECT_FLOAT_EQ(candidates[2].centre_distance, std::sqrt(140.0f * 140.0f + 40.0f * 40.0f) / diagonal);
+  EXPECT_FLOAT_EQ(candidates[1].centre_distance, 30.0f / diagonal);
+  EXPECT_FLOAT_EQ(candidates[2].centre_distance, std::sqrt(130.0f * 130.0f + 30.0f * 30.0f) / diagonal);
   EXPECT_FLOAT_EQ(candidates[0].score, candidate_score("Centre1", 0.0f, false));
 }
 
@@ -173,6 +175,80 @@ TEST(Username, ATinyRegionUsesADiagonalOfAtLeastOne) {
   ASSERT_EQ(candidates.size(), 1u);
   EXPECT_EQ(candidates[0].centre_distance, 0.0f);
 }
+
+// The first names of the list the recogniser's lines make in a 300 x 100 region.
+std::vector<std::string> leading_names(const std::vector<OcrLine>& lines, RegionPoint cursor, std::size_t count) {
+  auto names = names_of(collect_candidates(name_entries(lines), 300, 100, cursor));
+  if (names.size() > count) names.resize(count);
+  return names;
+}
+
+struct ChoiceCase {
+  std::string name;
+  std::vector<OcrLine> lines;
+  RegionPoint cursor;
+  std::vector<std::string> leading;
+  friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+std::string case_name(const ::testing::TestParamInfo<ChoiceCase>& info) { return info.param.name; }
+
+struct DistanceCase {
+  std::string name;
+  RegionPoint cursor;
+  float pixels;
+  friend void PrintTo(const DistanceCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class DistanceToTheBox : public ::testing::TestWithParam<DistanceCase> {};
+
+TEST_P(DistanceToTheBox, IsToItsNearestPointOverTheDiagonal) {
+  const Rect box{100, 40, 50, 20};
+  const auto candidates = collect_candidates({{"Player1", "Player1", box, false}}, 300, 100, GetParam().cursor);
+  ASSERT_EQ(candidates.size(), 1u);
+  EXPECT_FLOAT_EQ(candidates[0].centre_distance, GetParam().pixels / std::sqrt(300.0f * 300.0f + 100.0f * 100.0f));
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, DistanceToTheBox,
+                         ::testing::Values(DistanceCase{"Inside", {104, 45}, 0.0f},
+                                           DistanceCase{"OnTheLeftEdge", {100, 50}, 0.0f},
+                                           DistanceCase{"OnTheRightEdge", {150, 50}, 0.0f},
+                                           DistanceCase{"OnTheBottomRightCorner", {150, 60}, 0.0f},
+                                           DistanceCase{"LeftOfIt", {90, 50}, 10.0f},
+                                           DistanceCase{"AboveIt", {140, 30}, 10.0f},
+                                           DistanceCase{"BelowAndRightOfIt", {160, 75}, std::sqrt(325.0f)}),
+                         [](const auto& info) { return info.param.name; });
+
+class NameUnderTheCursor : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(NameUnderTheCursor, BeatsNearerCentresOfOtherLines) {
+  EXPECT_EQ(leading_names(GetParam().lines, GetParam().cursor, 1), GetParam().leading);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameUnderTheCursor,
+    ::testing::Values(
+        // A rank line under a long name: "Sheriff" under the first letters, "Postal214"
+        // under the last ones, each with its centre nearer than the name's.
+        ChoiceCase{
+            "RankLineCursorOnFirstLetters",
+            {{"Tavish_Quorn42", {145, 38, 140, 22}}, {"Sheriff", {150, 62, 50, 16}}, {"Postal214", {215, 62, 65, 16}}},
+            {150, 50},
+            {"Tavish_Quorn42"}},
+        ChoiceCase{
+            "RankLineCursorOnLastLetters",
+            {{"Tavish_Quorn42", {10, 38, 140, 22}}, {"Sheriff", {20, 62, 50, 16}}, {"Postal214", {85, 62, 60, 16}}},
+            {145, 50},
+            {"Tavish_Quorn42"}},
+        ChoiceCase{"NeighbourAboveCursorOnLastLetters",
+                   {{"Maple_Ridge9", {100, 10, 100, 22}}, {"Brisk_Otter7", {20, 40, 120, 22}}},
+                   {135, 50},
+                   {"Brisk_Otter7"}},
+        ChoiceCase{"NeighbourBelowCursorOnFirstLetters",
+                   {{"Brisk_Otter7", {150, 30, 120, 22}}, {"Maple_Ridge9", {105, 60, 100, 22}}},
+                   {154, 48},
+                   {"Brisk_Otter7"}}),
+    case_name);
 
 }  // namespace
 }  // namespace tavrin
