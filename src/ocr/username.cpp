@@ -37,13 +37,42 @@ Rect union_box(const Rect& a, const Rect& b) {
           static_cast<std::uint32_t>(std::max<std::int64_t>(0, bottom - y))};
 }
 
-bool are_neighbours(const Rect& a, const Rect& b) {
+float vertical_centre(const Rect& box) { return static_cast<float>(box.y) + 0.5f * static_cast<float>(box.height); }
+
+// Vertical centres within half the taller height.
+bool share_a_row(const Rect& a, const Rect& b) {
   const float tallest = static_cast<float>(std::max(a.height, b.height));
-  const float centre_a = static_cast<float>(a.y) + 0.5f * static_cast<float>(a.height);
-  const float centre_b = static_cast<float>(b.y) + 0.5f * static_cast<float>(b.height);
-  if (std::fabs(centre_a - centre_b) > 0.5f * tallest) return false;
+  return std::fabs(vertical_centre(a) - vertical_centre(b)) <= 0.5f * tallest;
+}
+
+bool are_neighbours(const Rect& a, const Rect& b) {
+  if (!share_a_row(a, b)) return false;
+  const float tallest = static_cast<float>(std::max(a.height, b.height));
   const float gap = static_cast<float>(b.x) - static_cast<float>(saturating_end(a.x, a.width));
   return -0.2f * tallest <= gap && gap <= 0.9f * tallest;
+}
+
+// The lines in rows, top row first, each row from left to right. In top-edge order, a line
+// belongs to the row of the line before it when the two share a row, so the parts of one
+// name whose tops differ by a pixel (a capital after an underscore) meet whichever of them
+// sorts first.
+std::vector<std::vector<const OcrLine*>> rows_of(const std::vector<OcrLine>& lines) {
+  std::vector<const OcrLine*> order;
+  for (const auto& line : lines) order.push_back(&line);
+  std::stable_sort(order.begin(), order.end(), [](const OcrLine* a, const OcrLine* b) {
+    return a->box.y != b->box.y ? a->box.y < b->box.y : a->box.x < b->box.x;
+  });
+  std::vector<std::vector<const OcrLine*>> rows;
+  for (const OcrLine* line : order) {
+    if (!rows.empty() && share_a_row(rows.back().back()->box, line->box)) {
+      rows.back().push_back(line);
+    } else {
+      rows.push_back({line});
+    }
+  }
+  for (auto& row : rows)
+    std::stable_sort(row.begin(), row.end(), [](const OcrLine* a, const OcrLine* b) { return a->box.x < b->box.x; });
+  return rows;
 }
 
 // From the cursor to the nearest point of the box (0 inside it, edges included), over the
@@ -61,6 +90,25 @@ float cursor_distance(const Rect& box, std::uint32_t width, std::uint32_t height
   const float dx = std::max({left - cx, 0.0f, cx - right});
   const float dy = std::max({top - cy, 0.0f, cy - bottom});
   return std::sqrt(dx * dx + dy * dy) / diagonal;
+}
+
+struct GluedPair {
+  std::string glued;
+  std::string underscored;
+};
+
+// A glued form sorted ahead of its underscore form (their scores being equal) moves to
+// right behind it. Both names are in ASCII lower case.
+void put_glued_forms_behind(std::vector<Candidate>& sorted, const std::vector<GluedPair>& pairs) {
+  const auto position_of = [&](const std::string& lower) {
+    return std::find_if(sorted.begin(), sorted.end(),
+                        [&](const Candidate& c) { return text::equal_ignoring_ascii_case(c.username, lower); });
+  };
+  for (const GluedPair& pair : pairs) {
+    const auto glued = position_of(pair.glued);
+    const auto underscored = position_of(pair.underscored);
+    if (glued < underscored) std::rotate(glued, glued + 1, underscored + 1);
+  }
 }
 
 }  // namespace
@@ -108,21 +156,19 @@ std::string replace_with_underscore(std::u32string chars, std::size_t position) 
 std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
   std::vector<NameEntry> joined;
   if (lines.size() < 2) return joined;
-  std::vector<const OcrLine*> order;
-  for (const auto& line : lines) order.push_back(&line);
-  std::stable_sort(order.begin(), order.end(), [](const OcrLine* a, const OcrLine* b) {
-    return a->box.y != b->box.y ? a->box.y < b->box.y : a->box.x < b->box.x;
-  });
-  for (std::size_t i = 0; i + 1 < order.size(); ++i) {
-    const OcrLine& a = *order[i];
-    const OcrLine& b = *order[i + 1];
-    if (!are_neighbours(a.box, b.box)) continue;
-    const ParsedName first = parse_name(a.text);
-    const ParsedName second = parse_name(b.text);
-    const std::string raw = a.text + " " + b.text;
-    const Rect box = union_box(a.box, b.box);
-    joined.push_back({first.name + "_" + second.name, raw, box, first.from_mention});
-    joined.push_back({first.name + second.name, raw, box, first.from_mention});
+  for (const auto& row : rows_of(lines)) {
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+      const OcrLine& a = *row[i];
+      const OcrLine& b = *row[i + 1];
+      if (!are_neighbours(a.box, b.box)) continue;
+      const ParsedName first = parse_name(a.text);
+      const ParsedName second = parse_name(b.text);
+      const std::string raw = a.text + " " + b.text;
+      const Rect box = union_box(a.box, b.box);
+      std::string underscored = first.name + "_" + second.name;
+      joined.push_back({underscored, raw, box, first.from_mention, {}});
+      joined.push_back({first.name + second.name, raw, box, first.from_mention, std::move(underscored)});
+    }
   }
   return joined;
 }
@@ -138,19 +184,20 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
       if (is_ascii_alnum(chars[p - 1]) && is_ascii_alnum(chars[p + 1])) {
         std::string repaired = replace_with_underscore(chars, p);
         if (looks_like_username(repaired))
-          entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention});
+          entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention, {}});
       }
     }
-    entries.push_back({parsed.name, line.text, line.box, parsed.from_mention});
+    entries.push_back({parsed.name, line.text, line.box, parsed.from_mention, {}});
   }
   for (auto& entry : join_adjacent_lines(lines)) entries.push_back(std::move(entry));
   return entries;
 }
 
-void keep_better_candidate(Candidate& held, Candidate challenger) {
+bool keep_better_candidate(Candidate& held, Candidate challenger) {
   const bool better = challenger.from_mention != held.from_mention ? challenger.from_mention
                                                                    : challenger.centre_distance < held.centre_distance;
   if (better) held = std::move(challenger);
+  return better;
 }
 
 float candidate_score(std::string_view username, float centre_distance, bool from_mention) {
@@ -173,6 +220,8 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
 std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
                                           std::uint32_t region_height, RegionPoint cursor) {
   std::vector<Candidate> kept;
+  // For each kept candidate, the lower-cased underscore form it ranks behind (empty for none).
+  std::vector<std::string> behind;
   std::unordered_map<std::string, std::size_t> index_by_name;
   for (const auto& entry : entries) {
     if (!looks_like_username(entry.username)) continue;
@@ -182,13 +231,25 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
-    } else {
-      keep_better_candidate(kept[slot->second], std::move(candidate));
+      behind.push_back(text::ascii_lower(entry.underscore_form));
+    } else if (keep_better_candidate(kept[slot->second], std::move(candidate))) {
+      behind[slot->second] = text::ascii_lower(entry.underscore_form);
     }
   }
   for (auto& candidate : kept)
     candidate.score = candidate_score(candidate.username, candidate.centre_distance, candidate.from_mention);
+
+  std::vector<GluedPair> pairs;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (behind[i].empty()) continue;
+    const auto underscored = index_by_name.find(behind[i]);
+    if (underscored == index_by_name.end()) continue;
+    Candidate& underscore_form = kept[underscored->second];
+    underscore_form.score = std::max(underscore_form.score, kept[i].score);
+    pairs.push_back({text::ascii_lower(kept[i].username), behind[i]});
+  }
   std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
+  put_glued_forms_behind(kept, pairs);
   return kept;
 }
 

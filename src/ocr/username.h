@@ -46,12 +46,15 @@ struct NameEntry {
   std::string raw;
   Rect bbox;
   bool from_mention = false;
+  // For the glued form of two joined lines ("ab"), the pair's underscore form ("a_b"),
+  // which always ranks ahead of it; empty for every other entry.
+  std::string underscore_form;
 
   bool operator==(const NameEntry&) const = default;
 };
 
-// The entries that pairs of neighbouring lines (same height band, small gap) make:
-// "a_b" then "ab" for each pair.
+// The entries that pairs of neighbouring lines of one row (small gap) make: "a_b" then
+// "ab" for each pair, left to right, top row first.
 std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines);
 
 // Every line's entries (its repaired form first when a single separator splits it), in line
@@ -59,14 +62,17 @@ std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines);
 std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines);
 
 // For two readings of the same lower-cased name: `challenger` replaces `held` when it is a
-// mention and `held` is not, or when both agree on that and it is strictly nearer.
-void keep_better_candidate(Candidate& held, Candidate challenger);
+// mention and `held` is not, or when both agree on that and it is strictly nearer. True
+// when it did.
+bool keep_better_candidate(Candidate& held, Candidate challenger);
 
 // The ranking score of a name whose box is at `centre_distance` from the cursor.
 float candidate_score(std::string_view username, float centre_distance, bool from_mention);
 
 // The plausible names, one per lower-cased name (a mention beats a plain reading, then the
-// nearer one wins), scored and sorted best first. `region_width`/`region_height` are the
+// nearer one wins), scored and sorted best first. When both forms of a joined pair are
+// candidates, the underscore form takes the better of their two scores and the glued form
+// ranks right behind it. `region_width`/`region_height` are the
 // capture region's size, `cursor` the cursor inside it.
 std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
                                           std::uint32_t region_height, RegionPoint cursor);

@@ -250,5 +250,82 @@ INSTANTIATE_TEST_SUITE_P(
                    {"Brisk_Otter7"}}),
     case_name);
 
+class SplitName : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(SplitName, IsJoinedInsideItsRow) {
+  EXPECT_EQ(leading_names(GetParam().lines, GetParam().cursor, GetParam().leading.size()), GetParam().leading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, SplitName,
+                         ::testing::Values(
+                             // The part after the underscore starts with a capital: its box is a pixel taller
+                             // and a pixel higher.
+                             ChoiceCase{"RightPartAPixelTaller",
+                                        {{"Tavish", {100, 40, 60, 20}}, {"_Quorn42", {162, 39, 80, 21}}},
+                                        {104, 50},
+                                        {"Tavish_Quorn42"}},
+                             ChoiceCase{"RightPartAPixelTallerAndReadFirst",
+                                        {{"_Quorn42", {162, 39, 80, 21}}, {"Tavish", {100, 40, 60, 20}}},
+                                        {238, 50},
+                                        {"Tavish_Quorn42"}},
+                             ChoiceCase{"BetweenANeighbourAndARankLine",
+                                        {{"Maple_Ridge9", {110, 10, 110, 20}},
+                                         {"_Quorn42", {162, 39, 80, 21}},
+                                         {"Tavish", {100, 40, 60, 20}},
+                                         {"Sheriff", {120, 64, 50, 16}}},
+                                        {104, 50},
+                                        {"Tavish_Quorn42"}}),
+                         case_name);
+
+TEST(SplitName, OnlyLinesOfOneRowArePaired) {
+  const std::vector<OcrLine> lines{{"Maple_Ridge9", {110, 10, 110, 20}},
+                                   {"_Quorn42", {162, 39, 80, 21}},
+                                   {"Tavish", {100, 40, 60, 20}},
+                                   {"Sheriff", {120, 64, 50, 16}},
+                                   {"Postal214", {172, 63, 60, 17}}};
+  EXPECT_EQ(names_of(join_adjacent_lines(lines)),
+            (std::vector<std::string>{"Tavish__Quorn42", "Tavish_Quorn42", "Sheriff_Postal214", "SheriffPostal214"}));
+}
+
+class JoinedPair : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(JoinedPair, RanksItsUnderscoreFormFirstAndKeepsTheGluedOne) {
+  EXPECT_EQ(leading_names(GetParam().lines, GetParam().cursor, GetParam().leading.size()), GetParam().leading);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, JoinedPair,
+                         ::testing::Values(
+                             // Longer than 11 characters: the glued form is nearer the ideal length.
+                             ChoiceCase{"FifteenCharacters",
+                                        {{"Jasper", {60, 40, 60, 20}}, {"Brisk422", {124, 40, 80, 20}}},
+                                        {100, 50},
+                                        {"Jasper_Brisk422", "JasperBrisk422"}},
+                             ChoiceCase{"FourteenCharacters",
+                                        {{"Tavish", {100, 40, 60, 20}}, {"Quorn42", {166, 40, 70, 20}}},
+                                        {230, 50},
+                                        {"Tavish_Quorn42", "TavishQuorn42"}},
+                             ChoiceCase{"EightCharacters",
+                                        {{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 40, 30, 20}}},
+                                        {20, 50},
+                                        {"Cool_Guy", "CoolGuy"}},
+                             // "Ab_c_Def1" is no name: the glued form stands alone.
+                             ChoiceCase{"UnderscoreFormIsNoName",
+                                        {{"Ab_c", {60, 40, 40, 20}}, {"Def1", {104, 40, 40, 20}}},
+                                        {100, 50},
+                                        {"Ab_cDef1"}}),
+                         case_name);
+
+TEST(JoinedPair, TheUnderscoreFormTakesThePairsBetterScore) {
+  const auto candidates = collect_candidates(
+      name_entries({{"Jasper", {60, 40, 60, 20}}, {"Brisk422", {124, 40, 80, 20}}}), 300, 100, {100, 50});
+  ASSERT_GE(candidates.size(), 2u);
+  const float glued = candidate_score("JasperBrisk422", 0.0f, false);
+  ASSERT_GT(glued, candidate_score("Jasper_Brisk422", 0.0f, false));
+  EXPECT_EQ(candidates[0].username, "Jasper_Brisk422");
+  EXPECT_FLOAT_EQ(candidates[0].score, glued);
+  EXPECT_EQ(candidates[1].username, "JasperBrisk422");
+  EXPECT_FLOAT_EQ(candidates[1].score, glued);
+}
+
 }  // namespace
 }  // namespace tavrin
