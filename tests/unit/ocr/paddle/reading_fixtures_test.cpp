@@ -76,6 +76,32 @@ TEST_F(RealModels, ReadsEveryFixtureName) {
   EXPECT_GE(fixtures, 8);
 }
 
+// Screen-like pictures (tests/fixtures/screen/render-screen-names): a rank line under the
+// name, a neighbour above it, a name the detector splits at its underscore, the cursor on
+// the first or last letters. The name under the cursor comes out first, without a roster.
+TEST_F(RealModels, ChoosesTheNameUnderTheCursorOnScreenLikePictures) {
+  const fs::path folder = source_dir() / "tests" / "fixtures" / "screen";
+  std::ifstream manifest(folder / "manifest.jsonl");
+  ASSERT_TRUE(manifest) << "no manifest in " << folder;
+  std::string line;
+  int pictures = 0;
+  while (std::getline(manifest, line)) {
+    const auto entry = nlohmann::json::parse(line);
+    const std::string image_name = entry.at("image");
+    SCOPED_TRACE(image_name);
+    ++pictures;
+    auto image = load_rgb_image(folder / image_name);
+    ASSERT_TRUE(image) << image.error().display();
+    const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
+    const Rect region{0, 0, image->width, image->height};
+    auto reading = read_region(*engine_, *image, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
+    ASSERT_TRUE(reading) << reading.error().display();
+    ASSERT_FALSE(reading->candidates.empty());
+    EXPECT_EQ(reading->candidates.front().username, entry.at("expect").get<std::string>());
+  }
+  EXPECT_GE(pictures, 6);
+}
+
 TEST_F(RealModels, APlainBackgroundHasNoName) {
   auto reading = read_region(*engine_, RgbImage::black(300, 100), {150, 50}, {});
   ASSERT_TRUE(reading);
