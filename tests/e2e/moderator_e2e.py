@@ -31,7 +31,7 @@ from desktop_session import DesktopSession, Tavrin, wait_until  # noqa: E402
 from discord_peer import DiscordPeer  # noqa: E402
 from fake_network import FakeNetwork  # noqa: E402
 from moderator_world import (GUILD, NAME, PLAYER_ID, AVATAR_URL, SERVER_NAME, JOIN_KEY, ICON_URL,  # noqa: E402
-                             Scene, route_player, seed_service)
+                             TAGGED_NAME, TAGGED_ID, Scene, TaggedScene, avatar_url, route_player, seed_service)
 from page_script import WATCH_IMAGES, clicked, has_element, has_text  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 from url_recorder import UrlRecorder  # noqa: E402
@@ -125,8 +125,8 @@ class ModeratorScenario(unittest.TestCase):
     def overlay_state(self):
         return self.app.invoke("overlay_state", label="overlay")["value"] or {}
 
-    def capture_at_name(self):
-        x, y = self.scene.name_point
+    def capture_at_name(self, scene=None):
+        x, y = (scene or self.scene).name_point
         self.x("xdotool", "mousemove", str(x), str(y))
         self.x("xdotool", "key", "ctrl+shift+x")
         wait_until(lambda: self.app.geometry("overlay")["visible"], 10, what="the overlay")
@@ -277,6 +277,24 @@ class ModeratorScenario(unittest.TestCase):
         self.shot("4-logs")
         self.click("Mod Panel")
         self.page_shows(YOUR_SHIFT)
+
+    def test_4b_capture_on_a_name_tag_shows_that_player(self):
+        # The cursor on the first letters of "Brisk_Otter7", another player's tag above it
+        # and its rank line under it: the overlay shows the player pointed at.
+        tags = TaggedScene(self.session)
+        self.cleanups.append(tags.close)
+        tags.show()
+        state = self.capture_at_name(tags)
+        self.assertEqual(state["stage"], "done", state)
+        self.assertEqual(state["candidate"]["username"], TAGGED_NAME, state)
+        self.assertEqual((state["user"]["id"], state["user"]["name"]), (TAGGED_ID, TAGGED_NAME))
+        self.assertEqual(state["user"]["avatarUrl"], avatar_url(TAGGED_ID))
+        self.page_has(TAGGED_NAME, "overlay")
+        self.page_has(str(TAGGED_ID), "overlay")
+        self.shot("4b-overlay-tagged-player")
+        self.x("xdotool", "key", "Escape")
+        wait_until(lambda: not self.app.geometry("overlay")["visible"], 5, what="Escape to hide the overlay")
+        tags.close()
 
     def test_5_the_shift_shows_in_discord(self):
         wait_until(lambda: any(a and a.get("details") == "Scrolling the Dashboard" for a in self.discord.activities()),

@@ -11,13 +11,28 @@ from desktop_session import wait_until
 
 NAME = "RoadRunner88"  # read reliably by the recogniser in the scene below
 PLAYER_ID = 1843920551
-AVATAR_URL = f"https://tr.rbxcdn.com/30DAY-AvatarHeadshot-{PLAYER_ID}/150/150/AvatarHeadshot/Png/noFilter"
+
+
+def avatar_url(user_id):
+    return f"https://tr.rbxcdn.com/30DAY-AvatarHeadshot-{user_id}/150/150/AvatarHeadshot/Png/noFilter"
+
+
+AVATAR_URL = avatar_url(PLAYER_ID)
 GUILD = "900000000000000001"
 SERVER_NAME = "Liberty County RP"
 ICON_HASH = "5f2d3c4b1a0e9f8d7c6b5a4938271605"
 ICON_URL = f"https://cdn.discordapp.com/icons/{GUILD}/{ICON_HASH}.png?size=256"
 JOIN_KEY = "libertyrp"
 MODERATOR_ID = "310000000000000001"
+
+# A second player, in a name tag as games often draw one: an underscore name with the rank
+# line under it and another player's tag just above. Both players exist on the platform,
+# and so do the rank line's words.
+TAGGED_NAME = "Brisk_Otter7"
+TAGGED_ID = 2204518877
+NEIGHBOUR_NAME = "Maple_Ridge9"
+NEIGHBOUR_ID = 3311902264
+RANK_LINE = "Sheriff | Postal 214"
 
 
 def seed_service(service):
@@ -54,23 +69,30 @@ def seed_service(service):
     })
 
 
-def route_player(platform):
-    """The player on the game platform's mirror hosts (the look-up asks those first)."""
-    user = {"requestedUsername": NAME, "hasVerifiedBadge": False, "id": PLAYER_ID, "name": NAME,
-            "displayName": "Road Runner"}
-    profile = {"description": "", "created": "2019-03-04T10:00:00.000Z", "isBanned": False,
-               "externalAppDisplayName": None, "hasVerifiedBadge": False, "id": PLAYER_ID, "name": NAME,
-               "displayName": "Road Runner"}
-    avatar = {"data": [{"targetId": PLAYER_ID, "state": "Completed", "imageUrl": AVATAR_URL, "version": "TN3"}]}
-    platform.route("users.roproxy.com", "POST", "/v1/usernames/users", {"body": json.dumps({"data": [user]})})
-    platform.route("users.roproxy.com", "GET", f"/v1/users/{PLAYER_ID}", {"body": json.dumps(profile)})
-    platform.route("thumbnails.roproxy.com", "GET", "/v1/users/avatar-headshot", {"body": json.dumps(avatar)})
+def account(user_id, name, display_name):
+    return {"hasVerifiedBadge": False, "id": user_id, "name": name, "displayName": display_name}
 
+
+def route_player(platform):
+    """The players on the game platform's mirror hosts (the look-up asks those first): names
+    resolve as the platform resolves them, each account has a profile and an avatar."""
+    accounts = [account(PLAYER_ID, NAME, "Road Runner"), account(TAGGED_ID, TAGGED_NAME, "Brisk"),
+                account(NEIGHBOUR_ID, NEIGHBOUR_NAME, "Maple"), account(4000000001, "Sheriff", "Sheriff"),
+                account(4000000002, "Postal214", "Postal")]
+    platform.route("users.roproxy.com", "POST", "/v1/usernames/users", {"directory": accounts})
+    for player in accounts:
+        profile = {"description": "", "created": "2019-03-04T10:00:00.000Z", "isBanned": False,
+                   "externalAppDisplayName": None, **player}
+        platform.route("users.roproxy.com", "GET", f"/v1/users/{player['id']}", {"body": json.dumps(profile)})
+    avatar = {"data": [{"targetId": player["id"], "state": "Completed", "imageUrl": avatar_url(player["id"]),
+                        "version": "TN3"} for player in accounts]}
+    platform.route("thumbnails.roproxy.com", "GET", "/v1/users/avatar-headshot", {"body": json.dumps(avatar)})
 
 class Scene:
     """A game-like picture (sky, road, buildings, a character with its name tag) in a window
     of its own; `name_point` is the name tag's centre on the screen once it is shown."""
 
+    TITLE = "scene"
     LEFT, TOP = 410, 300
     WIDTH, HEIGHT = 1100, 640
     NAME_CENTRE = (550, 252)
@@ -78,7 +100,7 @@ class Scene:
     def __init__(self, session):
         self.session = session
         self.viewer = None
-        self.picture = os.path.join(session.root, "scene.png")
+        self.picture = os.path.join(session.root, f"{self.TITLE}.png")
         self.name_point = (self.LEFT + self.NAME_CENTRE[0], self.TOP + self.NAME_CENTRE[1])
 
     def render(self):
@@ -102,11 +124,11 @@ class Scene:
             self.render()
         env = self.session.env
         self.viewer = subprocess.Popen(["/usr/bin/display", "-geometry", f"+{self.LEFT}+{self.TOP}", "-title",
-                                        "scene", self.picture], env=env, stdout=subprocess.DEVNULL,
+                                        self.TITLE, self.picture], env=env, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
-        window = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^scene$"], env=env,
+        window = wait_until(lambda: subprocess.run(["xdotool", "search", "--name", f"^{self.TITLE}$"], env=env,
                                                    capture_output=True, text=True).stdout.split(), 20,
-                            what="the scene window")[0]
+                            what=f"the {self.TITLE} window")[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", window], env=env, capture_output=True, timeout=10)
         # The window manager's frame moves the picture: read where it really stands.
         # (xwininfo, not xdotool, whose answer counts the frame twice under openbox).
@@ -133,3 +155,26 @@ class Scene:
         if self.viewer and self.viewer.poll() is None:
             self.viewer.terminate()
             self.viewer.wait(5)
+
+
+class TaggedScene(Scene):
+    """A night scene with name tags: another player's tag, then the player's underscore name
+    with its rank line under it. `name_point` rests on the stem of the name's first letter,
+    so the tag above and the rank line below lie nearer by their centres than the name."""
+
+    TITLE = "tags"
+    LEFT, TOP = 500, 320
+    WIDTH, HEIGHT = 900, 420
+    NAME_X, BASELINE = 380, 200
+    NAME_CENTRE = (NAME_X + 2, BASELINE - 7)
+
+    def render(self):
+        w, h, x, y = self.WIDTH, self.HEIGHT, self.NAME_X, self.BASELINE
+        subprocess.run([
+            "/usr/bin/convert", "-size", f"{w}x{h}", "gradient:#1d2633-#3a4656",
+            "-fill", "#2c3a2c", "-draw", f"rectangle 0,{h - 120} {w},{h}",
+            "-fill", "#55606c", "-draw", "rectangle 600,80 820,300",
+            "-font", "DejaVu-Sans", "-pointsize", "18", "-fill", "white",
+            "-annotate", f"+{x - 40}+{y - 30}", NEIGHBOUR_NAME, "-annotate", f"+{x}+{y}", TAGGED_NAME,
+            "-pointsize", "14", "-fill", "#ffd24a", "-annotate", f"+{x + 2}+{y + 20}", RANK_LINE,
+            self.picture], check=True, timeout=30)

@@ -7,7 +7,10 @@ Serves one port per named host on 127.0.0.1 with a certificate from a CA made at
   {"op": "route", "host": H, "method": M, "path": P, "replies": [R, ...]}
       request n on that route gets replies[min(n, len - 1)]; R holds "status", "body",
       "repeat" (body repeated that many times), "delay_ms", "drop" (close without a reply),
-      "truncate_to" (announce the whole body, send only that many bytes), "headers".
+      "truncate_to" (announce the whole body, send only that many bytes), "headers", and
+      "directory" (a list of accounts {"id", "name", ...}: the body is then the batch name
+      look-up's reply as the platform gives it, one account for each requested name that
+      one has, ignoring case).
   {"op": "requests"}   every request received so far, in arrival order
   {"op": "reset"}      forget routes and requests
   {"op": "stop"}
@@ -61,6 +64,18 @@ def make_certificates(folder, dns_names=()):
     return ca_pem, pem, key
 
 
+def directory_reply(accounts, request_body):
+    """{"data": [...]}: the accounts named in the request's "usernames", in that order."""
+    try:
+        asked = json.loads(request_body or b"{}").get("usernames", [])
+    except (ValueError, AttributeError):
+        asked = []
+    by_name = {account["name"].lower(): account for account in accounts}
+    data = [{"requestedUsername": name, **by_name[name.lower()]} for name in asked
+            if isinstance(name, str) and name.lower() in by_name]
+    return json.dumps({"data": data})
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
     timeout = 20
@@ -96,7 +111,8 @@ class Handler(http.server.BaseHTTPRequestHandler):
             except OSError:
                 pass
             return
-        payload = (reply.get("body", "") * int(reply.get("repeat", 1))).encode("utf-8")
+        text = directory_reply(reply["directory"], body) if "directory" in reply else reply.get("body", "")
+        payload = (text * int(reply.get("repeat", 1))).encode("utf-8")
         try:
             self.send_response(int(reply.get("status", 200)))
             headers = {"Content-Type": "application/json", **reply.get("headers", {})}
