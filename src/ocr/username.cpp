@@ -92,6 +92,29 @@ float cursor_distance(const Rect& box, std::uint32_t width, std::uint32_t height
   return std::sqrt(dx * dx + dy * dy) / diagonal;
 }
 
+// What a kept candidate was read from.
+struct Origin {
+  bool joined = false;
+  // The lower-cased underscore form it ranks behind, for the glued form of a pair.
+  std::string underscore_form;
+};
+
+Origin origin_of(const NameEntry& entry) { return {entry.joined, text::ascii_lower(entry.underscore_form)}; }
+
+// Highest score first, stable; on equal scores a joined name before a single line's.
+std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const std::vector<Origin>& origins) {
+  std::vector<std::size_t> order(candidates.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (candidates[a].score != candidates[b].score) return candidates[a].score > candidates[b].score;
+    return origins[a].joined && !origins[b].joined;
+  });
+  std::vector<Candidate> sorted;
+  sorted.reserve(candidates.size());
+  for (std::size_t i : order) sorted.push_back(std::move(candidates[i]));
+  return sorted;
+}
+
 struct GluedPair {
   std::string glued;
   std::string underscored;
@@ -166,8 +189,8 @@ std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
       const std::string raw = a.text + " " + b.text;
       const Rect box = union_box(a.box, b.box);
       std::string underscored = first.name + "_" + second.name;
-      joined.push_back({underscored, raw, box, first.from_mention, {}});
-      joined.push_back({first.name + second.name, raw, box, first.from_mention, std::move(underscored)});
+      joined.push_back({underscored, raw, box, first.from_mention, true, {}});
+      joined.push_back({first.name + second.name, raw, box, first.from_mention, true, std::move(underscored)});
     }
   }
   return joined;
@@ -184,10 +207,10 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
       if (is_ascii_alnum(chars[p - 1]) && is_ascii_alnum(chars[p + 1])) {
         std::string repaired = replace_with_underscore(chars, p);
         if (looks_like_username(repaired))
-          entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention, {}});
+          entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention, false, {}});
       }
     }
-    entries.push_back({parsed.name, line.text, line.box, parsed.from_mention, {}});
+    entries.push_back({parsed.name, line.text, line.box, parsed.from_mention, false, {}});
   }
   for (auto& entry : join_adjacent_lines(lines)) entries.push_back(std::move(entry));
   return entries;
@@ -220,8 +243,7 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
 std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
                                           std::uint32_t region_height, RegionPoint cursor) {
   std::vector<Candidate> kept;
-  // For each kept candidate, the lower-cased underscore form it ranks behind (empty for none).
-  std::vector<std::string> behind;
+  std::vector<Origin> origins;
   std::unordered_map<std::string, std::size_t> index_by_name;
   for (const auto& entry : entries) {
     if (!looks_like_username(entry.username)) continue;
@@ -231,9 +253,9 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
-      behind.push_back(text::ascii_lower(entry.underscore_form));
+      origins.push_back(origin_of(entry));
     } else if (keep_better_candidate(kept[slot->second], std::move(candidate))) {
-      behind[slot->second] = text::ascii_lower(entry.underscore_form);
+      origins[slot->second] = origin_of(entry);
     }
   }
   for (auto& candidate : kept)
@@ -241,16 +263,16 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
 
   std::vector<GluedPair> pairs;
   for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (behind[i].empty()) continue;
-    const auto underscored = index_by_name.find(behind[i]);
+    if (origins[i].underscore_form.empty()) continue;
+    const auto underscored = index_by_name.find(origins[i].underscore_form);
     if (underscored == index_by_name.end()) continue;
     Candidate& underscore_form = kept[underscored->second];
     underscore_form.score = std::max(underscore_form.score, kept[i].score);
-    pairs.push_back({text::ascii_lower(kept[i].username), behind[i]});
+    pairs.push_back({text::ascii_lower(kept[i].username), origins[i].underscore_form});
   }
-  std::stable_sort(kept.begin(), kept.end(), [](const Candidate& a, const Candidate& b) { return a.score > b.score; });
-  put_glued_forms_behind(kept, pairs);
-  return kept;
+  std::vector<Candidate> sorted = sorted_by_score(std::move(kept), origins);
+  put_glued_forms_behind(sorted, pairs);
+  return sorted;
 }
 
 }  // namespace tavrin

@@ -46,6 +46,8 @@ struct NameEntry {
   std::string raw;
   Rect bbox;
   bool from_mention = false;
+  // Made by joining two lines (either form of the pair).
+  bool joined = false;
   // For the glued form of two joined lines ("ab"), the pair's underscore form ("a_b"),
   // which always ranks ahead of it; empty for every other entry.
   std::string underscore_form;
@@ -72,8 +74,9 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
 // The plausible names, one per lower-cased name (a mention beats a plain reading, then the
 // nearer one wins), scored and sorted best first. When both forms of a joined pair are
 // candidates, the underscore form takes the better of their two scores and the glued form
-// ranks right behind it. `region_width`/`region_height` are the
-// capture region's size, `cursor` the cursor inside it.
+// ranks right behind it. Of candidates with equal scores, one joined from two lines ranks
+// ahead of one read from a single line (the part of a name split by the detector). `region_width`/`region_height` are
+// the capture region's size, `cursor` the cursor inside it.
 std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
                                           std::uint32_t region_height, RegionPoint cursor);
 

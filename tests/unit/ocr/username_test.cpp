@@ -119,7 +119,7 @@ TEST(Username, JoinOrdersByPositionAndTakesTheFirstMention) {
   const std::vector<OcrLine> lines{{"Guy", {55, 40, 30, 20}}, {"@Cool", {10, 40, 40, 20}}};
   const auto entries = name_entries(lines);
   ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[2], (NameEntry{"Cool_Guy", "@Cool Guy", {10, 40, 75, 20}, true}));
+  EXPECT_EQ(entries[2], (NameEntry{"Cool_Guy", "@Cool Guy", {10, 40, 75, 20}, true, true, {}}));
   EXPECT_EQ(entries[3].username, "CoolGuy");
   // Three in a row: only neighbours are joined, never all three.
   const auto three = name_entries({{"Ab", {0, 0, 20, 20}}, {"Cd", {25, 0, 20, 20}}, {"Ef", {50, 0, 20, 20}}});
@@ -308,6 +308,12 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinedPair,
                                         {{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 40, 30, 20}}},
                                         {20, 50},
                                         {"Cool_Guy", "CoolGuy"}},
+                             // The right part alone scores as well as the pair (9 and 13 characters lie as far
+                             // from 11): the pair, read from more of the text, goes first.
+                             ChoiceCase{"PartScoresAsWellAsThePair",
+                                        {{"lark", {47, 34, 57, 22}}, {"nimbus774", {106, 34, 144, 22}}},
+                                        {150, 50},
+                                        {"lark_nimbus774", "larknimbus774", "nimbus774"}},
                              // "Ab_c_Def1" is no name: the glued form stands alone.
                              ChoiceCase{"UnderscoreFormIsNoName",
                                         {{"Ab_c", {60, 40, 40, 20}}, {"Def1", {104, 40, 40, 20}}},
