@@ -22,6 +22,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from bench_support import CPUS, ReadingAlone, load, pinned_binary, ratio  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 from process_times import ProcessTimes, format_profile  # noqa: E402
+from tray_watcher import TrayWatcher  # noqa: E402
 
 IDLE_S = float(os.environ.get("IDLE_S", "60"))
 SETTLE_S = 10  # start-up work (the models' preload, the pages' first requests) ends first
@@ -43,6 +44,8 @@ def idle_cost(binary):
     overlay and the panel hidden, nothing animating; with a window manager, as on a desktop
     (the focus watcher then finds a window in front on every tick)."""
     session = DesktopSession()
+    # A tray host: without one, closing the main window minimises it instead.
+    watcher = TrayWatcher(session.env)
     app = Tavrin(session, binary).start()  # the default settings close to the tray
     try:
         app.wait_loaded("main", timeout=30)
@@ -58,6 +61,7 @@ def idle_cost(binary):
         return spent, load()
     finally:
         app.stop()
+        watcher.stop()
         session.close()
 
 
