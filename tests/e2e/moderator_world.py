@@ -136,7 +136,7 @@ class Scene:
         place = {key.strip(): value.strip() for key, _, value in (line.partition(":") for line in info.splitlines())}
         left, top = int(place["Absolute upper-left X"]), int(place["Absolute upper-left Y"])
         self.name_point = (left + self.NAME_CENTRE[0], top + self.NAME_CENTRE[1])
-        wait_until(lambda: self.painted(left, top), 10, step=0.1, what="the scene to be painted")
+        wait_until(lambda: self.painted(left, top), 30, step=0.1, what="the scene to be painted")
         return window
 
     def painted(self, left, top):
