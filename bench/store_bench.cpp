@@ -1,9 +1,10 @@
 // What a settings or history save costs (the temporary file is flushed to disk before
-// it replaces the target) and what reading the files costs.
+// it replaces the target) and what reading and loading the files costs.
 
 #include <stdlib.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include <benchmark/benchmark.h>
 
@@ -75,6 +76,41 @@ void ReadSettings(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(read_settings(text));
 }
 BENCHMARK(ReadSettings)->Unit(benchmark::kMicrosecond);
+
+// The start-up load of settings.json as the program runs it: stale temporary files
+// cleared, the file read and parsed.
+void LoadSettingsAtStartUp(benchmark::State& state) {
+  platform::FixedFolders folders(bench_folder(), bench_folder() / "local");
+  if (!config::write_json_file(folders, config::settings_file_name, settings_to_json(default_settings()))) {
+    state.SkipWithError("save failed");
+  }
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(
+        config::load_or_default(folders, config::settings_file_name, read_settings, default_settings()));
+  }
+}
+BENCHMARK(LoadSettingsAtStartUp)->Unit(benchmark::kMicrosecond);
+
+// The start-up load with a settings.json of the given size in MiB (sparse, so making it
+// costs nothing): refused by its size and set aside, never read.
+void LoadOversizedSettings(benchmark::State& state) {
+  platform::FixedFolders folders(bench_folder() / "oversized", bench_folder() / "local");
+  const auto folder = *config::config_dir(folders);
+  const auto path = folder / config::settings_file_name;
+  const auto size = static_cast<std::uintmax_t>(state.range(0)) << 20;
+  for (auto _ : state) {
+    state.PauseTiming();
+    { std::ofstream create(path, std::ios::binary); }
+    std::filesystem::resize_file(path, size);
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(
+        config::load_or_default(folders, config::settings_file_name, read_settings, default_settings()));
+    state.PauseTiming();
+    std::filesystem::remove(folder / config::corrupt_file_name(config::settings_file_name));
+    state.ResumeTiming();
+  }
+}
+BENCHMARK(LoadOversizedSettings)->Arg(300)->Unit(benchmark::kMicrosecond);
 
 void RecordCaptureWithFullHistory(benchmark::State& state) {
   platform::FixedFolders folders(bench_folder(), bench_folder() / "local");

@@ -1,6 +1,7 @@
 #include "diagnostics/debug_log.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -10,22 +11,33 @@
 
 #include "diagnostics/log.h"
 #include "identity.h"
+#include "platform/private_folder.h"
 
 namespace tavrin::diagnostics {
 namespace {
 
 constexpr std::string_view target = "jix_lumiro_lib::diagnostics";
 
+AppError not_a_regular_file() { return AppError::runtime(std::string(debug_log_file_name) + " is not a regular file"); }
+
 Result<int> open_log_file(const std::filesystem::path& folder) {
-  std::error_code ec;
-  std::filesystem::create_directories(folder, ec);
-  if (ec) return fail(AppError::runtime(ec.message()));
+  if (auto made = platform::create_private_folder(folder); !made) return fail(std::move(made.error()));
   const auto path = folder / debug_log_file_name;
-  const auto size = std::filesystem::file_size(path, ec);
-  const bool oversized = !ec && size > debug_log_size_limit;
-  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | (oversized ? O_TRUNC : O_APPEND);
+  // Only a plain file (or none yet) is opened, and without waiting for a reader, so a FIFO
+  // in its place cannot block.
+  struct stat info {};
+  const bool exists = ::stat(path.c_str(), &info) == 0;
+  if (exists && !S_ISREG(info.st_mode)) return fail(not_a_regular_file());
+  const bool oversized = exists && static_cast<std::uintmax_t>(info.st_size) > debug_log_size_limit;
+  const int mode = O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (oversized ? O_TRUNC : O_APPEND);
   const int fd = ::open(path.c_str(), mode, 0600);
   if (fd < 0) return fail(AppError::runtime(std::strerror(errno)));
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail(not_a_regular_file());
+  }
+  // A log left from before may be open to others.
+  ::fchmod(fd, info.st_mode & 0600);
   return fd;
 }
 

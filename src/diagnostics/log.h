@@ -62,6 +62,12 @@ inline void warn(std::string_view target, std::string_view message, std::initial
 inline void info(std::string_view target, std::string_view message, std::initializer_list<LogField> fields = {}) {
   log(Level::Info, target, message, fields);
 }
+// The target of user-facing warnings, the lines the Logs page shows.
+inline constexpr std::string_view notice_target = "notice";
+
+// A user-facing warning.
+inline void notice(std::string_view message) { log(Level::Warn, notice_target, message); }
+
 inline void debug(std::string_view target, std::string_view message, std::initializer_list<LogField> fields = {}) {
   log(Level::Debug, target, message, fields);
 }

@@ -53,6 +53,16 @@ void merge_earlier(HistoryEntry& fresh, const HistoryEntry& earlier, bool has_us
   }
 }
 
+void report_dropped_entries(const HistoryArchive& archive) {
+  const std::string count = std::to_string(archive.dropped);
+  const bool one = archive.dropped == 1;
+  const std::string reason = archive.first_drop_reason ? archive.first_drop_reason->display() : std::string();
+  diagnostics::warn(log_target, std::string(config::history_file_name) + ": left out " + count +
+                                    (one ? " unreadable entry (" : " unreadable entries (the first: ") + reason + ")");
+  diagnostics::notice(count + (one ? " entry" : " entries") + " of " + std::string(config::history_file_name) +
+                      " couldn't be read and " + (one ? "was" : "were") + " left out");
+}
+
 }  // namespace
 
 std::uint64_t unix_seconds_now() {
@@ -112,8 +122,9 @@ void History::persist() {
 }
 
 std::vector<HistoryEntry> load_history(const platform::Folders& folders) {
-  auto entries = config::load_or_default(folders, config::history_file_name, read_history_archive,
-                                         std::vector<HistoryEntry>{});
+  auto archive = config::load_or_default(folders, config::history_file_name, read_history_archive, HistoryArchive{});
+  if (archive.dropped > 0) report_dropped_entries(archive);
+  auto entries = std::move(archive.entries);
   if (entries.size() > History::capacity) entries.resize(History::capacity);
   return entries;
 }

@@ -58,8 +58,9 @@ class History {
   std::mutex save_mutex_;
 };
 
-// history.json's entries (its first `History::capacity`), or none when it is missing or
-// unreadable (then moved aside as history.json.corrupt).
+// history.json's readable entries (its first `History::capacity`), or none when it is
+// missing or not a history at all (then moved aside as history.json.corrupt). Entries
+// that cannot be read are left out with a warning and a notice.
 std::vector<HistoryEntry> load_history(const platform::Folders& folders);
 
 // The current Unix time in whole seconds, 0 before 1970.

@@ -15,8 +15,24 @@ using nlohmann::ordered_json;
 
 // The archive file: one object around the list.
 struct Archive {
-  std::vector<HistoryEntry> entries;
+  HistoryArchive content;
 };
+
+// The "entries" list, each element read on its own.
+Result<HistoryArchive> read_entries(const Node& node) {
+  if (node.kind != Node::Kind::Array) return fail(json::invalid_type(node, "a sequence"));
+  HistoryArchive archive;
+  archive.entries.reserve(node.items.size());
+  for (const auto& item : node.items) {
+    auto entry = history_entry_from_json(item);
+    if (entry) {
+      archive.entries.push_back(std::move(*entry));
+      continue;
+    }
+    if (archive.dropped++ == 0) archive.first_drop_reason = std::move(entry.error());
+  }
+  return archive;
+}
 
 template <class T>
 ordered_json nullable(const std::optional<T>& value) {
@@ -80,13 +96,12 @@ Result<HistoryEntry> history_entry_from_json(const Node& node) {
       required_field("lastSeen", &HistoryEntry::last_seen, json::read_u64));
 }
 
-Result<std::vector<HistoryEntry>> history_archive_from_json(const Node& node) {
-  return json::read_record(node, "Archive", Archive{},
-                           optional_field("entries", &Archive::entries, json::list_of(history_entry_from_json)))
-      .map([](Archive archive) { return std::move(archive.entries); });
+Result<HistoryArchive> history_archive_from_json(const Node& node) {
+  return json::read_record(node, "Archive", Archive{}, optional_field("entries", &Archive::content, read_entries))
+      .map([](Archive archive) { return std::move(archive.content); });
 }
 
-Result<std::vector<HistoryEntry>> read_history_archive(std::string_view text) {
+Result<HistoryArchive> read_history_archive(std::string_view text) {
   return json::parse_document(text).and_then(history_archive_from_json);
 }
 

@@ -136,6 +136,13 @@ class TreeBuilder {
 
   Result<Node> finish(bool parsed) {
     if (!parsed) return fail(AppError::runtime(error_.empty() ? "the JSON text could not be parsed" : error_));
+    // The parser takes a NUL byte for the end of the input; no JSON text holds one
+    // outside a string (where it is refused), so one here follows the value.
+    if (const auto nul = text_.find('\0'); nul != std::string_view::npos) {
+      const auto at = positions_.at(text_.data() + nul + 1);
+      return fail(AppError::runtime("trailing characters at line " + std::to_string(at.line) + ", column " +
+                                    std::to_string(at.column)));
+    }
     return std::move(root_);
   }
 

@@ -19,6 +19,7 @@
 #include "platform/embedded_files.h"
 #include "platform/linux/gobject_handles.h"
 #include "platform/linux/script_reply.h"
+#include "platform/private_folder.h"
 #include "runtime/panic.h"
 
 namespace tavrin::platform::linux_desktop {
@@ -500,6 +501,11 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   impl->compositing = compositing.get();
   std::string data = (impl->options.data_folder / "webview").string();
   std::string cache = (impl->options.data_folder / "webview-cache").string();
+  // The pages' storage is for this user's eyes only: the folders are made private before
+  // the web context fills them. Should that fail, the web context makes them itself.
+  for (const auto& folder : {impl->options.data_folder, std::filesystem::path(data), std::filesystem::path(cache)}) {
+    (void)platform::create_private_folder(folder);
+  }
   GObjectHandle<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
   impl->context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));

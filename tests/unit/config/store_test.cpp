@@ -1,5 +1,7 @@
 #include "config/store.h"
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <iterator>
 #include <set>
@@ -67,7 +69,7 @@ TEST_F(StoreTest, FreshStartCreatesTheFolderAndLoadsDefaultsQuietly) {
   testing::LogCapture log;
   EXPECT_EQ(load_settings(folders), default_settings());
   EXPECT_EQ(load_or_default(folders, keybinds_file_name, read_keybinds, default_keybinds()), default_keybinds());
-  EXPECT_TRUE(load_or_default(folders, history_file_name, read_history_archive, std::vector<HistoryEntry>{}).empty());
+  EXPECT_EQ(load_or_default(folders, history_file_name, read_history_archive, HistoryArchive{}), HistoryArchive{});
   EXPECT_TRUE(fs::is_directory(folder()));
   EXPECT_TRUE(log.lines().empty());
 }
@@ -89,19 +91,24 @@ class StoreUnreadable : public StoreTest, public ::testing::WithParamInterface<U
 
 TEST_P(StoreUnreadable, IsMovedAsideWithAWarningAndDefaultsAreUsed) {
   write_file(folder() / "settings.json", GetParam().content);
-  write_file(folder() / "settings.json.corrupt", "an older corrupt file");
   testing::LogCapture log;
   EXPECT_EQ(load_settings(folders), default_settings());
   EXPECT_FALSE(fs::exists(folder() / "settings.json"));
   EXPECT_EQ(read_file(folder() / "settings.json.corrupt"), GetParam().content);
   const auto lines = log.lines();
-  ASSERT_EQ(lines.size(), 1u);
+  ASSERT_EQ(lines.size(), 2u);
   const auto entry = diagnostics::parse_log_line(lines[0]).value();
   EXPECT_EQ(entry.level, "WARN");
   EXPECT_EQ(entry.target, "jix_lumiro_lib::config::store");
   EXPECT_EQ(entry.message.rfind("settings.json is unreadable (", 0), 0u) << entry.message;
   EXPECT_NE(entry.message.find("line "), std::string::npos) << entry.message;
   EXPECT_TRUE(entry.message.ends_with("), starting from defaults")) << entry.message;
+  const auto notice = diagnostics::parse_log_line(lines[1]).value();
+  EXPECT_EQ(notice.level, "WARN");
+  EXPECT_EQ(notice.target, "notice");
+  EXPECT_EQ(notice.message,
+            "settings.json couldn't be read, so Tavrin started from the defaults (the file is kept as "
+            "settings.json.corrupt)");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -112,12 +119,32 @@ INSTANTIATE_TEST_SUITE_P(
                       Unreadable{"WrongType", "[1, 2]"}, Unreadable{"NotUtf8", "{\"capture\": \"\xff\"}"}),
     [](const auto& info) { return info.param.name; });
 
+TEST_F(StoreTest, EachFileSetAsideKeepsANameOfItsOwn) {
+  for (const auto file_name : {settings_file_name, keybinds_file_name, history_file_name}) {
+    const std::string name(file_name);
+    for (int start = 0; start < 3; ++start) {
+      write_file(folder() / name, "not JSON, start " + std::to_string(start));
+      testing::LogCapture log;
+      if (file_name == settings_file_name) load_settings(folders);
+      if (file_name == keybinds_file_name) load_or_default(folders, file_name, read_keybinds, default_keybinds());
+      if (file_name == history_file_name) load_or_default(folders, file_name, read_history_archive, HistoryArchive{});
+      EXPECT_TRUE(log.messages().back().ends_with("(the file is kept as " + corrupt_file_name(name, start) + ")"))
+          << log.messages().back();
+    }
+    EXPECT_EQ(read_file(folder() / (name + ".corrupt")), "not JSON, start 0");
+    EXPECT_EQ(read_file(folder() / (name + ".corrupt.1")), "not JSON, start 1");
+    EXPECT_EQ(read_file(folder() / (name + ".corrupt.2")), "not JSON, start 2");
+  }
+}
+
 TEST_F(StoreTest, AFileThatCannotBeReadStaysWhereItIs) {
   // A folder in place of the file: opening works, reading fails.
   fs::create_directories(folder() / "keybinds.json");
   testing::LogCapture log;
   EXPECT_EQ(load_or_default(folders, keybinds_file_name, read_keybinds, default_keybinds()), default_keybinds());
-  EXPECT_EQ(log.messages(), std::vector<std::string>{"could not read keybinds.json: Is a directory"});
+  EXPECT_EQ(log.messages(), (std::vector<std::string>{"could not read keybinds.json: Is a directory",
+                                                      "keybinds.json couldn't be read, so Tavrin started from the "
+                                                      "defaults"}));
   EXPECT_TRUE(fs::is_directory(folder() / "keybinds.json"));
   EXPECT_FALSE(fs::exists(folder() / "keybinds.json.corrupt"));
 }
@@ -186,10 +213,95 @@ TEST_F(StoreTest, ConcurrentSavesNeverShareATemporaryFile) {
   EXPECT_EQ(files_in(folder()), std::set<std::string>{"settings.json"});
 }
 
+TEST_F(StoreTest, ASaveThroughALinkReplacesTheFileItNamesAndKeepsTheLink) {
+  const fs::path elsewhere = dir.path() / "dotfiles";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder());
+  write_file(elsewhere / "tavrin-settings.json", json::pretty_text(settings_to_json(settings_with_volume(5))).value());
+  fs::create_symlink("../../dotfiles/tavrin-settings.json", folder() / "settings.json");
+  EXPECT_EQ(load_settings(folders), settings_with_volume(5));
+
+  ASSERT_TRUE(write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(6))));
+  EXPECT_TRUE(fs::is_symlink(folder() / "settings.json"));
+  EXPECT_EQ(read_file(elsewhere / "tavrin-settings.json"),
+            json::pretty_text(settings_to_json(settings_with_volume(6))).value());
+  EXPECT_EQ(load_settings(folders), settings_with_volume(6));
+  EXPECT_EQ(files_in(folder()), std::set<std::string>{"settings.json"});
+  EXPECT_EQ(files_in(elsewhere), std::set<std::string>{"tavrin-settings.json"});
+}
+
+TEST_F(StoreTest, AnUnreadableFileBehindALinkIsSetAsideBesideItAndTheLinkStays) {
+  const fs::path elsewhere = dir.path() / "dotfiles";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder());
+  write_file(elsewhere / "tavrin-settings.json", "{");
+  fs::create_symlink(elsewhere / "tavrin-settings.json", folder() / "settings.json");
+  testing::LogCapture log;
+  EXPECT_EQ(load_settings(folders), default_settings());
+  EXPECT_EQ(read_file(elsewhere / "tavrin-settings.json.corrupt"), "{");
+  ASSERT_TRUE(write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(7))));
+  EXPECT_TRUE(fs::is_symlink(folder() / "settings.json"));
+  EXPECT_EQ(load_settings(folders), settings_with_volume(7));
+}
+
+TEST_F(StoreTest, StartUpRemovesTheTemporaryFilesOfKilledSavesOnly) {
+  const fs::path elsewhere = dir.path() / "dotfiles";
+  fs::create_directories(elsewhere);
+  fs::create_directories(folder());
+  for (const char* name : {"settings.json.0.tmp", "settings.json.17.tmp", "keybinds.json.3.tmp", "settings.json.tmp",
+                           "settings.json.x.tmp", "settings.json.1.tmp.keep", "other.json.1.tmp"}) {
+    write_file(folder() / name, "left over");
+  }
+  write_file(elsewhere / "linked.json", json::pretty_text(settings_to_json(settings_with_volume(8))).value());
+  write_file(elsewhere / "linked.json.4.tmp", "left over");
+  write_file(elsewhere / "settings.json.4.tmp", "someone else's");
+  fs::create_symlink(elsewhere / "linked.json", folder() / "settings.json");
+
+  EXPECT_EQ(load_settings(folders), settings_with_volume(8));
+  EXPECT_EQ(files_in(folder()),
+            (std::set<std::string>{"keybinds.json.3.tmp", "other.json.1.tmp", "settings.json",
+                                   "settings.json.1.tmp.keep", "settings.json.tmp", "settings.json.x.tmp"}));
+  EXPECT_EQ(files_in(elsewhere), (std::set<std::string>{"linked.json", "settings.json.4.tmp"}));
+  load_or_default(folders, keybinds_file_name, read_keybinds, default_keybinds());
+  EXPECT_FALSE(fs::exists(folder() / "keybinds.json.3.tmp"));
+}
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(StoreTest, TheFolderAndTheFilesAreTheUsersAlone) {
+  const mode_t old_mask = ::umask(022);
+  ASSERT_TRUE(write_json_file(folders, settings_file_name, settings_to_json(default_settings())));
+  EXPECT_EQ(mode_of(folder()), 0700u);
+  // A parent that did not exist is made private too.
+  EXPECT_EQ(mode_of(folder().parent_path()), 0700u);
+  EXPECT_EQ(mode_of(folder() / "settings.json"), 0600u);
+
+  // Folders and files of an earlier version were open to everyone.
+  ::chmod(folder().c_str(), 0755);
+  ::chmod(folder().parent_path().c_str(), 0755);
+  write_file(folder() / "history.json", "{}");
+  ::chmod((folder() / "history.json").c_str(), 0644);
+  EXPECT_EQ(load_or_default(folders, history_file_name, read_history_archive, HistoryArchive{}), HistoryArchive{});
+  EXPECT_EQ(mode_of(folder()), 0700u);
+  EXPECT_EQ(mode_of(folder().parent_path()), 0755u);
+  ASSERT_TRUE(write_json_file(folders, history_file_name, history_archive_to_json({})));
+  EXPECT_EQ(mode_of(folder() / "history.json"), 0600u);
+  AppState state(default_settings(), default_keybinds());
+  ASSERT_TRUE(save_keybinds(state, folders, default_keybinds()));
+  EXPECT_EQ(mode_of(folder() / "keybinds.json"), 0600u);
+  ::umask(old_mask);
+}
+
 TEST(StoreNames, TemporaryAndCorruptNames) {
   EXPECT_EQ(temp_file_name("settings.json", 0), "settings.json.0.tmp");
   EXPECT_EQ(temp_file_name("history.json", 18446744073709551615u), "history.json.18446744073709551615.tmp");
   EXPECT_EQ(corrupt_file_name("keybinds.json"), "keybinds.json.corrupt");
+  EXPECT_EQ(corrupt_file_name("keybinds.json", 0), "keybinds.json.corrupt");
+  EXPECT_EQ(corrupt_file_name("keybinds.json", 12), "keybinds.json.corrupt.12");
 }
 
 // I/O failures staged on a private tmpfs: a read-only file system and a full one.

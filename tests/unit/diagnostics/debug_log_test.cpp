@@ -1,6 +1,11 @@
 #include "diagnostics/debug_log.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <fstream>
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -89,6 +94,62 @@ TEST_F(DebugLogTest, OpenFailureTurnsItOffAndWarns) {
   EXPECT_FALSE(debug_log_file().is_open());
   EXPECT_TRUE(log.contains("debug log could not open: "));
   log_sink("1\tINFO\tt\tm");  // off: must not write or crash
+}
+
+// Something other than a plain file in the log's place: switching on must neither block
+// nor write into it, and leaves the log off with a warning.
+struct OddLog {
+  std::string name;
+  std::function<void(const fs::path& path)> make;
+  friend std::ostream& operator<<(std::ostream& out, const OddLog& c) { return out << c.name; }
+};
+
+class DebugLogInPlaceOf : public DebugLogTest, public ::testing::WithParamInterface<OddLog> {};
+
+TEST_P(DebugLogInPlaceOf, StaysOffWithAWarningAndWithoutWaiting) {
+  fs::create_directories(logs());
+  GetParam().make(log_file());
+  // A reader on the FIFO, so that an open for writing would go through at once (rather
+  // than wait for one) and any line written would arrive here.
+  const int reader = ::open(log_file().c_str(), O_RDONLY | O_NONBLOCK);
+  testing::LogCapture log;
+  set_debug_log(folders, true);
+  EXPECT_FALSE(debug_log_file().is_open());
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"debug log could not open: lumiro.log is not a regular file"});
+  log_sink("1\tINFO\tt\tm");
+  if (reader >= 0) {
+    char byte;
+    EXPECT_LE(::read(reader, &byte, 1), 0);
+    ::close(reader);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Things, DebugLogInPlaceOf,
+    ::testing::Values(OddLog{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
+                      OddLog{"LinkToDevNull", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }}),
+    [](const auto& info) { return info.param.name; });
+
+mode_t mode_of(const fs::path& path) {
+  struct stat info {};
+  EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+  return info.st_mode & 07777;
+}
+
+TEST_F(DebugLogTest, TheFolderAndTheFileAreTheUsersAlone) {
+  const mode_t old_mask = ::umask(022);
+  set_debug_log(folders, true);
+  EXPECT_EQ(mode_of(logs()), 0700u);
+  EXPECT_EQ(mode_of(logs().parent_path()), 0700u);
+  EXPECT_EQ(mode_of(log_file()), 0600u);
+  set_debug_log(folders, false);
+  // A log of an earlier version was open to everyone.
+  ::chmod(logs().c_str(), 0755);
+  ::chmod(log_file().c_str(), 0644);
+  set_debug_log(folders, true);
+  EXPECT_EQ(mode_of(logs()), 0700u);
+  EXPECT_EQ(mode_of(log_file()), 0600u);
+  ::umask(old_mask);
 }
 
 TEST_F(DebugLogTest, UnresolvableFolderNamesTheResolver) {

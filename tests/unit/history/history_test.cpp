@@ -61,7 +61,7 @@ class HistoryTest : public ::testing::Test {
     return History(folders, events, std::move(loaded), [this] { return now; });
   }
   fs::path file() const { return dir.path() / "roaming" / "app.tavrin.desk" / "history.json"; }
-  std::vector<HistoryEntry> on_disk() const { return read_history_archive(read_file(file())).value(); }
+  std::vector<HistoryEntry> on_disk() const { return read_history_archive(read_file(file())).value().entries; }
 
   testing::TempDir dir;
   platform::FixedFolders folders{dir.path() / "roaming", dir.path() / "local"};

@@ -1,6 +1,14 @@
 #include "json/parse_document.h"
 
+#include <functional>
+
 #include <gtest/gtest.h>
+
+#include "config/keybinds_json.h"
+#include "config/settings_json.h"
+#include "detect/lookup_replies.h"
+#include "history/history_json.h"
+#include "json/json_text.h"
 
 namespace tavrin::json {
 namespace {
@@ -54,12 +62,54 @@ INSTANTIATE_TEST_SUITE_P(
                       BadText{"{\"a\":1}\nx", "line 2, column 1"}, BadText{"{\"a\":", "unexpected end of input"},
                       BadText{"[1,]", "line 1, column 4"}, BadText{"\"\xff\"", "UTF-8"},
                       BadText{"1e400", "number overflow"}, BadText{std::string(129, '['), "nesting deeper than 128"},
-                      BadText{"{\"a\":1,}", "object key"}));
+                      BadText{"{\"a\":1,}", "object key"},
+                      BadText{std::string("{}\0garbage", 10), "trailing characters at line 1, column 3"},
+                      BadText{std::string("{\"entries\": []} \0 trailing garbage", 34),
+                              "trailing characters at line 1, column 17"},
+                      BadText{std::string("[1]\n\0", 5), "trailing characters at line 2, column 1"},
+                      BadText{std::string("\0{}", 3), "line 1, column 1"}));
 
 TEST(ParseDocument, AcceptsTrailingWhiteSpaceAndTheDeepestAllowedNesting) {
   EXPECT_TRUE(parse_document("{} \n\t "));
   EXPECT_TRUE(parse_document(std::string(128, '[') + std::string(128, ']')));
 }
+
+TEST(ParseDocument, AByteOrderMarkBeforeTheValueIsSkipped) {
+  auto doc = parse_document("\xEF\xBB\xBF{\"a\": 1}");
+  ASSERT_TRUE(doc) << doc.error().display();
+  EXPECT_EQ(doc->members.at(0).key, "a");
+  EXPECT_FALSE(parse_document("{\"a\": 1}\xEF\xBB\xBF"));
+}
+
+// Every reader built on the document: the stored files and the look-up replies alike.
+struct Reader {
+  std::string name;
+  std::function<bool(std::string_view)> accepts;
+  std::string valid;
+  friend std::ostream& operator<<(std::ostream& out, const Reader& r) { return out << r.name; }
+};
+
+class ReaderWithANul : public ::testing::TestWithParam<Reader> {};
+
+TEST_P(ReaderWithANul, RefusesWhatFollowsTheValue) {
+  ASSERT_TRUE(GetParam().accepts(GetParam().valid));
+  EXPECT_FALSE(GetParam().accepts(GetParam().valid + std::string("\0", 1)));
+  EXPECT_FALSE(GetParam().accepts(GetParam().valid + std::string(" \0 trailing garbage", 19)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Readers, ReaderWithANul,
+    ::testing::Values(
+        Reader{"Settings", [](std::string_view t) { return read_settings(t).has_value(); },
+               json::compact_text(settings_to_json(default_settings())).value()},
+        Reader{"Keybinds", [](std::string_view t) { return read_keybinds(t).has_value(); },
+               json::compact_text(keybinds_to_json(default_keybinds())).value()},
+        Reader{"History", [](std::string_view t) { return read_history_archive(t).has_value(); }, R"({"entries": []})"},
+        Reader{"ProfileReply", [](std::string_view t) { return detect::read_user_profile(t).has_value(); },
+               R"({"created":null,"isBanned":false})"},
+        Reader{"ThumbnailsReply", [](std::string_view t) { return detect::read_thumbnails(t).has_value(); },
+               R"({"data":[]})"}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(ParseDocument, ACallerMayAllowLessNesting) {
   EXPECT_TRUE(parse_document("[[]]", 2));

@@ -1,0 +1,206 @@
+"""The real program under Xvfb with odd things in place of its stored files (a FIFO, a
+folder, a link to /dev/zero, a NUL byte, trailing garbage, a file over the size limit, a
+byte-order mark, an empty file, a cut-off file): it starts as usual with the defaults and a
+notice for each file, and loses nothing. Also the modes of the folders and files it makes.
+Prints how long each start took to the loaded main page."""
+
+import json
+import os
+import stat
+import sys
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(__file__))
+from desktop_session import DesktopSession, Tavrin, default_binary  # noqa: E402
+
+BINARY = default_binary()
+APP = "app.tavrin.desk"
+MiB = 1 << 20
+LIMITS = {"settings.json": MiB, "keybinds.json": MiB, "history.json": 16 * MiB}
+
+SETTINGS = {
+    "capture": {"width": 300, "height": 100, "displayId": None},
+    "behaviour": {"captureEnabled": True, "verifyWithRoblox": False, "copyOnDetect": False, "dismissAfterMs": 0,
+                  "closeToTray": True, "overlayPosition": "topCenter", "keepHistory": True, "autoShift": "off",
+                  "alertSounds": False, "desktopNotifications": False, "richPresence": False, "hideServer": False,
+                  "dingPunishments": False, "dingShifts": False, "dingVolume": 33, "onlyOverRoblox": True,
+                  "debugLog": False, "alerts": []},
+}
+KEYBINDS = {
+    "capture": [{"id": "capture-default", "combo": "F8", "isPrimary": True, "name": "", "platform": "any"}],
+    "global": [{"action": "closeOverlay", "combo": "Escape"},
+               {"action": "copyUsername", "combo": "CommandOrControl+Shift+C"},
+               {"action": "copyRawText", "combo": "CommandOrControl+Shift+R"}],
+}
+HISTORY = {"entries": [{"id": "playerone", "username": "PlayerOne", "displayName": None, "userId": None,
+                        "avatarUrl": None, "hasVerifiedBadge": False, "isBanned": False, "created": None,
+                        "verified": False, "score": 0.5, "captures": 2, "firstSeen": 1700000000,
+                        "lastSeen": 1700000600}]}
+SAMPLES = {"settings.json": SETTINGS, "keybinds.json": KEYBINDS, "history.json": HISTORY}
+
+
+def sample_bytes(name):
+    return json.dumps(SAMPLES[name], indent=2).encode()
+
+
+def write(path, data):
+    with open(path, "wb") as f:
+        f.write(data)
+
+
+# Each odd thing: how to make it, and what the program does with it ("left": defaults and
+# the thing stays as it is; "aside": defaults and the bytes move to <name>.corrupt; "read":
+# the file's values).
+ODD_THINGS = [
+    ("fifo", lambda path, name: os.mkfifo(path, 0o600), "left"),
+    ("directory", lambda path, name: os.mkdir(path), "left"),
+    ("link to /dev/zero", lambda path, name: os.symlink("/dev/zero", path), "left"),
+    ("NUL inside", lambda path, name: write(path, sample_bytes(name) + b"\0garbage"), "aside"),
+    ("trailing garbage", lambda path, name: write(path, sample_bytes(name) + b" trailing garbage"), "aside"),
+    ("over the limit", lambda path, name: write(path, sample_bytes(name).ljust(LIMITS[name] + 1)), "aside"),
+    ("byte-order mark", lambda path, name: write(path, b"\xef\xbb\xbf" + sample_bytes(name)), "read"),
+    ("empty", lambda path, name: write(path, b""), "aside"),
+    ("truncated", lambda path, name: write(path, sample_bytes(name)[:40]), "aside"),
+]
+
+
+def kind_of(path):
+    mode = os.lstat(path).st_mode
+    for test, kind in ((stat.S_ISFIFO, "fifo"), (stat.S_ISDIR, "directory"), (stat.S_ISLNK, "link"),
+                       (stat.S_ISREG, "file")):
+        if test(mode):
+            return kind
+    return "other"
+
+
+def file_mode(path):
+    return stat.S_IMODE(os.stat(path).st_mode)
+
+
+class StoredFilesTest(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.session = DesktopSession()
+        cls.times = []
+        try:
+            app, cls.fresh = cls.start_timed(cls, "no files", lambda config, data: None)
+            cls.fresh_snapshot = app.invoke("snapshot")["value"]
+            app.stop()
+        except Exception:
+            cls.session.close()
+            raise
+
+    @classmethod
+    def tearDownClass(cls):
+        for what, seconds in cls.times:
+            print(f"start to loaded page, {what}: {seconds * 1000:.0f} ms")
+        cls.session.close()
+
+    def start_timed(self, what, prepare):
+        """Starts a program whose folders `prepare` fills first; the start is bounded by the
+        helpers' own waits, so a program stuck on a file fails instead of hanging."""
+        app = Tavrin(self.session, BINARY)
+        config = os.path.join(app.folders["config"], APP)
+        data = os.path.join(app.folders["data"], APP)
+        os.makedirs(config)
+        prepare(config, data)
+        began = time.monotonic()
+        app.start()
+        app.wait_loaded("main")
+        seconds = time.monotonic() - began
+        self.times.append((what, seconds))
+        return app, seconds
+
+    def notices(self, app):
+        return [line["message"] for line in app.log_lines() if line["target"] == "notice"]
+
+    def test_odd_things_in_place_of_the_stored_files(self):
+        for what, make, outcome in ODD_THINGS:
+            with self.subTest(what):
+                placed = {}
+
+                def prepare(config, data):
+                    for name in SAMPLES:
+                        path = os.path.join(config, name)
+                        make(path, name)
+                        if kind_of(path) == "file":
+                            with open(path, "rb") as f:
+                                placed[name] = f.read()
+                app, _ = self.start_timed(what, prepare)
+                try:
+                    self.check_start(app, what, outcome, placed)
+                finally:
+                    app.stop()
+
+    def check_start(self, app, what, outcome, placed):
+        config = os.path.join(app.folders["config"], APP)
+        snapshot = app.invoke("snapshot")["value"]
+        history = app.invoke("history")["value"]
+        notices = self.notices(app)
+        if outcome == "read":
+            self.assertEqual(snapshot["settings"]["behaviour"]["dingVolume"], 33)
+            self.assertEqual(snapshot["keybinds"]["capture"][0]["combo"], "F8")
+            self.assertEqual([entry["id"] for entry in history], ["playerone"])
+            self.assertEqual(notices, [])
+            return
+        self.assertEqual(snapshot["settings"], self.fresh_snapshot["settings"])
+        self.assertEqual(snapshot["keybinds"], self.fresh_snapshot["keybinds"])
+        self.assertEqual(history, [])
+        for name in SAMPLES:
+            path = os.path.join(config, name)
+            expected = f"{name} couldn't be read, so Tavrin started from the defaults"
+            if outcome == "aside":
+                expected += f" (the file is kept as {name}.corrupt)"
+                self.assertFalse(os.path.lexists(path), name)
+                with open(path + ".corrupt", "rb") as f:
+                    self.assertTrue(f.read() == placed[name], name)
+            else:
+                self.assertEqual(kind_of(path), {"fifo": "fifo", "directory": "directory"}.get(what, "link"), name)
+                self.assertFalse(os.path.lexists(path + ".corrupt"), name)
+            self.assertIn(expected, notices)
+        if outcome == "left":
+            # Nor does a save put a file in its place.
+            self.assertFalse(app.invoke("update_settings", {"settings": SETTINGS})["ok"])
+            self.assertNotEqual(kind_of(os.path.join(config, "settings.json")), "file")
+            self.assertEqual(stat.S_ISCHR(os.stat("/dev/zero").st_mode), True)
+
+    def test_a_fifo_in_place_of_the_debug_log(self):
+        def prepare(config, data):
+            settings = json.loads(json.dumps(SETTINGS))
+            settings["behaviour"]["debugLog"] = True
+            write(os.path.join(config, "settings.json"), json.dumps(settings).encode())
+            os.makedirs(os.path.join(data, "logs"))
+            os.mkfifo(os.path.join(data, "logs", "lumiro.log"), 0o600)
+        app, _ = self.start_timed("fifo as the debug log", prepare)
+        try:
+            messages = [line["message"] for line in app.log_lines()]
+            self.assertIn("debug log could not open: lumiro.log is not a regular file", messages)
+            log = os.path.join(app.folders["data"], APP, "logs", "lumiro.log")
+            self.assertEqual(kind_of(log), "fifo")
+        finally:
+            app.stop()
+
+    def test_folders_and_files_are_the_users_alone(self):
+        app, _ = self.start_timed("modes of folders and files", lambda config, data: None)
+        try:
+            settings = json.loads(json.dumps(SETTINGS))
+            settings["behaviour"]["debugLog"] = True
+            self.assertTrue(app.invoke("update_settings", {"settings": settings})["ok"])
+            self.assertTrue(app.invoke("save_capture_keybind", {"combo": "F9"})["ok"])
+            self.assertTrue(app.invoke("clear_history")["ok"])
+            config = os.path.join(app.folders["config"], APP)
+            data = os.path.join(app.folders["data"], APP)
+            modes = {path: file_mode(path) for path in (
+                config, data, os.path.join(data, "webview"), os.path.join(data, "webview-cache"),
+                os.path.join(data, "logs"), os.path.join(config, "settings.json"),
+                os.path.join(config, "keybinds.json"), os.path.join(config, "history.json"),
+                os.path.join(data, "logs", "lumiro.log"))}
+            expected = {path: 0o700 if os.path.isdir(path) else 0o600 for path in modes}
+            self.assertEqual({p: oct(m) for p, m in modes.items()}, {p: oct(m) for p, m in expected.items()})
+        finally:
+            app.stop()
+
+
+if __name__ == "__main__":
+    unittest.main(verbosity=2)
