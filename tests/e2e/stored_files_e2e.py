@@ -1,8 +1,8 @@
 """The real program under Xvfb with odd things in place of its stored files (a FIFO, a
-folder, a link to /dev/zero, a NUL byte, trailing garbage, a file over the size limit, a
-byte-order mark, an empty file, a cut-off file): it starts as usual with the defaults and a
-notice for each file, and loses nothing. Also the modes of the folders and files it makes.
-Prints how long each start took to the loaded main page."""
+folder, a link to a device like /dev/zero, a NUL byte, trailing garbage, a file over the
+size limit, a byte-order mark, an empty file, a cut-off file): it starts as usual with the
+defaults and a notice for each file, and loses nothing. Also the modes of the folders and
+files it makes. Prints how long each start took to the loaded main page."""
 
 import json
 import os
@@ -49,13 +49,22 @@ def write(path, data):
         f.write(data)
 
 
+def zero_device(stored_file):
+    """A device node like /dev/zero of the test's own, outside the program's folders: a fault
+    that replaced or moved the link's target must not reach the system's."""
+    node = os.path.join(os.path.dirname(os.path.dirname(os.path.dirname(stored_file))), "zero")
+    if not os.path.lexists(node):
+        os.mknod(node, stat.S_IFCHR | 0o666, os.makedev(1, 5))
+    return node
+
+
 # Each odd thing: how to make it, and what the program does with it ("left": defaults and
 # the thing stays as it is; "aside": defaults and the bytes move to <name>.corrupt; "read":
 # the file's values).
 ODD_THINGS = [
     ("fifo", lambda path, name: os.mkfifo(path, 0o600), "left"),
     ("directory", lambda path, name: os.mkdir(path), "left"),
-    ("link to /dev/zero", lambda path, name: os.symlink("/dev/zero", path), "left"),
+    ("link to a zero device", lambda path, name: os.symlink(zero_device(path), path), "left"),
     ("NUL inside", lambda path, name: write(path, sample_bytes(name) + b"\0garbage"), "aside"),
     ("trailing garbage", lambda path, name: write(path, sample_bytes(name) + b" trailing garbage"), "aside"),
     ("over the limit", lambda path, name: write(path, sample_bytes(name).ljust(LIMITS[name] + 1)), "aside"),
@@ -163,7 +172,8 @@ class StoredFilesTest(unittest.TestCase):
             # Nor does a save put a file in its place.
             self.assertFalse(app.invoke("update_settings", {"settings": SETTINGS})["ok"])
             self.assertNotEqual(kind_of(os.path.join(config, "settings.json")), "file")
-            self.assertEqual(stat.S_ISCHR(os.stat("/dev/zero").st_mode), True)
+            if what == "link to a zero device":
+                self.assertTrue(stat.S_ISCHR(os.stat(os.path.join(config, "settings.json")).st_mode))
 
     def test_a_fifo_in_place_of_the_debug_log(self):
         def prepare(config, data):

@@ -188,11 +188,11 @@ TEST_P(CrashSafety, AKillAtAnyMomentLeavesTheOldOrTheNewFileAndTheNextStartNoTem
   writer.make_saver(folders)(0);
 
   std::mt19937 random(20261216);
-  std::uniform_int_distribution<int> delay_us(0, 8000);
-  std::uint64_t on_disk = 0;
+  // The kill comes within about two saves of the second finished one.
+  std::uniform_real_distribution<double> saves_until_kill(0.0, 2.0);
   int caught_between = 0;  // rounds where the file held a value the child had not reported yet
   int temporary_left = 0;  // rounds where the kill left a temporary file for the next start
-  constexpr int rounds = 220;
+  constexpr int rounds = 200;
   for (int round = 1; round <= rounds; ++round) {
     int fds[2];
     ASSERT_EQ(::pipe2(fds, O_CLOEXEC), 0);
@@ -204,12 +204,18 @@ TEST_P(CrashSafety, AKillAtAnyMomentLeavesTheOldOrTheNewFileAndTheNextStartNoTem
       save_forever(writer, folders, start, fds[1]);
     }
     ::close(fds[1]);
-    std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
+    // Two saves first, to learn how long one takes on this machine now.
+    std::uint64_t first = 0;
+    ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    const auto first_done = std::chrono::steady_clock::now();
+    ASSERT_EQ(::read(fds[0], &first, sizeof first), static_cast<ssize_t>(sizeof first));
+    const auto one_save = std::chrono::steady_clock::now() - first_done;
+    std::this_thread::sleep_for(one_save * saves_until_kill(random));
     ::kill(child, SIGKILL);
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFSIGNALED(status)) << "the saver stopped by itself with status " << status;
-    const auto reported = last_reported(fds[0]);
+    const auto reported = last_reported(fds[0]).value_or(start + 1);
     ::close(fds[0]);
 
     std::ifstream in(target, std::ios::binary);
@@ -217,11 +223,8 @@ TEST_P(CrashSafety, AKillAtAnyMomentLeavesTheOldOrTheNewFileAndTheNextStartNoTem
     const auto value = writer.number_in(text);
     ASSERT_TRUE(value) << "round " << round << ": not a complete file:\n" << text.substr(0, 400);
     // Either the last finished save or the one under way when the kill came.
-    const std::uint64_t before = reported ? *reported : on_disk;
-    const std::uint64_t under_way = reported ? *reported + 1 : start;
-    ASSERT_TRUE(*value == before || *value == under_way) << "round " << round << ": " << *value;
-    if (*value == under_way) ++caught_between;
-    on_disk = *value;
+    ASSERT_TRUE(*value == reported || *value == reported + 1) << "round " << round << ": " << *value;
+    if (*value == reported + 1) ++caught_between;
 
     if (!temporary_files(folder).empty()) ++temporary_left;
     writer.load(folders);

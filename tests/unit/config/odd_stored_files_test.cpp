@@ -5,9 +5,12 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -131,14 +134,24 @@ struct OddFile {
   friend std::ostream& operator<<(std::ostream& out, const OddFile& c) { return out << c.name; }
 };
 
+// A device node like /dev/zero of the test's own, beside the configuration folder: a
+// fault that replaced or moved the link's target must not reach the system's.
+fs::path zero_device(const fs::path& stored_file) {
+  const fs::path node = stored_file.parent_path().parent_path() / "zero";
+  if (!fs::exists(node) && ::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 5)) != 0) {
+    ADD_FAILURE() << "cannot make a device node: " << std::strerror(errno);
+  }
+  return node;
+}
+
 std::vector<OddFile> odd_files() {
   return {
       {"Fifo", [](const fs::path& p, const std::string&, std::uint64_t) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); },
        Outcome::LeftAlone, "not a regular file"},
       {"Directory", [](const fs::path& p, const std::string&, std::uint64_t) { fs::create_directory(p); },
        Outcome::LeftAlone, "Is a directory"},
-      {"LinkToDevZero",
-       [](const fs::path& p, const std::string&, std::uint64_t) { fs::create_symlink("/dev/zero", p); },
+      {"LinkToZeroDevice",
+       [](const fs::path& p, const std::string&, std::uint64_t) { fs::create_symlink(zero_device(p), p); },
        Outcome::LeftAlone, "not a regular file"},
       {"NulInside",
        [](const fs::path& p, const std::string& sample, std::uint64_t) {
@@ -173,6 +186,7 @@ std::vector<OddFile> odd_files() {
 struct Case {
   StoredKind kind;
   OddFile odd;
+  friend std::ostream& operator<<(std::ostream& out, const Case& c) { return out << c.kind.file_name << ", " << c.odd; }
 };
 
 std::string case_name(const ::testing::TestParamInfo<Case>& info) {
@@ -252,8 +266,7 @@ TEST_P(OddStoredFile, LoadsPromptlyAndLosesNothing) {
       EXPECT_EQ(saved.error().payload(), odd.reason);
       EXPECT_EQ(type_of(path), type_before);
       if (type_before == fs::file_type::symlink) {
-        EXPECT_EQ(fs::read_symlink(path), "/dev/zero");
-        EXPECT_EQ(type_of("/dev/zero"), fs::file_type::character);
+        EXPECT_EQ(type_of(fs::read_symlink(path)), fs::file_type::character);
       }
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -127,7 +128,13 @@ TEST_P(DebugLogInPlaceOf, StaysOffWithAWarningAndWithoutWaiting) {
 INSTANTIATE_TEST_SUITE_P(
     Things, DebugLogInPlaceOf,
     ::testing::Values(OddLog{"Fifo", [](const fs::path& p) { ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0); }},
-                      OddLog{"LinkToDevNull", [](const fs::path& p) { fs::create_symlink("/dev/null", p); }}),
+                      // A node like /dev/null of the test's own: a fault must not reach the system's.
+                      OddLog{"LinkToNullDevice",
+                             [](const fs::path& p) {
+                               const fs::path node = p.parent_path().parent_path() / "null";
+                               ASSERT_EQ(::mknod(node.c_str(), S_IFCHR | 0666, ::makedev(1, 3)), 0);
+                               fs::create_symlink(node, p);
+                             }}),
     [](const auto& info) { return info.param.name; });
 
 mode_t mode_of(const fs::path& path) {
