@@ -164,9 +164,9 @@ class Tavrin:
         wait_until(lambda: self.call({"op": "loaded", "label": label})["value"], timeout, step=0.005,
                    what=f"page {label} to load")
 
-    def eval(self, body, label="main"):
+    def eval(self, body, label="main", timeout=20):
         """Runs an async function body in a page; returns its JSON result."""
-        answer = self.call({"op": "eval", "label": label, "body": body})
+        answer = self.call({"op": "eval", "label": label, "body": body}, timeout)
         if not answer["ok"]:
             raise RuntimeError(f"script failed: {answer['value']}")
         return answer["value"]

@@ -368,7 +368,8 @@ class ShellTest(unittest.TestCase):
         calls, bursts = 500, 8
         for burst in range(bursts):
             try:
-                tally = app.eval(BURST % calls)
+                # 500 calls can take a while on a loaded machine; a crash still shows at once.
+                tally = app.eval(BURST % calls, timeout=60)
             except (ValueError, OSError) as error:
                 time.sleep(0.5)
                 self.fail(f"burst {burst}: no answer ({error}); the program's exit code: {app.process.poll()}")

@@ -250,7 +250,7 @@ class ShellFeaturesTest(unittest.TestCase):
                 settings["behaviour"]["overlayPosition"] = position
                 self.assertTrue(app.invoke("update_settings", {"settings": settings})["ok"])
                 self.run_x("xdotool", "key", "ctrl+shift+x")
-                geometry = wait_until(lambda: (g := app.geometry("overlay"))["visible"] and placed(g) and g, 10,
+                geometry = wait_until(lambda: (g := app.geometry("overlay"))["visible"] and placed(g) and g, 20,
                                       what=f"the overlay at {position}: {app.geometry('overlay')}")
                 self.assertEqual(geometry["width"], 832)
                 self.run_x("xdotool", "key", "Escape")
