@@ -52,6 +52,11 @@ def main():
         app.start()
         app.wait_loaded("main")
         app.wait_loaded("overlay")
+        # The picture is what the moderator looks at: in front, as the game would be.
+        picture_window = subprocess.run(["xdotool", "search", "--name", "^--$"], env=session.env,
+                                        capture_output=True, text=True).stdout.split()[0]
+        subprocess.run(["xdotool", "windowactivate", "--sync", picture_window], env=session.env, capture_output=True,
+                       timeout=10)
         timer = CaptureTimer(session, app)
         # The picture stands clear of the main window. The first capture loads the models;
         # it is not counted.

@@ -1,6 +1,6 @@
 // Measures how well and how fast names are read from pictures of capture regions.
 //
-//   read_names --models DIR [--threads N] [--spin] [--repeat N] [--users FILE] MANIFEST.jsonl
+//   read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N] [--users FILE] MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
 // "roster": ["Name", ...]} (roster optional, other keys ignored, paths relative to the
@@ -28,6 +28,7 @@
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "capture/geometry.h"
@@ -61,11 +62,12 @@ class ModelsFolder final : public platform::Resources {
 };
 
 constexpr const char* usage =
-    "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] [--users FILE] MANIFEST.jsonl\n"
+    "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N] [--users FILE] MANIFEST.jsonl\n"
     "  --models DIR    the folder holding the detection and recognition models (required)\n"
     "  --threads N     inference threads per model run (default: the runtime's choice)\n"
     "  --spin          let the inference threads spin between runs\n"
     "  --repeat N      read every picture N times (default 1)\n"
+    "  --gap-ms N      wait N ms between repeated reads, as between captures (default 0)\n"
     "  --users FILE    look the names up, as a capture with verification on does, against an\n"
     "                  in-process host knowing the players in FILE (one name a line)\n"
     "  --help          this text\n";
@@ -76,6 +78,7 @@ struct Options {
   std::filesystem::path users;
   int threads = 0;
   int repeat = 1;
+  int gap_ms = 0;
   bool spin = false;
   bool help = false;
 };
@@ -94,6 +97,8 @@ std::optional<Options> parse_options(int argc, char** argv) {
       options.threads = std::stoi(argv[++i]);
     } else if (arg == "--spin") {
       options.spin = true;
+    } else if (arg == "--gap-ms" && i + 1 < argc) {
+      options.gap_ms = std::max(0, std::stoi(argv[++i]));
     } else if (arg == "--repeat" && i + 1 < argc) {
       options.repeat = std::max(1, std::stoi(argv[++i]));
     } else if (arg == "--users" && i + 1 < argc) {
@@ -168,7 +173,7 @@ struct Outcome {
 
 // `lookup` is the session's look-up client with --users, null without.
 Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::json& entry,
-                 const std::filesystem::path& base, int repeat) {
+                 const std::filesystem::path& base, int repeat, int gap_ms) {
   nlohmann::ordered_json out;
   const std::string image_name = entry.value("image", "");
   out["image"] = image_name;
@@ -198,6 +203,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
   nlohmann::ordered_json all_ms = nlohmann::ordered_json::array();
   nlohmann::ordered_json all_process_ms = nlohmann::ordered_json::array();
   for (int i = 0; i < repeat; ++i) {
+    if (i > 0 && gap_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
     const auto start = Clock::now();
     const double cpu_start = thread_cpu_ms();
     const double process_start = process_cpu_ms();
@@ -303,7 +309,7 @@ int main(int argc, char** argv) {
       continue;
     }
     ++total;
-    const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat);
+    const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat, options->gap_ms);
     if (outcome.ok) ++read;
     if (outcome.read_ok) ++read_before_lookup;
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());

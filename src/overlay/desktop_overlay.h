@@ -83,6 +83,9 @@ class DesktopCaptureShell final : public pipeline::CaptureShell {
 
   Result<std::optional<pipeline::DisplayRect>> monitor_from_point(double x, double y) override;
   Result<pipeline::OverlayWindow*> overlay_window() override;
+  Result<void> on_window_thread(const std::function<Result<void>()>& work) override {
+    return parts_.main.call([&] { return work(); });
+  }
   std::uint64_t advance_overlay_generation() override { return parts_.control.advance_generation(); }
   bool left_panel_open() override { return parts_.control.left_panel(); }
   void clear_left_panel() override { parts_.control.set_left_panel(false); }

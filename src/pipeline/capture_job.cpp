@@ -54,23 +54,9 @@ void publish_error(CaptureContext& context, const CaptureRequest& request, const
   }
 }
 
-}  // namespace
-
-std::vector<Candidate> published_candidates(const CaptureResult& result) {
-  std::vector<Candidate> list{result.candidate};
-  for (const Candidate& alternate : result.alternates) {
-    if (!text::equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
-  }
-  return list;
-}
-
-Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request) {
-  auto monitor = context.shell.monitor_from_point(request.x, request.y);
-  if (!monitor) return fail(monitor.error());
-  if (!*monitor) return fail(AppError::no_display());
-  const DisplayRect display = **monitor;
+// Sizes, places and shows the overlay on `display`, then gives it the focus.
+Result<void> show_overlay_on(CaptureContext& context, const DisplayRect& display) {
   const double s = display.scale;
-
   auto window = context.shell.overlay_window();
   if (!window) return fail(window.error());
   OverlayWindow& overlay = **window;
@@ -93,6 +79,26 @@ Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request
   if (auto shown = overlay.show(); !shown) return shown;
   (void)overlay.set_focus();
   return {};
+}
+
+}  // namespace
+
+std::vector<Candidate> published_candidates(const CaptureResult& result) {
+  std::vector<Candidate> list{result.candidate};
+  for (const Candidate& alternate : result.alternates) {
+    if (!text::equal_ignoring_ascii_case(alternate.username, result.candidate.username)) list.push_back(alternate);
+  }
+  return list;
+}
+
+Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request) {
+  auto monitor = context.shell.monitor_from_point(request.x, request.y);
+  if (!monitor) return fail(monitor.error());
+  if (!*monitor) return fail(AppError::no_display());
+  const DisplayRect display = **monitor;
+  // Every operation waits for the window thread; under load each wait is a turn of its
+  // loop, so they all go in one.
+  return context.shell.on_window_thread([&] { return show_overlay_on(context, display); });
 }
 
 void capture_job(CaptureContext& context, const CaptureRequest& request) {

@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string_view>
 
@@ -75,6 +76,9 @@ class CaptureShell {
   virtual Result<std::optional<DisplayRect>> monitor_from_point(double x, double y) = 0;
   // The overlay window, created on first use.
   virtual Result<OverlayWindow*> overlay_window() = 0;
+  // Runs `work` on the thread that owns the windows and waits for it: its window
+  // operations then take one turn of that thread's loop instead of one turn each.
+  virtual Result<void> on_window_thread(const std::function<Result<void>()>& work) = 0;
 
   // Advances the overlay generation counter, so that a pending auto-hide no longer
   // applies; returns the new value.

@@ -28,6 +28,9 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
   double height = 0;
   pipeline::WindowPosition position;
   std::vector<std::string> failing;
+  // Set while the shell runs work on its window thread; operations made outside it are counted.
+  const std::atomic<bool>* on_window_thread = nullptr;
+  std::atomic<int> operations_off_window_thread{0};
 
   Result<bool> is_visible() override { return record("is_visible", visible); }
   Result<void> set_size(double w, double h) override {
@@ -76,8 +79,12 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
     }
     return false;
   }
+  void note_thread() {
+    if (on_window_thread && !*on_window_thread) ++operations_off_window_thread;
+  }
   template <class T>
   Result<T> record(const std::string& name, T value) {
+    note_thread();
     std::lock_guard lock(mutex_);
     operations_.push_back(name);
     if (failing_op(name)) return fail(AppError::runtime(name + " failed"));
@@ -85,6 +92,7 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
   }
   template <class Apply>
   Result<void> record_void(const std::string& text, const std::string& name, Apply apply) {
+    note_thread();
     std::lock_guard lock(mutex_);
     operations_.push_back(text);
     if (failing_op(name)) return fail(AppError::runtime(name + " failed"));
@@ -98,6 +106,8 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
 
 class FakeCaptureShell final : public pipeline::CaptureShell {
  public:
+  FakeCaptureShell() { overlay.on_window_thread = &in_window_turn; }
+
   std::vector<pipeline::DisplayRect> displays{{0, 0, 1920, 1080, 1}};
   bool monitor_query_fails = false;
   FakeOverlayWindow overlay;
@@ -127,6 +137,16 @@ class FakeCaptureShell final : public pipeline::CaptureShell {
   Result<pipeline::OverlayWindow*> overlay_window() override {
     if (overlay_creation_fails) return fail(AppError::runtime("overlay window could not be built"));
     return &overlay;
+  }
+  // Each call is one turn of the window thread's loop.
+  std::atomic<int> window_turns{0};
+  std::atomic<bool> in_window_turn{false};
+  Result<void> on_window_thread(const std::function<Result<void>()>& work) override {
+    ++window_turns;
+    in_window_turn = true;
+    auto done = work();
+    in_window_turn = false;
+    return done;
   }
   std::uint64_t advance_overlay_generation() override { return ++generation; }
   bool left_panel_open() override { return left_panel.load(); }

@@ -5,8 +5,11 @@
 #include <iterator>
 #include <system_error>
 
+#include "capture/rgb_image.h"
+#include "config/settings.h"
 #include "diagnostics/log.h"
 #include "ocr/paddle/charset.h"
+#include "ocr/paddle/reader.h"
 #include "ocr/paddle/recognition.h"
 #include "ocr/utf8.h"
 
@@ -79,9 +82,19 @@ Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const M
   return cell.get_or_try_init([&] { return load_ocr_engine(sources); });
 }
 
+void warm_up(const OcrEngine& engine) {
+  const CaptureSettings region;
+  const RgbImage blank = RgbImage::black(region.width, region.height);
+  const RegionPoint middle{static_cast<std::int32_t>(region.width / 2), static_cast<std::int32_t>(region.height / 2)};
+  for (int i = 0; i < warm_up_readings; ++i) (void)read_region(engine, blank, middle, {});
+}
+
 void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
   auto engine = recognizer(cell, sources);
-  if (engine) return;
+  if (engine) {
+    warm_up(**engine);
+    return;
+  }
   const std::string text = engine.error().display();
   diagnostics::error("jix_lumiro_lib", "recognizer warmup failed: " + text);
   diagnostics::warn("notice", "The name reader couldn't load: " + text);

@@ -42,8 +42,14 @@ Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources);
 // cell's lock on first use.
 Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
-// The start-up task: loads the engine into `cell`; a failure is only logged (an error for
-// the log, a notice for the user), and the next capture tries again.
+// The inference runtime's first two runs of the detector take several times as long as
+// the later ones (it settles its memory and kernels then), whatever the picture: reading
+// an empty region that often spares the first capture that cost.
+inline constexpr int warm_up_readings = 2;
+void warm_up(const OcrEngine& engine);
+
+// The start-up task: loads the engine into `cell` and warms it up; a failure is only
+// logged (an error for the log, a notice for the user), and the next capture tries again.
 void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
 }  // namespace tavrin::paddle

@@ -13,11 +13,6 @@
 namespace tavrin::platform::linux_desktop {
 namespace {
 
-struct DisplayCloser {
-  void operator()(Display* display) const { XCloseDisplay(display); }
-};
-using Connection = std::unique_ptr<Display, DisplayCloser>;
-
 struct ImageDestroyer {
   void operator()(XImage* image) const { XDestroyImage(image); }
 };
@@ -26,15 +21,6 @@ using Image = std::unique_ptr<XImage, ImageDestroyer>;
 struct MonitorsFree {
   void operator()(XRRMonitorInfo* monitors) const { XRRFreeMonitors(monitors); }
 };
-
-Result<Connection> open_connection(const std::string& name) {
-  Connection connection(XOpenDisplay(name.empty() ? nullptr : name.c_str()));
-  if (!connection) {
-    const char* shown = name.empty() ? std::getenv("DISPLAY") : name.c_str();
-    return fail(AppError::capture("cannot open X display " + std::string(shown ? shown : "(unset)")));
-  }
-  return connection;
-}
 
 // The shift that brings a channel mask's lowest bit to bit 0, and the mask's width.
 struct Channel {
@@ -122,10 +108,25 @@ DisplayInfo whole_screen(Display* display) {
 
 }  // namespace
 
+X11ScreenSource::~X11ScreenSource() {
+  if (display_) XCloseDisplay(display_);
+}
+
+Result<Display*> X11ScreenSource::connection() const {
+  if (display_) return display_;
+  display_ = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
+  if (!display_) {
+    const char* shown = display_name_.empty() ? std::getenv("DISPLAY") : display_name_.c_str();
+    return fail(AppError::capture("cannot open X display " + std::string(shown ? shown : "(unset)")));
+  }
+  return display_;
+}
+
 Result<std::vector<Result<DisplayInfo>>> X11ScreenSource::displays() const {
-  auto connection = open_connection(display_name_);
+  std::lock_guard lock(mutex_);
+  auto connection = this->connection();
   if (!connection) return fail(connection.error());
-  Display* display = connection->get();
+  Display* display = *connection;
   std::vector<Result<DisplayInfo>> list;
   int event_base = 0;
   int error_base = 0;
@@ -148,9 +149,10 @@ Result<std::vector<Result<DisplayInfo>>> X11ScreenSource::displays() const {
 }
 
 Result<RgbaImage> X11ScreenSource::capture(const DisplayInfo& target, const Rect& area) const {
-  auto connection = open_connection(display_name_);
+  std::lock_guard lock(mutex_);
+  auto connection = this->connection();
   if (!connection) return fail(connection.error());
-  Display* display = connection->get();
+  Display* display = *connection;
   const std::int64_t x = std::int64_t{target.bounds.x} + area.x;
   const std::int64_t y = std::int64_t{target.bounds.y} + area.y;
   X11ErrorTrap trap(display);

@@ -208,6 +208,14 @@ TEST_F(CaptureFixture, HiddenOverlayIsSizedAndPlacedTwiceThenShownAndFocused) {
                                       "outer_size", "set_position 752,-8", "outer_position", "show", "set_focus"}));
 }
 
+// Each operation would otherwise wait for its own turn of the busy main loop.
+TEST_F(CaptureFixture, TheOverlayOpensInOneTurnOfTheWindowThread) {
+  run_job();
+  EXPECT_EQ(shell.window_turns.load(), 1);
+  EXPECT_FALSE(shell.overlay.operations().empty());
+  EXPECT_EQ(shell.overlay.operations_off_window_thread.load(), 0);
+}
+
 TEST_F(CaptureFixture, ScaledDisplayUsesPhysicalPixelsAndTheOuterHeightReadBack) {
   shell.displays = {{0, 0, 1920, 1080, 1}, {1920, 0, 2560, 1440, 1.5}};
   change_settings([](auto& b) { b.overlay_position = OverlayPosition::BottomRight; });

@@ -1,5 +1,6 @@
-import type { ComponentProps } from "react";
+import { useRef, type ComponentProps } from "react";
 import { cn } from "../shared/ui/cn";
+import { usePulse } from "./use-pulse";
 
 /** The shell shared by the main card and the side panels: radius, surface and inner line. */
 export function CardFrame({ className, ...props }: ComponentProps<"section">) {
@@ -19,5 +20,7 @@ export function CardHeader({ className, ...props }: ComponentProps<"header">) {
 }
 
 export function PulseBar({ className }: { className?: string }) {
-  return <span aria-hidden className={cn("block h-2.5 animate-pulse rounded-control bg-control-hover motion-reduce:animate-none", className)} />;
+  const bar = useRef<HTMLSpanElement>(null);
+  usePulse(bar);
+  return <span ref={bar} aria-hidden className={cn("block h-2.5 rounded-control bg-control-hover", className)} />;
 }

@@ -43,8 +43,8 @@ export async function storeSession(h, app, guildId) {
  * Opens the overlay page as the native side shows it: 416 wide, resized on every
  * resize_overlay like the real window (width from the open panels, height plus padding).
  */
-export async function openOverlay(h, { guildId = GUILD, seed = {}, serviceSeed = {}, currentState = null, concealed = false, servers = SERVERS.map((server, index) => (index === 0 ? { ...server, icon: "5f3c9a" } : server)) } = {}) {
-  const app = await h.newApp({ viewport: { width: 416, height: 200 } });
+export async function openOverlay(h, { guildId = GUILD, seed = {}, serviceSeed = {}, currentState = null, concealed = false, reducedMotion = "reduce", servers = SERVERS.map((server, index) => (index === 0 ? { ...server, icon: "5f3c9a" } : server)) } = {}) {
+  const app = await h.newApp({ viewport: { width: 416, height: 200 }, reducedMotion });
   await h.control("seed", { servers, guilds: { [GUILD]: guildSeed(h.service.url, seed) }, ...serviceSeed });
   await storeSession(h, app, guildId);
   const sizes = [];

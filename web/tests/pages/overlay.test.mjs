@@ -83,6 +83,31 @@ describe("overlay stages", () => {
     });
   });
 
+  it("pulses the placeholder in steps instead of a new rendering every frame", async () => {
+    await withOverlay({ reducedMotion: "no-preference" }, async ({ page }) => {
+      await page.getByText("Capturing…").waitFor();
+      // The bar's opacity at every animation frame for one 2 s cycle.
+      const seen = await page.evaluate(async () => {
+        const bar = document.querySelector('[role="status"] > span');
+        const values = [];
+        const started = performance.now();
+        await new Promise((done) => {
+          const sample = () => {
+            values.push(getComputedStyle(bar).opacity);
+            if (performance.now() - started < 2000) requestAnimationFrame(sample);
+            else done();
+          };
+          requestAnimationFrame(sample);
+        });
+        return values;
+      });
+      const changes = seen.filter((value, i) => i > 0 && value !== seen[i - 1]).length;
+      const opacities = seen.map(Number);
+      assert.ok(Math.min(...opacities) <= 0.55 && Math.max(...opacities) === 1, `pulses between 0.5 and 1: ${[...new Set(seen)]}`);
+      assert.ok(changes <= 2 * 8 + 2, `${changes} changes of opacity in one cycle`);
+    });
+  });
+
   it("keeps an event that arrives before the current-state reply, and drops the reply", async () => {
     let answer;
     const pending = new Promise((resolve) => (answer = resolve));

@@ -28,7 +28,8 @@ class FakeLoader final : public ModelLoader {
     }
     if (!fs::exists(file)) return fail(AppError::model_missing(file.string() + ": No such file or directory"));
     const bool is_recognizer = file.stem() == recognizer_model_stem;
-    return std::make_unique<testing::FakeModel>(testing::failing_run("not a real model"), nullptr,
+    return std::make_unique<testing::FakeModel>(testing::failing_run("not a real model"),
+                                                is_recognizer ? nullptr : detector_inputs,
                                                 is_recognizer ? recognizer_output_shape : std::vector<std::int64_t>{});
   }
   std::string_view file_extension() const override { return ".onnx"; }
@@ -41,6 +42,8 @@ class FakeLoader final : public ModelLoader {
   std::chrono::milliseconds delay{0};
   // What the recogniser file declares about its output.
   std::vector<std::int64_t> recognizer_output_shape;
+  // Where the detector keeps the inputs it is run with.
+  std::shared_ptr<std::vector<ImageTensor>> detector_inputs;
 
  private:
   mutable std::mutex mutex_;
@@ -88,6 +91,18 @@ TEST_F(EngineLoader, LoadsAllThreeFilesFromTheResourceFolder) {
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *engine);
   EXPECT_EQ(loader.loaded().size(), 2u);
+}
+
+// The runtime's first runs are slow: the preload pays for them, not the first capture.
+TEST_F(EngineLoader, ThePreloadRunsTheDetectorBeforeAnyCapture) {
+  write_model_files(resource_models());
+  auto detector_inputs = std::make_shared<std::vector<ImageTensor>>();
+  loader.detector_inputs = detector_inputs;
+  testing::LogCapture log;
+  preload_recognizer(cell, sources());
+  ASSERT_NE(cell.peek(), nullptr);
+  EXPECT_EQ(detector_inputs->size(), static_cast<std::size_t>(warm_up_readings));
+  EXPECT_TRUE(log.lines().empty());
 }
 
 TEST_F(EngineLoader, MissingDetectorNamesTheResourceModelsFolder) {
