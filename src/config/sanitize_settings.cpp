@@ -39,10 +39,14 @@ bool is_valid_value(AlertKind kind, std::string_view value) {
   return false;
 }
 
+// Trimmed again at the end: removing controls or cutting can leave blanks at an end, and a
+// text that the next load would trim again was not normalised (each save would change it).
+std::string trimmed(std::string_view text) { return std::string(unicode::trim_white_space(text)); }
+
 // The alert with its texts trimmed and cut, or false when it is not valid.
 bool normalise_alert(CustomAlert& alert) {
-  alert.value = std::string(unicode::first_chars(unicode::trim_white_space(alert.value), max_value_chars));
-  alert.server = std::string(
+  alert.value = trimmed(unicode::first_chars(unicode::trim_white_space(alert.value), max_value_chars));
+  alert.server = trimmed(
       unicode::first_chars(unicode::without_controls(unicode::trim_white_space(alert.server)), max_server_chars));
   return is_valid_id(alert.id) && is_valid_guild_id(alert.guild_id) && is_valid_value(alert.kind, alert.value);
 }

@@ -101,6 +101,7 @@ TEST_P(SanitizeAlert, IsRepairedOrDropped) {
   }
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_EQ(kept[0], *GetParam().out);
+  EXPECT_EQ(sanitize_settings(with_alerts(kept)).behaviour.alerts, kept) << "a second pass changed it";
 }
 
 CustomAlert with_server(CustomAlert alert, std::string server) {
@@ -137,8 +138,13 @@ INSTANTIATE_TEST_SUITE_P(
         AlertCase{"PunishmentWithC1Control", punishment("a", "Ki\xc2\x85x"), std::nullopt},
         AlertCase{"ServerLosesTabAndIsCut", with_server(punishment("a", "Kick"), long_server),
                   with_server(punishment("a", "Kick"), hundred_server)},
-        AlertCase{"ServerTrimmedBeforeControlsGo", with_server(punishment("a", "Kick"), " \x01 Main \x7f"),
-                  with_server(punishment("a", "Kick"), " Main ")},
+        // Blanks that the removed controls or the cut uncover go too, so a second pass changes nothing.
+        AlertCase{"ServerBlanksUncoveredByControls", with_server(punishment("a", "Kick"), " \x01 Main \x7f"),
+                  with_server(punishment("a", "Kick"), "Main")},
+        AlertCase{"ServerCutAtABlank", with_server(punishment("a", "Kick"), std::string(99, 's') + "  tail"),
+                  with_server(punishment("a", "Kick"), std::string(99, 's'))},
+        AlertCase{"PunishmentCutAtABlank", punishment("a", std::string(39, 'k') + " ban"),
+                  punishment("a", std::string(39, 'k'))},
         AlertCase{"IdOf41", join(std::string(41, 'i'), "Player"), std::nullopt},
         AlertCase{"IdOf40", join(std::string(40, 'i'), "Player"), join(std::string(40, 'i'), "Player")},
         AlertCase{"EmptyId", join("", "Player"), std::nullopt},
