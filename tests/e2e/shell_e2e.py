@@ -44,6 +44,17 @@ def has_gpu():
     return os.path.isdir("/dev/dri") and any(name.startswith("renderD") for name in os.listdir("/dev/dri"))
 
 
+def thread_stacks(pid):
+    """Every thread's stack of a running process, to tell a hang from a slow machine."""
+    if shutil.which("gdb") is None:
+        return "(no gdb)"
+    try:
+        return subprocess.run(["gdb", "-p", str(pid), "-batch", "-ex", "thread apply all bt 30"],
+                              capture_output=True, text=True, timeout=90).stdout
+    except (OSError, subprocess.TimeoutExpired) as error:
+        return f"(gdb: {error})"
+
+
 def thread_names(pid):
     """Names of every thread of a process and of the processes it started."""
     names, pending = [], [pid]
@@ -372,6 +383,7 @@ class ShellTest(unittest.TestCase):
                 tally = app.eval(BURST % calls, timeout=60)
             except (ValueError, OSError) as error:
                 time.sleep(0.5)
+                print(f"burst {burst} unanswered; the program's threads:\n{thread_stacks(app.process.pid)}", flush=True)
                 self.fail(f"burst {burst}: no answer ({error}); the program's exit code: {app.process.poll()}")
             self.assertEqual(tally, {"once": calls, "misrouted": []}, f"burst {burst}")
         self.assertIsNone(app.process.poll())

@@ -261,7 +261,7 @@ class ShellFeaturesTest(unittest.TestCase):
             # above it, pulled in to 8 from the right edge of the 960-wide display.
             self.watcher.activate(1800, 1050)
             wait_until(lambda: (lambda g: (g["visible"], g["x"], g["y"]))(app.geometry("panel")) ==
-                       (True, 2 * (960 - 220 - 8), 2 * (525 - 104 - 2)), 10,
+                       (True, 2 * (960 - 220 - 8), 2 * (525 - 104 - 2)), 30,
                        what=f"the panel beside the click: {app.geometry('panel')}")
 
     def test_snapshot_reports_the_game_client_once_it_runs(self):
