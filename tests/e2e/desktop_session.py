@@ -37,13 +37,15 @@ def default_binary():
 
 
 def wait_until(predicate, timeout, step=0.02, what="condition"):
+    """The predicate's first true value; `what` names what was awaited, or is called at the
+    time-out to describe what was seen last."""
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         value = predicate()
         if value:
             return value
         time.sleep(step)
-    raise TimeoutError(f"timed out waiting for {what}")
+    raise TimeoutError(f"timed out waiting for {what() if callable(what) else what}")
 
 
 class DesktopSession:

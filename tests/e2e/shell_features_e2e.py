@@ -82,6 +82,18 @@ class ShellFeaturesTest(unittest.TestCase):
     def captures_started(self, app):
         return sum(1 for line in app.log_lines() if line["message"].startswith("username capture started"))
 
+    def capture_again(self, app, accepted_before):
+        """Presses the capture shortcut once the program takes a press again, and waits until
+        it did: a press less than 0.7 s after the one it last accepted is refused without a
+        word, and the overlay then stays where it was. `accepted_before` is when the last
+        accepted press was seen (time.monotonic()), or None; returns when this one was seen."""
+        if accepted_before is not None:
+            time.sleep(max(0.0, accepted_before + 0.8 - time.monotonic()))
+        started = self.captures_started(app)
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: self.captures_started(app) > started, 10, step=0.1, what="the capture press to be taken")
+        return time.monotonic()
+
     def test_capture_shortcut_reads_the_name_and_copy_puts_it_on_the_clipboard(self):
         app = self.start()
         x, y = self.show_name()
@@ -226,9 +238,10 @@ class ShellFeaturesTest(unittest.TestCase):
         self.watcher.activate(1800, 1050)
         wait_until(lambda: app.geometry("panel")["visible"], 10, what="the panel")
         # The item protocol gives the click's point, not the icon's rectangle: the panel is
-        # centred on the point and opens above it (the point is in the lower half).
-        wait_until(lambda: (lambda g: (g["x"], g["y"]))(app.geometry("panel")) == (1800 - 110, 1050 - 104 - 2), 5,
-                   what="the panel beside the click")
+        # centred on the point and opens above it (the point is in the lower half), its
+        # bottom edge 2 above the click whatever height its page gave it.
+        wait_until(lambda: (lambda g: (g["x"], g["y"] + g["height"]))(app.geometry("panel")) == (1800 - 110, 1050 - 2),
+                   5, what=lambda: f"the panel beside the click: {app.geometry('panel')}")
 
     def test_windows_are_placed_at_the_scale_gtk_draws_them(self):
         settings = json.loads(json.dumps(SETTINGS))
@@ -243,26 +256,26 @@ class ShellFeaturesTest(unittest.TestCase):
         # (48) from the edges it keeps a margin to; its page may change its height.
         cases = [
             ("topCenter", lambda g: g["x"] == (1920 - 832) // 2),
-            # bottomRight at scale 2 is left out for now: the overlay is not shown there after a
-            # move from topCenter on the current build (still open, to be fixed and put back).
+            ("bottomRight", lambda g: g["x"] == 1920 - 832 - 48 and g["y"] + g["height"] == 1080 - 48),
         ]
+        accepted = None
         for position, placed in cases:
             with self.subTest(overlay=position):
                 settings["behaviour"]["overlayPosition"] = position
                 self.assertTrue(app.invoke("update_settings", {"settings": settings})["ok"])
-                self.run_x("xdotool", "key", "ctrl+shift+x")
+                accepted = self.capture_again(app, accepted)
                 geometry = wait_until(lambda: (g := app.geometry("overlay"))["visible"] and placed(g) and g, 20,
-                                      what=f"the overlay at {position}: {app.geometry('overlay')}")
+                                      what=lambda: f"the overlay at {position}: {app.geometry('overlay')}")
                 self.assertEqual(geometry["width"], 832)
                 self.run_x("xdotool", "key", "Escape")
                 wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
         with self.subTest(panel="above the click"):
-            # The click at (1800, 1050) is (900, 525) logical: the panel (220 x 104) opens
+            # The click at (1800, 1050) is (900, 525) logical: the panel (220 wide) opens
             # above it, pulled in to 8 from the right edge of the 960-wide display.
             self.watcher.activate(1800, 1050)
-            wait_until(lambda: (lambda g: (g["visible"], g["x"], g["y"]))(app.geometry("panel")) ==
-                       (True, 2 * (960 - 220 - 8), 2 * (525 - 104 - 2)), 30,
-                       what=f"the panel beside the click: {app.geometry('panel')}")
+            wait_until(lambda: (lambda g: (g["visible"], g["x"], g["y"] + g["height"]))(app.geometry("panel")) ==
+                       (True, 2 * (960 - 220 - 8), 2 * (525 - 2)), 30,
+                       what=lambda: f"the panel beside the click: {app.geometry('panel')}")
 
     def test_snapshot_reports_the_game_client_once_it_runs(self):
         app = self.start()
