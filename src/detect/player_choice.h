@@ -1,6 +1,7 @@
 #pragma once
 // Step from the ranked candidates to the reported one: look the best names up, take the
-// first that resolved under the platform's spelling, and verify its account.
+// first that resolved under the platform's spelling among the readings of the name under
+// the cursor, and verify its account.
 
 #include <optional>
 #include <vector>
@@ -20,8 +21,8 @@ struct PlayerChoice {
 // resolved. `candidates` must not be empty.
 PlayerChoice unverified_choice(const std::vector<Candidate>& candidates);
 
-// Never fails: every network failure ends in `unverified_choice`. `candidates` must not
-// be empty.
+// Never fails: every network failure, and a name under the cursor that resolves to no
+// account, ends in `unverified_choice`. `candidates` must not be empty.
 PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates);
 
 }  // namespace tavrin::detect
