@@ -33,7 +33,10 @@ LookupHosts test_hosts() {
   return hosts;
 }
 
-Candidate candidate(std::string name, float score = 0.5f, Rect box = {}) {
+// The candidates' capture region: 300 x 100, as by default.
+constexpr std::uint32_t region_width = 300;
+
+Candidate candidate(std::string name, float score = 0.5f, Rect box = {100, 40, 100, 20}) {
   Candidate c;
   c.username = name;
   c.raw = std::move(name);
@@ -103,7 +106,7 @@ TEST_F(LookupFixture, PlatformAnswersAfterMirrorFails) {
 TEST_F(LookupFixture, AMirrorAnsweringWithAnotherNameIsPassedOverForThePlatform) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":9,"name":"Totally Other Guy"}]})")});
   http->script(platform, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":42,"name":"builderMan42"}]})")});
-  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")});
+  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")}, region_width);
   EXPECT_EQ(choice.chosen.username, "builderMan42");
   ASSERT_TRUE(choice.user);
   EXPECT_EQ(choice.user->id, 42u);
@@ -177,7 +180,7 @@ TEST(ChooseCandidate, BonusCappedAtOneAndAlternatesSkipTheChosenNameIgnoringCase
 TEST_F(LookupFixture, VariantMatchReportsThePlatformNameWithTheReadTextAmongAlternates) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Robin","id":5,"name":"Robin"}]})")});
   std::vector<Candidate> list{candidate("R0bin", 0.7f, Rect{10, 20, 30, 40}), candidate("Robin", 0.6f)};
-  PlayerChoice choice = look_up_player(client, list);
+  PlayerChoice choice = look_up_player(client, list, region_width);
   EXPECT_EQ(choice.chosen.username, "Robin");
   EXPECT_EQ(choice.chosen.raw, "R0bin");
   EXPECT_EQ(choice.chosen.bbox, (Rect{10, 20, 30, 40}));
@@ -232,7 +235,7 @@ TEST_P(PointedName, OnlyAReadingOfTheNameUnderTheCursorIsShownAsAPlayer) {
   auto http = std::make_shared<testing::ScriptedHttpsClient>();
   http->respond_with(mirror, platform_with(GetParam().accounts));
   LookupClient client{http, test_hosts(), clock.as_clock()};
-  const PlayerChoice choice = look_up_player(client, GetParam().candidates);
+  const PlayerChoice choice = look_up_player(client, GetParam().candidates, region_width);
   EXPECT_EQ(choice.chosen.username, GetParam().chosen);
   ASSERT_EQ(choice.user.has_value(), GetParam().player);
   if (choice.user) {
@@ -296,6 +299,53 @@ INSTANTIATE_TEST_SUITE_P(
                     {placed("Tavish_Owl27", 0.78f, above_box, 14), placed("Rex5", 0.7f, rank_box, 6)},
                     {"Rex5"},
                     "Rex5",
+                    true},
+        // "Mango_Thorn37" with its last two characters past the region's right side: what
+        // is left is another player's whole name.
+        PointedCase{"CutByTheRightSide",
+                    {placed("Mango_Thorn", 0.8f, Rect{122, 32, 178, 32}, 0)},
+                    {"Mango_Thorn", "Mango_Thorn37"},
+                    "Mango_Thorn",
+                    false},
+        // The detector's map fades at the border: a cut box may stop a pixel short of it.
+        PointedCase{"CutAPixelShortOfTheRightSide",
+                    {placed("hollow_willow89", 0.8f, Rect{99, 37, 200, 19}, 0)},
+                    {"hollow_willow89"},
+                    "hollow_willow89",
+                    false},
+        PointedCase{"CutByTheLeftSide",
+                    {placed("ova_Vesper370", 0.8f, Rect{0, 46, 186, 28}, 0)},
+                    {"ova_Vesper370"},
+                    "ova_Vesper370",
+                    false},
+        PointedCase{"CutAPixelShortOfTheLeftSide",
+                    {placed("NimbusRaven233", 0.8f, Rect{1, 37, 207, 21}, 0)},
+                    {"NimbusRaven233"},
+                    "NimbusRaven233",
+                    false},
+        // Two pixels from either side: the name is whole.
+        PointedCase{"TwoPixelsFromTheRightSide",
+                    {placed("Mango_Thorn37", 0.8f, Rect{122, 32, 176, 32}, 0)},
+                    {"Mango_Thorn37"},
+                    "Mango_Thorn37",
+                    true},
+        PointedCase{"TwoPixelsFromTheLeftSide",
+                    {placed("Nova_Vesper370", 0.8f, Rect{2, 46, 186, 28}, 0)},
+                    {"Nova_Vesper370"},
+                    "Nova_Vesper370",
+                    true},
+        // Cut, and the glued form of the same text is an account too: still nobody.
+        PointedCase{"CutWithAGluedForm",
+                    {placed("Mango_Thorn", 0.8f, Rect{122, 32, 178, 32}, 0),
+                     placed("MangoThorn", 0.8f, Rect{122, 32, 178, 32}, 0)},
+                    {"MangoThorn"},
+                    "Mango_Thorn",
+                    false},
+        // The first is cut; a later name clear of the sides, nearer the cursor, stands in.
+        PointedCase{"CutFirstAndANearerWholeName",
+                    {placed("Mango_Thorn", 0.8f, Rect{122, 32, 178, 32}, 4), placed("Rex5", 0.7f, rank_box, 0)},
+                    {"Mango_Thorn", "Rex5"},
+                    "Rex5",
                     true}),
     [](const auto& info) { return info.param.name; });
 
@@ -303,7 +353,7 @@ TEST_F(LookupFixture, NothingResolvedGivesTheFirstCandidateUnchanged) {
   http->script(mirror, {transport_failure()});
   http->script(platform, {transport_failure()});
   std::vector<Candidate> list{candidate("first", 0.4f), candidate("second")};
-  PlayerChoice choice = look_up_player(client, list);
+  PlayerChoice choice = look_up_player(client, list, region_width);
   EXPECT_EQ(choice.chosen, list[0]);
   EXPECT_FALSE(choice.user);
 }
