@@ -101,11 +101,16 @@ struct Origin {
 
 Origin origin_of(const NameEntry& entry) { return {entry.joined, text::ascii_lower(entry.underscore_form)}; }
 
-// Highest score first, stable; on equal scores a joined name before a single line's.
+// The names whose box holds the cursor first: the length term must not let a longer name a
+// few pixels away beat a short one the cursor rests on. Then the highest score first,
+// stable; on equal scores a joined name before a single line's.
 std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const std::vector<Origin>& origins) {
   std::vector<std::size_t> order(candidates.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const bool a_under = candidates[a].centre_distance == 0.0f;
+    const bool b_under = candidates[b].centre_distance == 0.0f;
+    if (a_under != b_under) return a_under;
     if (candidates[a].score != candidates[b].score) return candidates[a].score > candidates[b].score;
     return origins[a].joined && !origins[b].joined;
   });

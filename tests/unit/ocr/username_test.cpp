@@ -247,7 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NeighbourBelowCursorOnFirstLetters",
                    {{"Brisk_Otter7", {150, 30, 120, 22}}, {"Maple_Ridge9", {105, 60, 100, 22}}},
                    {154, 48},
-                   {"Brisk_Otter7"}}),
+                   {"Brisk_Otter7"}},
+        // A short name the cursor rests on, 9 px under a long one: the length term alone
+        // would put the long one first.
+        ChoiceCase{"ShortNameUnderALongNeighbour",
+                   {{"Tavish_Owl27", {60, 19, 130, 17}}, {"Rex5", {122, 45, 49, 17}}},
+                   {150, 50},
+                   {"Rex5"}},
+        ChoiceCase{"ShortNameOverARankLine",
+                   {{"Koda", {130, 36, 50, 20}}, {"Trooper", {100, 62, 60, 16}}, {"Lincoln106", {165, 62, 80, 16}}},
+                   {150, 54},
+                   {"Koda"}},
+        // The cursor on no box: the length term still counts, so the long name 5 px away
+        // beats the short one 4 px away.
+        ChoiceCase{"CursorOnNoBox",
+                   {{"Tavish_Owl27", {60, 19, 130, 17}}, {"Rex5", {122, 45, 49, 17}}},
+                   {150, 41},
+                   {"Tavish_Owl27"}}),
     case_name);
 
 class SplitName : public ::testing::TestWithParam<ChoiceCase> {};
