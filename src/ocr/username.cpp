@@ -45,11 +45,17 @@ bool share_a_row(const Rect& a, const Rect& b) {
   return std::fabs(vertical_centre(a) - vertical_centre(b)) <= 0.5f * tallest;
 }
 
+// The detector grows every box by up to 0.9 of its text's height on each side (its
+// unclip ratio is 1.8), which is almost a third of the grown box's height: the boxes of
+// two parts of one name, split at its underscore, overlap by up to nearly two thirds of
+// the taller one's height.
+constexpr float largest_overlap = 0.65f;
+
 bool are_neighbours(const Rect& a, const Rect& b) {
   if (!share_a_row(a, b)) return false;
   const float tallest = static_cast<float>(std::max(a.height, b.height));
   const float gap = static_cast<float>(b.x) - static_cast<float>(saturating_end(a.x, a.width));
-  return -0.2f * tallest <= gap && gap <= 0.9f * tallest;
+  return -largest_overlap * tallest <= gap && gap <= 0.9f * tallest;
 }
 
 // The lines in rows, top row first, each row from left to right. In top-edge order, a line
