@@ -3,9 +3,10 @@
 //   read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N] [--users FILE] MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
-// "roster": ["Name", ...]} (roster optional, other keys ignored, paths relative to the
-// manifest). Each picture is read as if it were the captured region: detection,
-// recognition, name parsing and roster matching, no network. With --users, the names
+// "roster": ["Name", ...], "cut": false} (roster and cut optional, other keys ignored,
+// paths relative to the manifest; "cut": true marks a name the region leaves partly out,
+// counted apart in the summary). Each picture is read as if it were the captured region:
+// detection, recognition, name parsing and roster matching, no network. With --users, the names
 // then go through the capture's look-up and verification (spelling variants, hosts in
 // order, caches, the choice) against an in-process host that knows the players listed
 // in FILE, one name a line; "chosen" is then what the overlay would show, "read" the
@@ -315,6 +316,9 @@ int main(int argc, char** argv) {
   std::size_t read_before_lookup = 0;
   std::size_t wrong_players = 0;
   std::size_t no_players = 0;
+  // Pictures whose manifest line says "cut": true (the region leaves part of the name out).
+  std::size_t cut = 0;
+  std::size_t read_when_whole = 0;
   std::vector<double> times;
   std::string line;
   while (std::getline(manifest, line)) {
@@ -327,6 +331,9 @@ int main(int argc, char** argv) {
     ++total;
     const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat, options->gap_ms);
     if (outcome.ok) ++read;
+    const bool is_cut = entry.value("cut", false);
+    if (is_cut) ++cut;
+    if (outcome.ok && !is_cut) ++read_when_whole;
     if (outcome.read_ok) ++read_before_lookup;
     if (outcome.wrong_player) ++wrong_players;
     if (outcome.no_player) ++no_players;
@@ -335,10 +342,13 @@ int main(int argc, char** argv) {
 
   if (lookup)
     std::printf(
-        "with the look-up: chosen %zu of %zu, read first before it %zu of %zu, another player shown %zu, no player "
-        "%zu\n",
-        read, total, read_before_lookup, total, wrong_players, no_players);
-  std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read,
-              total, percentile(times, 0.5), percentile(times, 0.9), load_ms, peak_rss_mib());
+        "with the look-up: chosen %zu of %zu (%zu of the %zu the region holds whole), read first before it %zu of "
+        "%zu, another player shown %zu, no player %zu\n",
+        read, total, read_when_whole, total - cut, read_before_lookup, total, wrong_players, no_players);
+  std::printf(
+      "read %zu of %zu names (%zu of the %zu the region holds whole), median %.1f ms, p90 %.1f ms, engine load %.0f ms, "
+      "peak RSS %.0f MiB\n",
+      read, total, read_when_whole, total - cut, percentile(times, 0.5), percentile(times, 0.9), load_ms,
+      peak_rss_mib());
   return 0;
 }
