@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     LookupClient client(*http, hosts.lookup_hosts());
     cold.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
     cold_requests = hosts.requests().size();
-    for (int j = 0; j < 20; ++j) warm.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
+    for (int j = 0; j < 20; ++j)
+      warm.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
     if (hosts.requests().size() != cold_requests) {
       std::fprintf(stderr, "warm look-ups sent requests\n");
       return 1;

@@ -346,8 +346,8 @@ int main(int argc, char** argv) {
         "%zu, another player shown %zu, no player %zu\n",
         read, total, read_when_whole, total - cut, read_before_lookup, total, wrong_players, no_players);
   std::printf(
-      "read %zu of %zu names (%zu of the %zu the region holds whole), median %.1f ms, p90 %.1f ms, engine load %.0f ms, "
-      "peak RSS %.0f MiB\n",
+      "read %zu of %zu names (%zu of the %zu the region holds whole), median %.1f ms, p90 %.1f ms, "
+      "engine load %.0f ms, peak RSS %.0f MiB\n",
       read, total, read_when_whole, total - cut, percentile(times, 0.5), percentile(times, 0.9), load_ms,
       peak_rss_mib());
   return 0;

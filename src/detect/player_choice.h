@@ -26,7 +26,6 @@ PlayerChoice unverified_choice(const std::vector<Candidate>& candidates);
 // fails: every network failure, and a name under the cursor that resolves to no account
 // or may be cut by the region, ends in `unverified_choice`. `candidates` must not be
 // empty.
-PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates,
-                            std::uint32_t region_width);
+PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates, std::uint32_t region_width);
 
 }  // namespace tavrin::detect

@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <ostream>
-
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "detect/choose_candidate.h"
 #include "detect/player_choice.h"
-#include "text/ascii_case.h"
 #include "support/manual_clock.h"
 #include "support/scripted_https_client.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::detect {
 namespace {
@@ -202,9 +201,7 @@ testing::ScriptedHttpsClient::Responder platform_with(std::vector<std::string> a
         return text::equal_ignoring_ascii_case(account, asked.get<std::string>());
       });
       if (found != accounts.end())
-        data.push_back({{"requestedUsername", asked},
-                        {"id", found - accounts.begin() + 1},
-                        {"name", *found}});
+        data.push_back({{"requestedUsername", asked}, {"id", found - accounts.begin() + 1}, {"name", *found}});
     }
     return ok(nlohmann::json{{"data", data}}.dump());
   };
@@ -289,8 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         // One part of a split name is not the whole name, even with the cursor on it.
         PointedCase{"PartOfASplitName",
-                    {placed("Tavish_Quorn42", 0.82f, name_box, 0),
-                     placed("Quorn42", 0.8f, Rect{170, 44, 69, 26}, 0)},
+                    {placed("Tavish_Quorn42", 0.82f, name_box, 0), placed("Quorn42", 0.8f, Rect{170, 44, 69, 26}, 0)},
                     {"Quorn42"},
                     "Tavish_Quorn42",
                     false},
