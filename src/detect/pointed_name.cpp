@@ -1,10 +1,8 @@
 #include "detect/pointed_name.h"
 
-namespace tavrin::detect {
+#include "ocr/stand_in.h"
 
-bool may_stand_for(const Candidate& first, const Candidate& other) {
-  return other.bbox == first.bbox || other.centre_distance < first.centre_distance;
-}
+namespace tavrin::detect {
 
 bool reaches_a_side(const Rect& box, std::uint32_t region_width) {
   constexpr std::int64_t short_of_the_side = 1;

@@ -1,11 +1,7 @@
 #pragma once
-// Which candidates the look-up may show a player for. A capture points at one name: the
-// first candidate. A later one may stand in for it when it reads the same text (the same
-// box: the glued form of a joined pair, the other form of a repaired line) or lies nearer
-// the cursor; a neighbour's name or a rank line that happens to be somebody's account is
-// never shown in place of the name pointed at, since a wrong player is worse than none.
-// Nor is a name that the region may have cut: what is left of "Mango_Thorn37" is the
-// whole name of another player.
+// Which candidates the look-up may show a player for: those that may stand for the name
+// under the cursor (`may_stand_for`), unless the region may have cut them: what is left of
+// "Mango_Thorn37" is the whole name of another player.
 
 #include <cstdint>
 #include <vector>
@@ -15,9 +11,6 @@
 #include "ocr/candidate.h"
 
 namespace tavrin::detect {
-
-// `other` has the box of `first`, or its box is strictly nearer the cursor.
-bool may_stand_for(const Candidate& first, const Candidate& other);
 
 // The box reaches the left or right side of a region `region_width` pixels wide, or stops
 // a pixel short of it (the detector's map fades at the border), so its text may go on
