@@ -23,10 +23,14 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
+// The candidates' capture region: 300 x 100, as by default.
+constexpr std::uint32_t region_width = 300;
+
 Candidate candidate(std::string name, float score) {
   Candidate c;
   c.username = name;
   c.raw = std::move(name);
+  c.bbox = {100, 40, 100, 20};  // clear of the region's sides
   c.score = score;
   return c;
 }
@@ -71,9 +75,10 @@ int main(int argc, char** argv) {
     hosts.route(testing::mirror_users, "GET", "/v1/users/42", {profile});
     hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot", {avatar});
     LookupClient client(*http, hosts.lookup_hosts());
-    cold.push_back(time_ms([&] { detect::look_up_player(client, candidates); }));
+    cold.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
     cold_requests = hosts.requests().size();
-    for (int j = 0; j < 20; ++j) warm.push_back(time_ms([&] { detect::look_up_player(client, candidates); }));
+    for (int j = 0; j < 20; ++j)
+      warm.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
     if (hosts.requests().size() != cold_requests) {
       std::fprintf(stderr, "warm look-ups sent requests\n");
       return 1;

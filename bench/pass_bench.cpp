@@ -124,9 +124,10 @@ int main(int argc, char** argv) {
   auto read = pipeline::recognize_at_cursor(sources, state, 150, 52);
   std::vector<Candidate> candidates{read->candidate};
   candidates.insert(candidates.end(), read->alternates.begin(), read->alternates.end());
-  auto time_lookup = [&candidates](LookupClient& client) {
+  const std::uint32_t region_width = read->region.width;
+  auto time_lookup = [&candidates, region_width](LookupClient& client) {
     const auto start = std::chrono::steady_clock::now();
-    detect::look_up_player(client, candidates);
+    detect::look_up_player(client, candidates, region_width);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   std::vector<double> step_warm, step_cold;

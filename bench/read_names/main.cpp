@@ -3,14 +3,17 @@
 //   read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N] [--users FILE] MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
-// "roster": ["Name", ...]} (roster optional, other keys ignored, paths relative to the
-// manifest). Each picture is read as if it were the captured region: detection,
-// recognition, name parsing and roster matching, no network. With --users, the names
+// "roster": ["Name", ...], "cut": false} (roster and cut optional, other keys ignored,
+// paths relative to the manifest; "cut": true marks a name the region leaves partly out,
+// counted apart in the summary). Each picture is read as if it were the captured region:
+// detection, recognition, name parsing and roster matching, no network. With --users, the names
 // then go through the capture's look-up and verification (spelling variants, hosts in
 // order, caches, the choice) against an in-process host that knows the players listed
 // in FILE, one name a line; "chosen" is then what the overlay would show, "read" the
-// first name before the look-up and "player" the account shown. One JSON line per
-// picture, then a summary line. --repeat reads every picture N times (the timings of all
+// first name before the look-up and "player" the account shown; the summary also counts
+// the pictures that showed another player's account and those that showed none. One JSON
+// line per picture ("lines" the texts read, "boxes" their boxes as [x, y, width, height]),
+// then a summary line. --repeat reads every picture N times (the timings of all
 // reads count; the line shows the last). "cpuMs" is the reading thread's processor time,
 // the cost of a read on an idle processor when --threads 1 keeps the whole read on that
 // thread; "processCpuMs" that of the whole process (the runtime's workers included).
@@ -168,6 +171,10 @@ struct Outcome {
   bool ok = false;
   // With the look-up: the first name before it was right.
   bool read_ok = false;
+  // With the look-up: an account was shown, and it is not the expected player's.
+  bool wrong_player = false;
+  // With the look-up: no account was shown.
+  bool no_player = false;
   std::vector<double> ms;
 };
 
@@ -217,23 +224,30 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
   }
 
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
+  nlohmann::ordered_json boxes = nlohmann::ordered_json::array();
   if (reading) {
-    for (const auto& line : reading->lines) lines.push_back(line.text);
+    for (const auto& line : reading->lines) {
+      lines.push_back(line.text);
+      boxes.push_back({line.box.x, line.box.y, line.box.width, line.box.height});
+    }
   }
   const bool found = reading && !reading->candidates.empty();
   if (lookup) {
     out["read"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
     outcome.read_ok = found && reading->candidates[0].username == expect;
     if (found) {
-      detect::PlayerChoice choice = detect::look_up_player(*lookup, reading->candidates);
+      detect::PlayerChoice choice = detect::look_up_player(*lookup, reading->candidates, image->width);
       out["chosen"] = choice.chosen.username;
       out["player"] = choice.user ? nlohmann::ordered_json(choice.user->id) : nlohmann::ordered_json(nullptr);
       out["alternates"] = names_of(detect::pick_alternates(reading->candidates, choice.chosen.username));
       outcome.ok = choice.chosen.username == expect;
+      outcome.wrong_player = choice.user && choice.user->name != expect;
+      outcome.no_player = !choice.user;
     } else {
       out["chosen"] = nullptr;
       out["player"] = nullptr;
       out["alternates"] = nlohmann::ordered_json::array();
+      outcome.no_player = true;
     }
   } else {
     out["chosen"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
@@ -241,6 +255,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     outcome.ok = found && reading->candidates[0].username == expect;
   }
   out["lines"] = lines;
+  out["boxes"] = boxes;
   out["ok"] = outcome.ok;
   out["ms"] = one_decimal(ms);
   out["cpuMs"] = one_decimal(cpu_ms);
@@ -299,6 +314,11 @@ int main(int argc, char** argv) {
   std::size_t total = 0;
   std::size_t read = 0;
   std::size_t read_before_lookup = 0;
+  std::size_t wrong_players = 0;
+  std::size_t no_players = 0;
+  // Pictures whose manifest line says "cut": true (the region leaves part of the name out).
+  std::size_t cut = 0;
+  std::size_t read_when_whole = 0;
   std::vector<double> times;
   std::string line;
   while (std::getline(manifest, line)) {
@@ -311,14 +331,24 @@ int main(int argc, char** argv) {
     ++total;
     const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat, options->gap_ms);
     if (outcome.ok) ++read;
+    const bool is_cut = entry.value("cut", false);
+    if (is_cut) ++cut;
+    if (outcome.ok && !is_cut) ++read_when_whole;
     if (outcome.read_ok) ++read_before_lookup;
+    if (outcome.wrong_player) ++wrong_players;
+    if (outcome.no_player) ++no_players;
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
   if (lookup)
-    std::printf("with the look-up: chosen %zu of %zu, read first before it %zu of %zu\n", read, total,
-                read_before_lookup, total);
-  std::printf("read %zu of %zu names, median %.1f ms, p90 %.1f ms, engine load %.0f ms, peak RSS %.0f MiB\n", read,
-              total, percentile(times, 0.5), percentile(times, 0.9), load_ms, peak_rss_mib());
+    std::printf(
+        "with the look-up: chosen %zu of %zu (%zu of the %zu the region holds whole), read first before it %zu of "
+        "%zu, another player shown %zu, no player %zu\n",
+        read, total, read_when_whole, total - cut, read_before_lookup, total, wrong_players, no_players);
+  std::printf(
+      "read %zu of %zu names (%zu of the %zu the region holds whole), median %.1f ms, p90 %.1f ms, "
+      "engine load %.0f ms, peak RSS %.0f MiB\n",
+      read, total, read_when_whole, total - cut, percentile(times, 0.5), percentile(times, 0.9), load_ms,
+      peak_rss_mib());
   return 0;
 }

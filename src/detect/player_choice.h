@@ -1,7 +1,9 @@
 #pragma once
 // Step from the ranked candidates to the reported one: look the best names up, take the
-// first that resolved under the platform's spelling, and verify its account.
+// first that resolved under the platform's spelling among the readings of the name under
+// the cursor, and verify its account.
 
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -20,8 +22,10 @@ struct PlayerChoice {
 // resolved. `candidates` must not be empty.
 PlayerChoice unverified_choice(const std::vector<Candidate>& candidates);
 
-// Never fails: every network failure ends in `unverified_choice`. `candidates` must not
-// be empty.
-PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates);
+// `region_width` is the width of the capture region the candidates were read in. Never
+// fails: every network failure, and a name under the cursor that resolves to no account
+// or may be cut by the region, ends in `unverified_choice`. `candidates` must not be
+// empty.
+PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates, std::uint32_t region_width);
 
 }  // namespace tavrin::detect

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "ocr/stand_in.h"
 #include "ocr/username.h"
 #include "text/ascii_case.h"
 
@@ -100,6 +101,7 @@ RosterMatch best_roster_match(const std::vector<Candidate>& candidates, const st
                               RosterMatch first) {
   RosterMatch winner = std::move(first);
   for (std::size_t i = winner.position + 1; i < candidates.size(); ++i) {
+    if (!may_stand_for(candidates.front(), candidates[i])) continue;
     auto match = first_roster_match(roster, candidates[i], i);
     if (match && match->rank < winner.rank) winner = std::move(*match);
   }
@@ -111,13 +113,16 @@ void remove_candidate(std::vector<Candidate>& candidates, std::size_t position) 
 }
 
 void remove_same_name(std::vector<Candidate>& candidates, std::string_view roster_name) {
-  std::erase_if(candidates, [&](const Candidate& c) { return text::equal_ignoring_ascii_case(c.username, roster_name); });
+  std::erase_if(candidates,
+                [&](const Candidate& c) { return text::equal_ignoring_ascii_case(c.username, roster_name); });
 }
 
 void apply_roster(std::vector<Candidate>& candidates, const std::vector<std::string>& roster) {
   if (roster.empty() || candidates.empty()) return;
   std::optional<RosterMatch> first;
-  for (std::size_t i = 0; i < candidates.size() && !first; ++i) first = first_roster_match(roster, candidates[i], i);
+  for (std::size_t i = 0; i < candidates.size() && !first; ++i) {
+    if (may_stand_for(candidates.front(), candidates[i])) first = first_roster_match(roster, candidates[i], i);
+  }
   if (!first) return;
   const RosterMatch winner = best_roster_match(candidates, roster, std::move(*first));
   Candidate corrected = candidates[winner.position];

@@ -36,7 +36,8 @@ std::optional<RosterMatch> first_roster_match(const std::vector<std::string>& ro
                                               std::size_t position);
 
 // From `first` (the first matching candidate) on, the candidate with the strictly lowest
-// rank; the earlier one wins a tie.
+// rank among those that may stand for the first candidate of the list; the earlier one
+// wins a tie.
 RosterMatch best_roster_match(const std::vector<Candidate>& candidates, const std::vector<std::string>& roster,
                               RosterMatch first);
 
@@ -45,7 +46,9 @@ void remove_candidate(std::vector<Candidate>& candidates, std::size_t position);
 void remove_same_name(std::vector<Candidate>& candidates, std::string_view roster_name);
 
 // Puts the best roster match first, with the roster's spelling and its score raised by
-// 2.0; leaves the list alone when the roster is empty or nothing matches.
+// 2.0; leaves the list alone when the roster is empty or nothing matches. Only candidates
+// that may stand for the name under the cursor (the first) are matched: a neighbour who is
+// in the server too is not the player pointed at.
 void apply_roster(std::vector<Candidate>& candidates, const std::vector<std::string>& roster);
 
 }  // namespace tavrin

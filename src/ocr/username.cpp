@@ -45,11 +45,17 @@ bool share_a_row(const Rect& a, const Rect& b) {
   return std::fabs(vertical_centre(a) - vertical_centre(b)) <= 0.5f * tallest;
 }
 
+// The detector grows every box by up to 0.9 of its text's height on each side (its
+// unclip ratio is 1.8), which is almost a third of the grown box's height: the boxes of
+// two parts of one name, split at its underscore, overlap by up to nearly two thirds of
+// the taller one's height.
+constexpr float largest_overlap = 0.65f;
+
 bool are_neighbours(const Rect& a, const Rect& b) {
   if (!share_a_row(a, b)) return false;
   const float tallest = static_cast<float>(std::max(a.height, b.height));
   const float gap = static_cast<float>(b.x) - static_cast<float>(saturating_end(a.x, a.width));
-  return -0.2f * tallest <= gap && gap <= 0.9f * tallest;
+  return -largest_overlap * tallest <= gap && gap <= 0.9f * tallest;
 }
 
 // The lines in rows, top row first, each row from left to right. In top-edge order, a line
@@ -101,11 +107,16 @@ struct Origin {
 
 Origin origin_of(const NameEntry& entry) { return {entry.joined, text::ascii_lower(entry.underscore_form)}; }
 
-// Highest score first, stable; on equal scores a joined name before a single line's.
+// The names whose box holds the cursor first: the length term must not let a longer name a
+// few pixels away beat a short one the cursor rests on. Then the highest score first,
+// stable; on equal scores a joined name before a single line's.
 std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const std::vector<Origin>& origins) {
   std::vector<std::size_t> order(candidates.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
   std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    const bool a_under = candidates[a].centre_distance == 0.0f;
+    const bool b_under = candidates[b].centre_distance == 0.0f;
+    if (a_under != b_under) return a_under;
     if (candidates[a].score != candidates[b].score) return candidates[a].score > candidates[b].score;
     return origins[a].joined && !origins[b].joined;
   });

@@ -72,11 +72,13 @@ bool keep_better_candidate(Candidate& held, Candidate challenger);
 float candidate_score(std::string_view username, float centre_distance, bool from_mention);
 
 // The plausible names, one per lower-cased name (a mention beats a plain reading, then the
-// nearer one wins), scored and sorted best first. When both forms of a joined pair are
-// candidates, the underscore form takes the better of their two scores and the glued form
-// ranks right behind it. Of candidates with equal scores, one joined from two lines ranks
-// ahead of one read from a single line (the part of a name split by the detector). `region_width`/`region_height` are
-// the capture region's size, `cursor` the cursor inside it.
+// nearer one wins), scored and sorted best first: those whose box holds the cursor ahead of
+// the others, each group by score. When both forms of a joined pair are candidates, the
+// underscore form takes the better of their two scores and the glued form ranks right
+// behind it. Of candidates with equal scores, one joined from two lines ranks ahead of one
+// read from a single line (the part of a name split by the detector).
+// `region_width`/`region_height` are the capture region's size, `cursor` the cursor inside
+// it.
 std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries, std::uint32_t region_width,
                                           std::uint32_t region_height, RegionPoint cursor);
 

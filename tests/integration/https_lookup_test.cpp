@@ -21,10 +21,14 @@ using testing::FakeReply;
 constexpr std::string_view usernames = "/v1/usernames/users";
 constexpr std::string_view avatar = "/v1/users/avatar-headshot";
 
+// The candidates' capture region: 300 x 100, as by default.
+constexpr std::uint32_t region_width = 300;
+
 Candidate candidate(std::string name, float score = 0.5f) {
   Candidate c;
   c.username = name;
   c.raw = std::move(name);
+  c.bbox = {100, 40, 100, 20};  // clear of the region's sides
   c.score = score;
   return c;
 }
@@ -65,7 +69,7 @@ TEST_F(HttpsLookup, ServerReceivesUserAgentJsonBodyInKeyOrderAndQueryInOrder) {
   hosts_->route(testing::mirror_thumbnails, "GET", avatar,
                 {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})"}});
   auto client = lookup_client();
-  detect::PlayerChoice choice = detect::look_up_player(client, {candidate("PlayerOne")});
+  detect::PlayerChoice choice = detect::look_up_player(client, {candidate("PlayerOne")}, region_width);
   ASSERT_TRUE(choice.user);
   EXPECT_EQ(*choice.user, (VerifiedUser{42, "PlayerOne", "One", false, "https://img.test/42.png", "2016-05-01T00:00:00Z", false}));
 
@@ -113,10 +117,10 @@ TEST_P(FailingMirror, BothFailingGivesNoPlayerAndTheNextCaptureAsksAgain) {
   hosts_->route(testing::platform_users, "POST", usernames, {GetParam().reply});
   auto client = lookup_client();
   const std::vector<Candidate> list{candidate("abc", 0.6f), candidate("def")};
-  detect::PlayerChoice choice = detect::look_up_player(client, list);
+  detect::PlayerChoice choice = detect::look_up_player(client, list, region_width);
   EXPECT_EQ(choice.chosen, list[0]);
   EXPECT_FALSE(choice.user);
-  detect::look_up_player(client, list);
+  detect::look_up_player(client, list, region_width);
   EXPECT_EQ(hosts_->requests().size(), 4u);
 }
 

@@ -1,12 +1,16 @@
 #include "detect/name_lookup.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 #include "detect/choose_candidate.h"
 #include "detect/player_choice.h"
 #include "support/manual_clock.h"
 #include "support/scripted_https_client.h"
+#include "text/ascii_case.h"
 
 namespace tavrin::detect {
 namespace {
@@ -28,7 +32,10 @@ LookupHosts test_hosts() {
   return hosts;
 }
 
-Candidate candidate(std::string name, float score = 0.5f, Rect box = {}) {
+// The candidates' capture region: 300 x 100, as by default.
+constexpr std::uint32_t region_width = 300;
+
+Candidate candidate(std::string name, float score = 0.5f, Rect box = {100, 40, 100, 20}) {
   Candidate c;
   c.username = name;
   c.raw = std::move(name);
@@ -98,7 +105,7 @@ TEST_F(LookupFixture, PlatformAnswersAfterMirrorFails) {
 TEST_F(LookupFixture, AMirrorAnsweringWithAnotherNameIsPassedOverForThePlatform) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":9,"name":"Totally Other Guy"}]})")});
   http->script(platform, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":42,"name":"builderMan42"}]})")});
-  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")});
+  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")}, region_width);
   EXPECT_EQ(choice.chosen.username, "builderMan42");
   ASSERT_TRUE(choice.user);
   EXPECT_EQ(choice.user->id, 42u);
@@ -172,7 +179,7 @@ TEST(ChooseCandidate, BonusCappedAtOneAndAlternatesSkipTheChosenNameIgnoringCase
 TEST_F(LookupFixture, VariantMatchReportsThePlatformNameWithTheReadTextAmongAlternates) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Robin","id":5,"name":"Robin"}]})")});
   std::vector<Candidate> list{candidate("R0bin", 0.7f, Rect{10, 20, 30, 40}), candidate("Robin", 0.6f)};
-  PlayerChoice choice = look_up_player(client, list);
+  PlayerChoice choice = look_up_player(client, list, region_width);
   EXPECT_EQ(choice.chosen.username, "Robin");
   EXPECT_EQ(choice.chosen.raw, "R0bin");
   EXPECT_EQ(choice.chosen.bbox, (Rect{10, 20, 30, 40}));
@@ -183,11 +190,166 @@ TEST_F(LookupFixture, VariantMatchReportsThePlatformNameWithTheReadTextAmongAlte
   EXPECT_EQ(pick_alternates(list, choice.chosen.username)[0].username, "R0bin");
 }
 
+// The platform as a list of existing accounts: each asked-for name that is in `accounts`
+// (ignoring case) is answered with the account's spelling and its position as the id.
+testing::ScriptedHttpsClient::Responder platform_with(std::vector<std::string> accounts) {
+  return [accounts = std::move(accounts)](const net::HttpRequest& request) -> net::HttpResult {
+    const nlohmann::json body = nlohmann::json::parse(request.json_body);
+    nlohmann::json data = nlohmann::json::array();
+    for (const auto& asked : body.at("usernames")) {
+      const auto found = std::find_if(accounts.begin(), accounts.end(), [&](const std::string& account) {
+        return text::equal_ignoring_ascii_case(account, asked.get<std::string>());
+      });
+      if (found != accounts.end())
+        data.push_back({{"requestedUsername", asked}, {"id", found - accounts.begin() + 1}, {"name", *found}});
+    }
+    return ok(nlohmann::json{{"data", data}}.dump());
+  };
+}
+
+// A 300 x 100 region with the cursor at (150, 50); the distances are to each box's
+// nearest point over the region's diagonal.
+Candidate placed(std::string name, float score, Rect box, float pixels_from_cursor) {
+  Candidate c = candidate(std::move(name), score, box);
+  c.centre_distance = pixels_from_cursor / 316.22778f;
+  return c;
+}
+
+struct PointedCase {
+  std::string name;
+  std::vector<Candidate> candidates;
+  std::vector<std::string> accounts;
+  // The name shown and whether it comes with a player.
+  std::string chosen;
+  bool player;
+  friend void PrintTo(const PointedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class PointedName : public ::testing::TestWithParam<PointedCase> {};
+
+TEST_P(PointedName, OnlyAReadingOfTheNameUnderTheCursorIsShownAsAPlayer) {
+  testing::ManualClock clock;
+  auto http = std::make_shared<testing::ScriptedHttpsClient>();
+  http->respond_with(mirror, platform_with(GetParam().accounts));
+  LookupClient client{http, test_hosts(), clock.as_clock()};
+  const PlayerChoice choice = look_up_player(client, GetParam().candidates, region_width);
+  EXPECT_EQ(choice.chosen.username, GetParam().chosen);
+  ASSERT_EQ(choice.user.has_value(), GetParam().player);
+  if (choice.user) {
+    EXPECT_EQ(choice.user->name, GetParam().chosen);
+  }
+}
+
+const Rect name_box{92, 44, 147, 26};
+const Rect above_box{127, 14, 86, 19};
+const Rect rank_box{130, 66, 69, 17};
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, PointedName,
+    ::testing::Values(
+        // The name under the cursor was read without its underscore and is nobody's; the
+        // neighbour above is an account.
+        PointedCase{"NeighbourAboveIsAnAccount",
+                    {placed("OwlJuniper8", 0.8f, name_box, 0), placed("Harbor7", 0.7f, above_box, 11)},
+                    {"Owl_Juniper8", "Harbor7"},
+                    "OwlJuniper8",
+                    false},
+        // A name cut short is nobody's; a word of the rank line under it is an account.
+        PointedCase{"RankLineWordIsAnAccount",
+                    {placed("hollow_willow89", 0.8f, name_box, 0), placed("Civilian", 0.6f, rank_box, 16)},
+                    {"Civilian", "Postal"},
+                    "hollow_willow89",
+                    false},
+        PointedCase{"NeitherIsAnAccount",
+                    {placed("OwlJuniper8", 0.8f, name_box, 0), placed("Harbor7", 0.7f, above_box, 11)},
+                    {},
+                    "OwlJuniper8",
+                    false},
+        // The first names both accounts: the one pointed at wins.
+        PointedCase{"BothAreAccounts",
+                    {placed("OwlJuniper8", 0.8f, name_box, 0), placed("Harbor7", 0.7f, above_box, 11)},
+                    {"Harbor7", "OwlJuniper8"},
+                    "OwlJuniper8",
+                    true},
+        // A look-alike spelling of the name under the cursor is still that name.
+        PointedCase{"LookAlikeOfTheNameUnderTheCursor",
+                    {placed("R0bin_Owl", 0.8f, name_box, 0), placed("Harbor7", 0.7f, above_box, 11)},
+                    {"Harbor7", "Robin_Owl"},
+                    "Robin_Owl",
+                    true},
+        // The glued form of a joined pair has the pair's box: the same text, read another way.
+        PointedCase{"GluedFormOfTheSamePair",
+                    {placed("Tavish_Quorn42", 0.82f, name_box, 0), placed("TavishQuorn42", 0.82f, name_box, 0),
+                     placed("Harbor7", 0.7f, above_box, 11)},
+                    {"Harbor7", "TavishQuorn42"},
+                    "TavishQuorn42",
+                    true},
+        // One part of a split name is not the whole name, even with the cursor on it.
+        PointedCase{"PartOfASplitName",
+                    {placed("Tavish_Quorn42", 0.82f, name_box, 0), placed("Quorn42", 0.8f, Rect{170, 44, 69, 26}, 0)},
+                    {"Quorn42"},
+                    "Tavish_Quorn42",
+                    false},
+        // Nearer the cursor than the first candidate: at least as likely the one pointed at.
+        PointedCase{"NearerTheCursorThanTheFirst",
+                    {placed("Tavish_Owl27", 0.78f, above_box, 14), placed("Rex5", 0.7f, rank_box, 6)},
+                    {"Rex5"},
+                    "Rex5",
+                    true},
+        // "Mango_Thorn37" with its last two characters past the region's right side: what
+        // is left is another player's whole name.
+        PointedCase{"CutByTheRightSide",
+                    {placed("Mango_Thorn", 0.8f, Rect{122, 32, 178, 32}, 0)},
+                    {"Mango_Thorn", "Mango_Thorn37"},
+                    "Mango_Thorn",
+                    false},
+        // The detector's map fades at the border: a cut box may stop a pixel short of it.
+        PointedCase{"CutAPixelShortOfTheRightSide",
+                    {placed("hollow_willow89", 0.8f, Rect{99, 37, 200, 19}, 0)},
+                    {"hollow_willow89"},
+                    "hollow_willow89",
+                    false},
+        PointedCase{"CutByTheLeftSide",
+                    {placed("ova_Vesper370", 0.8f, Rect{0, 46, 186, 28}, 0)},
+                    {"ova_Vesper370"},
+                    "ova_Vesper370",
+                    false},
+        PointedCase{"CutAPixelShortOfTheLeftSide",
+                    {placed("NimbusRaven233", 0.8f, Rect{1, 37, 207, 21}, 0)},
+                    {"NimbusRaven233"},
+                    "NimbusRaven233",
+                    false},
+        // Two pixels from either side: the name is whole.
+        PointedCase{"TwoPixelsFromTheRightSide",
+                    {placed("Mango_Thorn37", 0.8f, Rect{122, 32, 176, 32}, 0)},
+                    {"Mango_Thorn37"},
+                    "Mango_Thorn37",
+                    true},
+        PointedCase{"TwoPixelsFromTheLeftSide",
+                    {placed("Nova_Vesper370", 0.8f, Rect{2, 46, 186, 28}, 0)},
+                    {"Nova_Vesper370"},
+                    "Nova_Vesper370",
+                    true},
+        // Cut, and the glued form of the same text is an account too: still nobody.
+        PointedCase{"CutWithAGluedForm",
+                    {placed("Mango_Thorn", 0.8f, Rect{122, 32, 178, 32}, 0),
+                     placed("MangoThorn", 0.8f, Rect{122, 32, 178, 32}, 0)},
+                    {"MangoThorn"},
+                    "Mango_Thorn",
+                    false},
+        // The first is cut; a later name clear of the sides, nearer the cursor, stands in.
+        PointedCase{"CutFirstAndANearerWholeName",
+                    {placed("Mango_Thorn", 0.8f, Rect{122, 32, 178, 32}, 4), placed("Rex5", 0.7f, rank_box, 0)},
+                    {"Mango_Thorn", "Rex5"},
+                    "Rex5",
+                    true}),
+    [](const auto& info) { return info.param.name; });
+
 TEST_F(LookupFixture, NothingResolvedGivesTheFirstCandidateUnchanged) {
   http->script(mirror, {transport_failure()});
   http->script(platform, {transport_failure()});
   std::vector<Candidate> list{candidate("first", 0.4f), candidate("second")};
-  PlayerChoice choice = look_up_player(client, list);
+  PlayerChoice choice = look_up_player(client, list, region_width);
   EXPECT_EQ(choice.chosen, list[0]);
   EXPECT_FALSE(choice.user);
 }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace tavrin {
 namespace {
 
@@ -88,6 +90,64 @@ TEST(Roster, OtherSpellingsOfTheRosterNameAreRemoved) {
   EXPECT_EQ(names_of(candidates), (std::vector<std::string>{"Robin", "Zed", "R0b1n"}));
   EXPECT_FLOAT_EQ(candidates[0].score, 2.6f);
 }
+
+// A 300 x 100 region, the cursor at (150, 50): the name under it, a neighbour 11 px above
+// and a rank line 16 px below, each at its distance over the region's diagonal.
+Candidate placed(std::string name, float score, Rect box, float pixels_from_cursor) {
+  return Candidate{std::move(name), "raw", box, pixels_from_cursor / 316.22778f, false, score};
+}
+
+const Rect name_box{92, 44, 147, 26};
+const Rect above_box{127, 14, 86, 19};
+const Rect rank_box{130, 66, 69, 17};
+
+struct PointedRosterCase {
+  std::string name;
+  std::vector<Candidate> candidates;
+  std::vector<std::string> roster;
+  std::vector<std::string> names;
+  friend void PrintTo(const PointedRosterCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RosterAndTheNameUnderTheCursor : public ::testing::TestWithParam<PointedRosterCase> {};
+
+TEST_P(RosterAndTheNameUnderTheCursor, OnlyItsReadingsAreCorrected) {
+  std::vector<Candidate> candidates = GetParam().candidates;
+  apply_roster(candidates, GetParam().roster);
+  EXPECT_EQ(names_of(candidates), GetParam().names);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, RosterAndTheNameUnderTheCursor,
+    ::testing::Values(
+        // Everyone on the screen is in the server. The name pointed at is misread past the
+        // roster's reach: the neighbour must not take its place.
+        PointedRosterCase{"NeighbourInTheRosterPointedNameNot",
+                          {placed("OwlJunlqcr8", 0.8f, name_box, 0), placed("Harbor7", 0.7f, above_box, 11)},
+                          {"Owl_Juniper8", "Harbor7"},
+                          {"OwlJunlqcr8", "Harbor7"}},
+        // The neighbour is read exactly (rank 0), the name pointed at by its skeleton
+        // (rank 1): the name pointed at is corrected.
+        PointedRosterCase{"NeighbourReadMoreExactly",
+                          {placed("R0bin_0wl", 0.8f, name_box, 0), placed("Harbor7", 0.7f, above_box, 11)},
+                          {"Harbor7", "Robin_Owl"},
+                          {"Robin_Owl", "Harbor7"}},
+        PointedRosterCase{"RankLineWordInTheRoster",
+                          {placed("hollow_willow89", 0.8f, name_box, 0), placed("Civilian", 0.6f, rank_box, 16)},
+                          {"Civilian"},
+                          {"hollow_willow89", "Civilian"}},
+        // The glued form of the pair under the cursor is a reading of the same text.
+        PointedRosterCase{"GluedFormOfThePairUnderTheCursor",
+                          {placed("Tavish_Quorn42", 0.82f, name_box, 0), placed("TavishQuorn42", 0.82f, name_box, 0),
+                           placed("Harbor7", 0.7f, above_box, 11)},
+                          {"Harbor7", "TavishQuorn42"},
+                          {"TavishQuorn42", "Tavish_Quorn42", "Harbor7"}},
+        // The cursor on no box: a name nearer it than the first may stand in.
+        PointedRosterCase{"NearerTheCursorThanTheFirst",
+                          {placed("Tavish_Owl27", 0.78f, above_box, 14), placed("Rex5", 0.7f, rank_box, 6)},
+                          {"Rex5"},
+                          {"Rex5", "Tavish_Owl27"}}),
+    [](const auto& info) { return info.param.name; });
 
 TEST(Roster, NothingChangesWithoutAMatch) {
   const std::vector<Candidate> original{named("Alpho", 0.9f), named("Beta", 0.5f)};

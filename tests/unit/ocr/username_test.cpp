@@ -106,10 +106,10 @@ TEST(Username, JoinsNeighbouringLines) {
   // A gap of 19 px is more than 0.9 x 20.
   const std::vector<OcrLine> apart{{"Cool", {10, 40, 40, 20}}, {"Guy", {69, 40, 30, 20}}};
   EXPECT_EQ(names_of(name_entries(apart)), (std::vector<std::string>{"Cool", "Guy"}));
-  // 18 px is exactly the limit; an overlap of 4 px (0.2 x 20) too.
+  // 18 px is exactly the limit; an overlap of 13 px (0.65 x 20) too.
   EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {68, 40, 30, 20}}}).size(), 4u);
-  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {46, 40, 30, 20}}}).size(), 4u);
-  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {45, 40, 30, 20}}}).size(), 2u);
+  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {37, 40, 30, 20}}}).size(), 4u);
+  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {36, 40, 30, 20}}}).size(), 2u);
   // Vertical centres more than half the taller box apart.
   EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 51, 30, 20}}}).size(), 2u);
 }
@@ -247,7 +247,23 @@ INSTANTIATE_TEST_SUITE_P(
         ChoiceCase{"NeighbourBelowCursorOnFirstLetters",
                    {{"Brisk_Otter7", {150, 30, 120, 22}}, {"Maple_Ridge9", {105, 60, 100, 22}}},
                    {154, 48},
-                   {"Brisk_Otter7"}}),
+                   {"Brisk_Otter7"}},
+        // A short name the cursor rests on, 9 px under a long one: the length term alone
+        // would put the long one first.
+        ChoiceCase{"ShortNameUnderALongNeighbour",
+                   {{"Tavish_Owl27", {60, 19, 130, 17}}, {"Rex5", {122, 45, 49, 17}}},
+                   {150, 50},
+                   {"Rex5"}},
+        ChoiceCase{"ShortNameOverARankLine",
+                   {{"Koda", {130, 36, 50, 20}}, {"Trooper", {100, 62, 60, 16}}, {"Lincoln106", {165, 62, 80, 16}}},
+                   {150, 54},
+                   {"Koda"}},
+        // The cursor on no box: the length term still counts, so the long name 5 px away
+        // beats the short one 4 px away.
+        ChoiceCase{"CursorOnNoBox",
+                   {{"Tavish_Owl27", {60, 19, 130, 17}}, {"Rex5", {122, 45, 49, 17}}},
+                   {150, 41},
+                   {"Tavish_Owl27"}}),
     case_name);
 
 class SplitName : public ::testing::TestWithParam<ChoiceCase> {};
@@ -268,6 +284,18 @@ INSTANTIATE_TEST_SUITE_P(Table, SplitName,
                                         {{"_Quorn42", {162, 39, 80, 21}}, {"Tavish", {100, 40, 60, 20}}},
                                         {238, 50},
                                         {"Tavish_Quorn42"}},
+                             // The detector grows both boxes towards each other by about a third of
+                             // their height: they overlap by nearly half of it.
+                             ChoiceCase{"GrownBoxesOverlap",
+                                        {{"557", {237, 34, 53, 20}},
+                                         {"MothGale", {142, 35, 104, 18}},
+                                         {"RangerIBoat60", {151, 58, 130, 20}}},
+                                        {240, 50},
+                                        {"MothGale_557", "MothGale557"}},
+                             ChoiceCase{"GrownBoxesOverlapCursorOnTheFirstPart",
+                                        {{"Lotus", {95, 34, 71, 21}}, {"_Prism", {159, 32, 86, 24}}},
+                                        {100, 50},
+                                        {"Lotus_Prism"}},
                              ChoiceCase{"BetweenANeighbourAndARankLine",
                                         {{"Maple_Ridge9", {110, 10, 110, 20}},
                                          {"_Quorn42", {162, 39, 80, 21}},
