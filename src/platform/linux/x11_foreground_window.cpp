@@ -99,9 +99,13 @@ Result<ForegroundWindow> X11ForegroundWindow::foreground() {
   if (last_ && examined_window_changed()) last_->changed = true;
   if (last_ && last_->window == window && !last_->changed) return last_->found;
 
-  X11ErrorTrap trap(display_);
-  if (last_) XSelectInput(display_, last_->window, NoEventMask);
+  if (last_) {
+    // The window may be gone by now: its error is trapped here and ignored.
+    X11ErrorTrap forget(display_);
+    XSelectInput(display_, last_->window, NoEventMask);
+  }
   last_.reset();
+  X11ErrorTrap trap(display_);
   Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
   XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
 

@@ -168,6 +168,13 @@ TEST_F(X11ShellFeatures, TheWindowInFrontAndItsProgram) {
   ASSERT_TRUE(front);
   EXPECT_EQ(front->application_name, "Sober");
 
+  // The window examined last is gone when another one comes to the front.
+  {
+    ActiveWindow closing(x, "Closing", std::nullopt);
+    ASSERT_TRUE(query.foreground());
+    XDestroyWindow(x, closing.window);
+    XSync(x, False);
+  }
   ActiveWindow unowned(x, "RobloxPlayerBeta.exe", std::nullopt);
   front = query.foreground();
   ASSERT_TRUE(front);
