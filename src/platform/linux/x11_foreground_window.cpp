@@ -89,10 +89,7 @@ Result<ForegroundWindow> X11ForegroundWindow::foreground() {
   // The root window always exists: its property is read without the trap's round trips.
   Atom active_atom = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
   auto active = long_property(display_, DefaultRootWindow(display_), active_atom, XA_WINDOW);
-  if (!active || *active == 0) {
-    last_.reset();
-    return fail(AppError::runtime("no window is in front"));
-  }
+  if (!active || *active == 0) return fail(AppError::runtime("no window is in front"));
   Window window = static_cast<Window>(*active);
   // The watcher asks every 300 ms and the window in front seldom changes: a window is
   // examined again only when it is new, was destroyed or changed a property since.
