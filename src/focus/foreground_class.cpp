@@ -35,7 +35,9 @@ ForegroundClass foreground_probe(platform::ForegroundWindowQuery& query, std::ui
                                  const std::function<bool()>& main_window_focused) {
   auto window = query.foreground();
   if (!window) return ForegroundClass::Undetermined;
-  bool focused = main_window_focused && main_window_focused();
+  // Only one of this program's windows in front needs the answer; the question waits for
+  // the main loop, which would otherwise wake on every tick and every capture press.
+  bool focused = window->process_id == own_process_id && main_window_focused && main_window_focused();
   return classify_foreground(*window, own_process_id, focused);
 }
 

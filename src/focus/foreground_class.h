@@ -25,7 +25,8 @@ std::string_view file_stem(std::string_view path);
 ForegroundClass classify_foreground(const platform::ForegroundWindow& window, std::uint32_t own_process_id,
                                     bool main_window_focused);
 
-// The probe: undetermined when the query fails.
+// The probe: undetermined when the query fails. `main_window_focused` is asked only when
+// the window in front is this process's own.
 ForegroundClass foreground_probe(platform::ForegroundWindowQuery& query, std::uint32_t own_process_id,
                                  const std::function<bool()>& main_window_focused);
 

@@ -64,6 +64,18 @@ std::string process_program_path(const std::filesystem::path& proc, std::uint32_
   return first;
 }
 
+bool X11ForegroundWindow::examined_window_changed() {
+  bool changed = false;
+  XEvent event;
+  while (XPending(display_) > 0) {
+    XNextEvent(display_, &event);
+    const bool destroyed = event.type == DestroyNotify && event.xdestroywindow.window == last_->window;
+    const bool property = event.type == PropertyNotify && event.xproperty.window == last_->window;
+    if (destroyed || property) changed = true;
+  }
+  return changed;
+}
+
 X11ForegroundWindow::~X11ForegroundWindow() {
   if (display_) XCloseDisplay(display_);
 }
@@ -74,12 +86,25 @@ Result<ForegroundWindow> X11ForegroundWindow::foreground() {
     display_ = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
     if (!display_) return fail(AppError::runtime("cannot open the X display"));
   }
-  X11ErrorTrap trap(display_);
+  // The root window always exists: its property is read without the trap's round trips.
   Atom active_atom = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-  Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
   auto active = long_property(display_, DefaultRootWindow(display_), active_atom, XA_WINDOW);
   if (!active || *active == 0) return fail(AppError::runtime("no window is in front"));
   Window window = static_cast<Window>(*active);
+  // The watcher asks every 300 ms and the window in front seldom changes: a window is
+  // examined again only when it is new, was destroyed or changed a property since.
+  if (last_ && examined_window_changed()) last_->changed = true;
+  if (last_ && last_->window == window && !last_->changed) return last_->found;
+
+  if (last_) {
+    // The window may be gone by now: its error is trapped here and ignored.
+    X11ErrorTrap forget(display_);
+    XSelectInput(display_, last_->window, NoEventMask);
+  }
+  last_.reset();
+  X11ErrorTrap trap(display_);
+  Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
+  XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
 
   ForegroundWindow out;
   auto pid = long_property(display_, window, pid_atom, XA_CARDINAL);
@@ -98,6 +123,7 @@ Result<ForegroundWindow> X11ForegroundWindow::foreground() {
     return fail(AppError::runtime("the window in front names no program"));
   }
   out.application_name = class_name.empty() ? stem_of(out.executable_path) : class_name;
+  last_ = Examined{window, out, false};
   return out;
 }
 

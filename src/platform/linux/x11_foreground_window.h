@@ -1,10 +1,12 @@
 #pragma once
 // The window in front on X11: the window manager's _NET_ACTIVE_WINDOW, its _NET_WM_PID
 // and WM_CLASS, and the process's executable from /proc. Runs on a connection of its
-// own with X errors trapped (the active window may already be gone).
+// own with X errors trapped (the active window may already be gone). A window is examined
+// once while it stays in front.
 
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 
 #include "platform/foreground_window.h"
@@ -28,6 +30,17 @@ class X11ForegroundWindow final : public ForegroundWindowQuery {
   std::string display_name_;
   std::filesystem::path proc_;
   Display* display_ = nullptr;
+  // Whether the window last examined was destroyed or changed a property: the events
+  // that selecting them on it queued on this connection.
+  bool examined_window_changed();
+
+  // The window last examined (an X window id) and what it was found to be.
+  struct Examined {
+    unsigned long window = 0;
+    ForegroundWindow found;
+    bool changed = false;
+  };
+  std::optional<Examined> last_;
 };
 
 // The program a process runs: argv[0] when it names a Windows program (one run through a

@@ -42,6 +42,38 @@ TEST(ForegroundProbe, AFailedQueryIsUndetermined) {
   EXPECT_EQ(foreground_probe(query, 1, [] { return false; }), ForegroundClass::Undetermined);
 }
 
+struct FixedQuery final : platform::ForegroundWindowQuery {
+  platform::ForegroundWindow window;
+  Result<platform::ForegroundWindow> foreground() override { return window; }
+};
+
+TEST(ForegroundProbe, AsksWhetherTheMainWindowHasTheFocusOnlyForItsOwnWindows) {
+  constexpr std::uint32_t own = 4242;
+  struct Case {
+    const char* what;
+    platform::ForegroundWindow window;
+    bool main_focused;
+    ForegroundClass expected;
+    int questions;
+  } cases[] = {
+      {"the game", {77, "/opt/roblox/RobloxPlayerBeta", "RobloxPlayerBeta"}, true, ForegroundClass::Game, 0},
+      {"a browser", {77, "/usr/lib/firefox/firefox", "Navigator"}, true, ForegroundClass::Other, 0},
+      {"own overlay or panel", {own, "/usr/bin/tavrin", "tavrin"}, false, ForegroundClass::Own, 1},
+      {"own main window", {own, "/usr/bin/tavrin", "tavrin"}, true, ForegroundClass::Other, 1},
+  };
+  for (const auto& c : cases) {
+    FixedQuery query;
+    query.window = c.window;
+    int questions = 0;
+    const ForegroundClass found = foreground_probe(query, own, [&] {
+      ++questions;
+      return c.main_focused;
+    });
+    EXPECT_EQ(found, c.expected) << c.what;
+    EXPECT_EQ(questions, c.questions) << c.what;
+  }
+}
+
 struct Watched {
   bool setting_on = true;
   ForegroundClass front = ForegroundClass::Game;

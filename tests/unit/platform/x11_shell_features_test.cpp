@@ -157,6 +157,24 @@ TEST_F(X11ShellFeatures, TheWindowInFrontAndItsProgram) {
   EXPECT_EQ(front->executable_path, std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(front->application_name, "Tavrin");
 
+  // The same window in front again, renamed in between: it is examined again.
+  XClassHint renamed{const_cast<char*>("helper"), const_cast<char*>("Sober")};
+  XSetClassHint(x, own.window, &renamed);
+  XSync(x, False);
+  front = query.foreground();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->application_name, "Sober");
+  front = query.foreground();
+  ASSERT_TRUE(front);
+  EXPECT_EQ(front->application_name, "Sober");
+
+  // The window examined last is gone when another one comes to the front.
+  {
+    ActiveWindow closing(x, "Closing", std::nullopt);
+    ASSERT_TRUE(query.foreground());
+    XDestroyWindow(x, closing.window);
+    XSync(x, False);
+  }
   ActiveWindow unowned(x, "RobloxPlayerBeta.exe", std::nullopt);
   front = query.foreground();
   ASSERT_TRUE(front);
