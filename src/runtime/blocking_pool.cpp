@@ -61,7 +61,9 @@ Result<void> BlockingPool::spawn(std::function<void()> task, SourceLocation wher
   std::unique_lock lock(shared_->mutex);
   if (shared_->stopping) return fail(AppError::runtime("the blocking pool has shut down"));
   shared_->queue.push_back({std::move(task), where});
-  if (shared_->idle > 0 || shared_->threads >= shared_->options.max_threads) {
+  // An idle thread counts until it wakes; tasks queued before then are already spoken
+  // for, so a thread is started unless an idle one is left for this task too.
+  if (shared_->queue.size() <= shared_->idle || shared_->threads >= shared_->options.max_threads) {
     shared_->work_ready.notify_one();
     return {};
   }

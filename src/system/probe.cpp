@@ -25,6 +25,10 @@ bool is_game_client_process(std::string_view name) {
 
 bool Probe::screen_access() {
   if (auto kept = screen_access_.get(clock_())) return *kept;
+  std::lock_guard test(screen_test_mutex_);
+  // Callers that queued behind a test take its answer; a burst of snapshots would
+  // otherwise capture the whole display once each, one after the other.
+  if (auto kept = screen_access_.get(clock_())) return *kept;
   bool granted = test_screen_access();
   auto lifetime = granted ? screen_access_granted_lifetime : screen_access_refused_lifetime;
   screen_access_.store(granted, clock_() + lifetime);
@@ -41,13 +45,14 @@ bool Probe::test_screen_access() const {
 
 bool Probe::game_running() {
   if (auto kept = game_running_.get(clock_())) return *kept;
+  std::lock_guard walk(process_table_mutex_);
+  if (auto kept = game_running_.get(clock_())) return *kept;  // a walk ended while this caller waited
   bool running = walk_processes();
   game_running_.store(running, clock_() + game_running_lifetime);
   return running;
 }
 
 bool Probe::walk_processes() {
-  std::lock_guard lock(process_table_mutex_);
   auto table = processes_.process_names();
   if (!table) return false;
   for (const auto& names : *table) {

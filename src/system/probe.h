@@ -2,7 +2,9 @@
 // The system probe: whether the screen can be read and whether the game client runs.
 // Both are tests that cost something (a capture of a display, a walk over every
 // process), so each answer is kept for a while: screen access 120 s when granted and
-// 3 s when refused, the game 4 s.
+// 3 s when refused, the game 4 s. Each test runs at most once per lifetime of its
+// answer, however many callers come at once: a caller that finds the answer missing
+// waits for the test already running and takes its answer instead of testing again.
 
 #include <chrono>
 #include <mutex>
@@ -41,6 +43,7 @@ class Probe {
 
  private:
   bool test_screen_access() const;
+  // The caller holds process_table_mutex_.
   bool walk_processes();
 
   const platform::ScreenSource& screen_;
@@ -48,6 +51,8 @@ class Probe {
   cache::MonotonicClock clock_;
   CachedAnswer screen_access_;
   CachedAnswer game_running_;
+  // Held for the whole test capture, so two captures never overlap.
+  std::mutex screen_test_mutex_;
   // Held for the whole refresh and walk, so two walks never overlap.
   std::mutex process_table_mutex_;
 };

@@ -383,7 +383,10 @@ class ShellTest(unittest.TestCase):
                 tally = app.eval(BURST % calls, timeout=60)
             except (ValueError, OSError) as error:
                 time.sleep(0.5)
-                print(f"burst {burst} unanswered; the program's threads:\n{thread_stacks(app.process.pid)}", flush=True)
+                if app.process.poll() is None:
+                    print(f"burst {burst} unanswered; the program's threads:\n{thread_stacks(app.process.pid)}", flush=True)
+                else:
+                    print(f"burst {burst}: the program ended; its standard error:\n{app.stderr()[-4000:]}", flush=True)
                 self.fail(f"burst {burst}: no answer ({error}); the program's exit code: {app.process.poll()}")
             self.assertEqual(tally, {"once": calls, "misrouted": []}, f"burst {burst}")
         self.assertIsNone(app.process.poll())

@@ -5,6 +5,7 @@
 #include <atomic>
 #include <future>
 #include <latch>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -35,6 +36,31 @@ TEST(BlockingPool, GrowsSoThatTasksWaitingForEachOtherAllFinish) {
   }
   pool.shutdown();
   EXPECT_EQ(finished, tasks);
+}
+
+// Tasks queued together while a few threads sit idle: each task still gets a thread of
+// its own, not only as many as were idle (the rest would wait behind the first ones).
+TEST(BlockingPool, TasksQueuedTogetherGetThreadsBeyondTheIdleOnes) {
+  for (int idle : {1, 3}) {
+    BlockingPool pool;
+    std::latch warm(idle);
+    for (int i = 0; i < idle; ++i) ASSERT_TRUE(pool.spawn([&] { warm.arrive_and_wait(); }));
+    warm.wait();
+    std::this_thread::sleep_for(50ms);  // the warm threads go back to waiting for work
+    constexpr int tasks = 8;
+    std::latch all_running(tasks);
+    std::atomic<int> met = 0;
+    for (int i = 0; i < tasks; ++i) {
+      ASSERT_TRUE(pool.spawn([&] {
+        all_running.count_down();
+        auto deadline = std::chrono::steady_clock::now() + 2s;
+        while (!all_running.try_wait() && std::chrono::steady_clock::now() < deadline) std::this_thread::sleep_for(1ms);
+        if (all_running.try_wait()) ++met;
+      }));
+    }
+    pool.shutdown();
+    EXPECT_EQ(met, tasks) << idle << " idle";
+  }
 }
 
 TEST(BlockingPool, BeyondTheLimitTasksQueueAndStillRun) {

@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
 #include "platform/fake/fake_screen_source.h"
 #include "support/manual_clock.h"
 #include "system/snapshot.h"
@@ -69,6 +75,93 @@ TEST(Probe, ScreenAccessKeptLongWhenGrantedShortWhenRefused) {
   EXPECT_TRUE(probe.screen_access());
   probe.discard_screen_access();  // a capture failed
   EXPECT_FALSE(probe.screen_access());
+}
+
+// Holds each test open until every caller has come in (or a second has passed), so that
+// callers that would test again do so while the first test still runs.
+class SlowTests {
+ public:
+  explicit SlowTests(int callers) : callers_(callers) {}
+  void caller_arrives() {
+    std::lock_guard lock(mutex_);
+    ++arrived_;
+    all_arrived_.notify_all();
+  }
+  void run_one() {
+    ++runs_;
+    std::unique_lock lock(mutex_);
+    all_arrived_.wait_for(lock, std::chrono::seconds(1), [&] { return arrived_ == callers_; });
+    lock.unlock();
+    std::this_thread::sleep_for(50ms);  // the late arrivals reach the probe meanwhile
+  }
+  int runs() const { return runs_; }
+
+ private:
+  const int callers_;
+  std::mutex mutex_;
+  std::condition_variable all_arrived_;
+  int arrived_ = 0;
+  std::atomic<int> runs_{0};
+};
+
+struct SlowScreen final : platform::ScreenSource {
+  SlowTests& tests;
+  explicit SlowScreen(SlowTests& slow) : tests(slow) {}
+  Result<std::vector<Result<DisplayInfo>>> displays() const override {
+    return std::vector<Result<DisplayInfo>>{display(1, 0, true)};
+  }
+  Result<RgbaImage> capture(const DisplayInfo&, const Rect& area) const override {
+    tests.run_one();
+    return RgbaImage{area.width, area.height, {}};
+  }
+};
+
+struct SlowProcesses final : platform::ProcessList {
+  SlowTests& tests;
+  explicit SlowProcesses(SlowTests& slow) : tests(slow) {}
+  Result<std::vector<std::vector<std::string>>> process_names() override {
+    tests.run_one();
+    return std::vector<std::vector<std::string>>{{"RobloxPlayerBeta"}};
+  }
+};
+
+// A burst of snapshots that all find an answer missing: one test, whose answer every
+// caller gets, instead of one test per caller queued behind each other.
+TEST(Probe, CallersArrivingTogetherShareOneTest) {
+  struct Case {
+    const char* answer;
+    std::function<bool(Probe&)> ask;
+    bool screen_is_slow;
+  };
+  const Case cases[] = {
+      {"screen access", [](Probe& probe) { return probe.screen_access(); }, true},
+      {"game running", [](Probe& probe) { return probe.game_running(); }, false},
+  };
+  constexpr int callers = 16;
+  for (const auto& c : cases) {
+    SlowTests slow(callers);
+    SlowScreen slow_screen(slow);
+    SlowProcesses slow_processes(slow);
+    platform::fake::FakeScreenSource quick_screen;
+    FakeProcesses quick_processes;
+    const platform::ScreenSource& screen = c.screen_is_slow ? static_cast<const platform::ScreenSource&>(slow_screen)
+                                                           : quick_screen;
+    platform::ProcessList& processes = c.screen_is_slow ? static_cast<platform::ProcessList&>(quick_processes)
+                                                        : slow_processes;
+    testing::ManualClock clock;
+    Probe probe(screen, processes, clock.as_clock());
+    std::atomic<int> yes{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < callers; ++i) {
+      threads.emplace_back([&] {
+        slow.caller_arrives();
+        if (c.ask(probe)) ++yes;
+      });
+    }
+    for (auto& thread : threads) thread.join();
+    EXPECT_EQ(slow.runs(), 1) << c.answer;
+    EXPECT_EQ(yes.load(), callers) << c.answer;
+  }
 }
 
 TEST(Snapshot, KeysInOrderAndAllDisplaysOrNone) {
