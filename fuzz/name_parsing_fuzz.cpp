@@ -60,7 +60,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const Candidate& c = candidates[i];
     if (!looks_like_username(c.username)) std::abort();
     if (!(c.score >= 0.0f && c.score <= 1.0f)) std::abort();
-    if (i > 0 && candidates[i - 1].score < c.score) std::abort();
+    if (i == 0) continue;
+    // Names whose box holds the cursor come first; each group is ordered by score.
+    const Candidate& previous = candidates[i - 1];
+    const bool previous_under = previous.centre_distance == 0.0f;
+    const bool under = c.centre_distance == 0.0f;
+    if (under && !previous_under) std::abort();
+    if (under == previous_under && previous.score < c.score) std::abort();
   }
   const std::size_t before = candidates.size();
   apply_roster(candidates, roster);
