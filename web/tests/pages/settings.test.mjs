@@ -76,7 +76,8 @@ describe("settings", () => {
       await page.keyboard.press("Control+Shift+KeyK");
       await eventually(() => app.native.callsOf("save_capture_keybind").length === 1, { message: "the save" });
       assert.deepEqual(app.native.callsOf("save_capture_keybind")[0].args, { id: "capture-default", combo: "CommandOrControl+Shift+K" });
-      assert.deepEqual(await primary.locator("kbd").allTextContents(), ["Ctrl", "Shift", "K"]);
+      // The row shows what the program stored, once its answer is in.
+      await eventually(async () => (await primary.locator("kbd").allTextContents()).join("+") === "Ctrl+Shift+K", { message: "the stored binding" });
 
       await page.getByRole("button", { name: "Change keybind for Close Overlay" }).click();
       await page.keyboard.press("F9");
