@@ -24,15 +24,9 @@ bool is_game_client_process(std::string_view name) {
 }
 
 bool Probe::screen_access() {
-  if (auto kept = screen_access_.get(clock_())) return *kept;
-  std::lock_guard test(screen_test_mutex_);
-  // Callers that queued behind a test take its answer; a burst of snapshots would
-  // otherwise capture the whole display once each, one after the other.
-  if (auto kept = screen_access_.get(clock_())) return *kept;
-  bool granted = test_screen_access();
-  auto lifetime = granted ? screen_access_granted_lifetime : screen_access_refused_lifetime;
-  screen_access_.store(granted, clock_() + lifetime);
-  return granted;
+  return screen_access_.get_or_test(clock_, [this] { return test_screen_access(); }, [](bool granted) {
+    return granted ? screen_access_granted_lifetime : screen_access_refused_lifetime;
+  });
 }
 
 bool Probe::test_screen_access() const {
@@ -44,12 +38,8 @@ bool Probe::test_screen_access() const {
 }
 
 bool Probe::game_running() {
-  if (auto kept = game_running_.get(clock_())) return *kept;
-  std::lock_guard walk(process_table_mutex_);
-  if (auto kept = game_running_.get(clock_())) return *kept;  // a walk ended while this caller waited
-  bool running = walk_processes();
-  game_running_.store(running, clock_() + game_running_lifetime);
-  return running;
+  return game_running_.get_or_test(clock_, [this] { return walk_processes(); },
+                                   [](bool) { return game_running_lifetime; });
 }
 
 bool Probe::walk_processes() {

@@ -43,7 +43,6 @@ class Probe {
 
  private:
   bool test_screen_access() const;
-  // The caller holds process_table_mutex_.
   bool walk_processes();
 
   const platform::ScreenSource& screen_;
@@ -51,10 +50,6 @@ class Probe {
   cache::MonotonicClock clock_;
   CachedAnswer screen_access_;
   CachedAnswer game_running_;
-  // Held for the whole test capture, so two captures never overlap.
-  std::mutex screen_test_mutex_;
-  // Held for the whole refresh and walk, so two walks never overlap.
-  std::mutex process_table_mutex_;
 };
 
 }  // namespace tavrin::system

@@ -36,6 +36,21 @@ def default_binary():
     return os.path.join(os.path.dirname(os.path.dirname(HERE)), "build", "src", "tavrin_under_test")
 
 
+def sample_settings(**behaviour):
+    """A whole settings file as the program writes it: capture on, nothing that reaches out
+    (no look-up, notifications, sounds or presence), with the given behaviour fields changed."""
+    settings = {
+        "capture": {"width": 300, "height": 100, "displayId": None},
+        "behaviour": {"captureEnabled": True, "verifyWithRoblox": False, "copyOnDetect": False, "dismissAfterMs": 0,
+                      "closeToTray": True, "overlayPosition": "topCenter", "keepHistory": True, "autoShift": "off",
+                      "alertSounds": False, "desktopNotifications": False, "richPresence": False,
+                      "hideServer": False, "dingPunishments": False, "dingShifts": False, "dingVolume": 60,
+                      "onlyOverRoblox": True, "debugLog": False, "alerts": []},
+    }
+    settings["behaviour"].update(behaviour)
+    return settings
+
+
 def wait_until(predicate, timeout, step=0.02, what="condition"):
     """The predicate's first true value; `what` names what was awaited, or is called at the
     time-out to describe what was seen last."""

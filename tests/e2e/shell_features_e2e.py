@@ -12,7 +12,7 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary, sample_settings, wait_until  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 
 BINARY = default_binary()
@@ -21,14 +21,7 @@ GRAB_HELPER = os.environ.get("TAVRIN_GRAB_HELPER", "build/tests/e2e/x11_key_grab
 # boxes, and without verification the joined reading without the underscore ranks first.
 NAME = "RedFox99"
 
-SETTINGS = {
-    "capture": {"width": 300, "height": 100, "displayId": None},
-    "behaviour": {"captureEnabled": True, "verifyWithRoblox": False, "copyOnDetect": False, "dismissAfterMs": 0,
-                  "closeToTray": True, "overlayPosition": "topCenter", "keepHistory": True, "autoShift": "off",
-                  "alertSounds": False, "desktopNotifications": False, "richPresence": False, "hideServer": False,
-                  "dingPunishments": False, "dingShifts": False, "dingVolume": 60, "onlyOverRoblox": True,
-                  "debugLog": False, "alerts": []},
-}
+SETTINGS = sample_settings()
 
 
 

@@ -12,21 +12,14 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
-from desktop_session import DesktopSession, Tavrin, default_binary  # noqa: E402
+from desktop_session import DesktopSession, Tavrin, default_binary, sample_settings  # noqa: E402
 
 BINARY = default_binary()
 APP = "app.tavrin.desk"
 MiB = 1 << 20
 LIMITS = {"settings.json": MiB, "keybinds.json": MiB, "history.json": 16 * MiB}
 
-SETTINGS = {
-    "capture": {"width": 300, "height": 100, "displayId": None},
-    "behaviour": {"captureEnabled": True, "verifyWithRoblox": False, "copyOnDetect": False, "dismissAfterMs": 0,
-                  "closeToTray": True, "overlayPosition": "topCenter", "keepHistory": True, "autoShift": "off",
-                  "alertSounds": False, "desktopNotifications": False, "richPresence": False, "hideServer": False,
-                  "dingPunishments": False, "dingShifts": False, "dingVolume": 33, "onlyOverRoblox": True,
-                  "debugLog": False, "alerts": []},
-}
+SETTINGS = sample_settings(dingVolume=33)
 KEYBINDS = {
     "capture": [{"id": "capture-default", "combo": "F8", "isPrimary": True, "name": "", "platform": "any"}],
     "global": [{"action": "closeOverlay", "combo": "Escape"},
