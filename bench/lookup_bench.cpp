@@ -24,7 +24,8 @@ double median(std::vector<double> values) {
 }
 
 // The candidates' capture region: 300 x 100, as by default.
-constexpr std::uint32_t region_width = 300;
+// A plain 300 x 100 region: nothing lies against its sides.
+const RgbImage plain_region = RgbImage::black(300, 100);
 
 Candidate candidate(std::string name, float score) {
   Candidate c;
@@ -75,10 +76,10 @@ int main(int argc, char** argv) {
     hosts.route(testing::mirror_users, "GET", "/v1/users/42", {profile});
     hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot", {avatar});
     LookupClient client(*http, hosts.lookup_hosts());
-    cold.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
+    cold.push_back(time_ms([&] { detect::look_up_player(client, candidates, plain_region); }));
     cold_requests = hosts.requests().size();
     for (int j = 0; j < 20; ++j)
-      warm.push_back(time_ms([&] { detect::look_up_player(client, candidates, region_width); }));
+      warm.push_back(time_ms([&] { detect::look_up_player(client, candidates, plain_region); }));
     if (hosts.requests().size() != cold_requests) {
       std::fprintf(stderr, "warm look-ups sent requests\n");
       return 1;

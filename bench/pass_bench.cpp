@@ -124,10 +124,11 @@ int main(int argc, char** argv) {
   auto read = pipeline::recognize_at_cursor(sources, state, 150, 52);
   std::vector<Candidate> candidates{read->candidate};
   candidates.insert(candidates.end(), read->alternates.begin(), read->alternates.end());
-  const std::uint32_t region_width = read->region.width;
-  auto time_lookup = [&candidates, region_width](LookupClient& client) {
+  // A plain picture of the region's size: nothing lies against its sides.
+  const RgbImage region = RgbImage::black(read->region.width, read->region.height);
+  auto time_lookup = [&candidates, &region](LookupClient& client) {
     const auto start = std::chrono::steady_clock::now();
-    detect::look_up_player(client, candidates, region_width);
+    detect::look_up_player(client, candidates, region);
     return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   };
   std::vector<double> step_warm, step_cold;

@@ -236,7 +236,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     out["read"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
     outcome.read_ok = found && reading->candidates[0].username == expect;
     if (found) {
-      detect::PlayerChoice choice = detect::look_up_player(*lookup, reading->candidates, image->width);
+      detect::PlayerChoice choice = detect::look_up_player(*lookup, reading->candidates, *image);
       out["chosen"] = choice.chosen.username;
       out["player"] = choice.user ? nlohmann::ordered_json(choice.user->id) : nlohmann::ordered_json(nullptr);
       out["alternates"] = names_of(detect::pick_alternates(reading->candidates, choice.chosen.username));

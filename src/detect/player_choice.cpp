@@ -14,11 +14,10 @@ PlayerChoice unverified_choice(const std::vector<Candidate>& candidates) {
   return PlayerChoice{candidates.front(), std::nullopt};
 }
 
-PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates,
-                            std::uint32_t region_width) {
+PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates, const RgbImage& region) {
   const std::vector<LookupEntry> entries = lookup_names(candidates);
   const ResolvedNames resolved = resolve_names(client, entries);
-  const auto first = first_resolved(entries_for_the_pointed_name(entries, candidates, region_width), resolved);
+  const auto first = first_resolved(entries_for_the_pointed_name(entries, candidates, region), resolved);
   if (!first) return unverified_choice(candidates);
   const Verification verification = verify_user(client, first->user.id);
   return PlayerChoice{clone_candidate(candidates[first->candidate], first->user),

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "capture/rgb_image.h"
 #include "detect/lookup_client.h"
 #include "detect/verified_user.h"
 #include "ocr/candidate.h"
@@ -22,10 +23,9 @@ struct PlayerChoice {
 // resolved. `candidates` must not be empty.
 PlayerChoice unverified_choice(const std::vector<Candidate>& candidates);
 
-// `region_width` is the width of the capture region the candidates were read in. Never
-// fails: every network failure, and a name under the cursor that resolves to no account
-// or may be cut by the region, ends in `unverified_choice`. `candidates` must not be
-// empty.
-PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates, std::uint32_t region_width);
+// `region` is the capture region the candidates were read in. Never fails: every network
+// failure, and a name under the cursor that resolves to no account or may be cut by the
+// region, ends in `unverified_choice`. `candidates` must not be empty.
+PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates, const RgbImage& region);
 
 }  // namespace tavrin::detect

@@ -12,10 +12,10 @@ namespace tavrin::pipeline {
 namespace {
 
 detect::PlayerChoice choose_player(const RecognitionSources& sources, AppState& state,
-                                   const std::vector<Candidate>& candidates, std::uint32_t region_width) {
+                                   const std::vector<Candidate>& candidates, const RgbImage& region) {
   auto client = state.lookup.get_or_try_init(sources.make_lookup_client);
   if (!client || !*client) return detect::unverified_choice(candidates);
-  return detect::look_up_player(**client, candidates, region_width);
+  return detect::look_up_player(**client, candidates, region);
 }
 
 }  // namespace
@@ -42,7 +42,7 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
   if (candidates.empty()) return fail(AppError::no_username());
 
   detect::PlayerChoice choice = settings.behaviour.verify_with_roblox && sources.make_lookup_client
-                                    ? choose_player(sources, state, candidates, captured->image.width)
+                                    ? choose_player(sources, state, candidates, captured->image)
                                     : detect::unverified_choice(candidates);
 
   CaptureResult result;

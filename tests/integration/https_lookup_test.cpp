@@ -22,7 +22,8 @@ constexpr std::string_view usernames = "/v1/usernames/users";
 constexpr std::string_view avatar = "/v1/users/avatar-headshot";
 
 // The candidates' capture region: 300 x 100, as by default.
-constexpr std::uint32_t region_width = 300;
+// A plain 300 x 100 region: nothing lies against its sides.
+const RgbImage plain_region = RgbImage::black(300, 100);
 
 Candidate candidate(std::string name, float score = 0.5f) {
   Candidate c;
@@ -69,7 +70,7 @@ TEST_F(HttpsLookup, ServerReceivesUserAgentJsonBodyInKeyOrderAndQueryInOrder) {
   hosts_->route(testing::mirror_thumbnails, "GET", avatar,
                 {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})"}});
   auto client = lookup_client();
-  detect::PlayerChoice choice = detect::look_up_player(client, {candidate("PlayerOne")}, region_width);
+  detect::PlayerChoice choice = detect::look_up_player(client, {candidate("PlayerOne")}, plain_region);
   ASSERT_TRUE(choice.user);
   EXPECT_EQ(*choice.user, (VerifiedUser{42, "PlayerOne", "One", false, "https://img.test/42.png", "2016-05-01T00:00:00Z", false}));
 
@@ -117,10 +118,10 @@ TEST_P(FailingMirror, BothFailingGivesNoPlayerAndTheNextCaptureAsksAgain) {
   hosts_->route(testing::platform_users, "POST", usernames, {GetParam().reply});
   auto client = lookup_client();
   const std::vector<Candidate> list{candidate("abc", 0.6f), candidate("def")};
-  detect::PlayerChoice choice = detect::look_up_player(client, list, region_width);
+  detect::PlayerChoice choice = detect::look_up_player(client, list, plain_region);
   EXPECT_EQ(choice.chosen, list[0]);
   EXPECT_FALSE(choice.user);
-  detect::look_up_player(client, list, region_width);
+  detect::look_up_player(client, list, plain_region);
   EXPECT_EQ(hosts_->requests().size(), 4u);
 }
 

@@ -32,8 +32,8 @@ LookupHosts test_hosts() {
   return hosts;
 }
 
-// The candidates' capture region: 300 x 100, as by default.
-constexpr std::uint32_t region_width = 300;
+// The candidates' capture region: 300 x 100, as by default, with nothing against its sides.
+const RgbImage plain_region = RgbImage::black(300, 100);
 
 Candidate candidate(std::string name, float score = 0.5f, Rect box = {100, 40, 100, 20}) {
   Candidate c;
@@ -105,7 +105,7 @@ TEST_F(LookupFixture, PlatformAnswersAfterMirrorFails) {
 TEST_F(LookupFixture, AMirrorAnsweringWithAnotherNameIsPassedOverForThePlatform) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":9,"name":"Totally Other Guy"}]})")});
   http->script(platform, {ok(R"({"data":[{"requestedUsername":"Builderman42","id":42,"name":"builderMan42"}]})")});
-  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")}, region_width);
+  PlayerChoice choice = look_up_player(client, {candidate("Builderman42")}, plain_region);
   EXPECT_EQ(choice.chosen.username, "builderMan42");
   ASSERT_TRUE(choice.user);
   EXPECT_EQ(choice.user->id, 42u);
@@ -179,7 +179,7 @@ TEST(ChooseCandidate, BonusCappedAtOneAndAlternatesSkipTheChosenNameIgnoringCase
 TEST_F(LookupFixture, VariantMatchReportsThePlatformNameWithTheReadTextAmongAlternates) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"Robin","id":5,"name":"Robin"}]})")});
   std::vector<Candidate> list{candidate("R0bin", 0.7f, Rect{10, 20, 30, 40}), candidate("Robin", 0.6f)};
-  PlayerChoice choice = look_up_player(client, list, region_width);
+  PlayerChoice choice = look_up_player(client, list, plain_region);
   EXPECT_EQ(choice.chosen.username, "Robin");
   EXPECT_EQ(choice.chosen.raw, "R0bin");
   EXPECT_EQ(choice.chosen.bbox, (Rect{10, 20, 30, 40}));
@@ -215,6 +215,17 @@ Candidate placed(std::string name, float score, Rect box, float pixels_from_curs
   return c;
 }
 
+// A light region whose name, in rows 47 to 58, runs on into the right side.
+RgbImage region_with_ink_against_the_right_side() {
+  RgbImage region{300, 100, std::vector<std::uint8_t>(300 * 100 * 3, 220)};
+  for (std::uint32_t y = 47; y < 58; ++y)
+    for (std::uint32_t x : {160u, 161u, 200u, 201u, 280u, 281u, 298u, 299u}) {
+      std::uint8_t* p = region.pixels.data() + y * region.row_bytes() + x * 3;
+      p[0] = p[1] = p[2] = 40;
+    }
+  return region;
+}
+
 struct PointedCase {
   std::string name;
   std::vector<Candidate> candidates;
@@ -222,6 +233,7 @@ struct PointedCase {
   // The name shown and whether it comes with a player.
   std::string chosen;
   bool player;
+  RgbImage region = plain_region;
   friend void PrintTo(const PointedCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -232,7 +244,7 @@ TEST_P(PointedName, OnlyAReadingOfTheNameUnderTheCursorIsShownAsAPlayer) {
   auto http = std::make_shared<testing::ScriptedHttpsClient>();
   http->respond_with(mirror, platform_with(GetParam().accounts));
   LookupClient client{http, test_hosts(), clock.as_clock()};
-  const PlayerChoice choice = look_up_player(client, GetParam().candidates, region_width);
+  const PlayerChoice choice = look_up_player(client, GetParam().candidates, GetParam().region);
   EXPECT_EQ(choice.chosen.username, GetParam().chosen);
   ASSERT_EQ(choice.user.has_value(), GetParam().player);
   if (choice.user) {
@@ -319,6 +331,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"NimbusRaven233"},
                     "NimbusRaven233",
                     false},
+        // "OliveAcorn12" cut in its "2": the detector found no text in what is left of the
+        // glyph, so the box ends three pixels short of the side with that ink against it.
+        PointedCase{"CutInAGlyphTheDetectorLeftOut",
+                    {placed("OliveAcorn1", 0.8f, Rect{147, 43, 150, 19}, 0)},
+                    {"OliveAcorn1", "OliveAcorn12"},
+                    "OliveAcorn1",
+                    false,
+                    region_with_ink_against_the_right_side()},
         // Two pixels from either side: the name is whole.
         PointedCase{"TwoPixelsFromTheRightSide",
                     {placed("Mango_Thorn37", 0.8f, Rect{122, 32, 176, 32}, 0)},
@@ -349,7 +369,7 @@ TEST_F(LookupFixture, NothingResolvedGivesTheFirstCandidateUnchanged) {
   http->script(mirror, {transport_failure()});
   http->script(platform, {transport_failure()});
   std::vector<Candidate> list{candidate("first", 0.4f), candidate("second")};
-  PlayerChoice choice = look_up_player(client, list, region_width);
+  PlayerChoice choice = look_up_player(client, list, plain_region);
   EXPECT_EQ(choice.chosen, list[0]);
   EXPECT_FALSE(choice.user);
 }

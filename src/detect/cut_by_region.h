@@ -1,0 +1,24 @@
+#pragma once
+// Whether the capture region may have cut a name: what is left of "Mango_Thorn37" past the
+// region's right side is the whole name of another player.
+
+#include "capture/rect.h"
+#include "capture/rgb_image.h"
+
+namespace tavrin::detect {
+
+// The box reaches the left or right side of a region `region_width` pixels wide, or stops
+// a pixel short of it (the detector's map fades at the border).
+bool reaches_a_side(const Rect& box, std::uint32_t region_width);
+
+// Ink of the box's text lies in the outermost columns of the region beside it, within the
+// box's inner rows. The detector finds no text in a glyph the side cuts through, so the
+// box of "OliveAcorn12" cut in its "2" ends a few pixels short of the side while what is
+// left of the "2" lies against it. Only a side no farther from the box than its height
+// counts: past that gap the ink is not of the same name.
+bool ink_runs_into_a_side(const Rect& box, const RgbImage& region);
+
+// Either of the two: the text in `box` may go on past the region.
+bool may_be_cut_by_region(const Rect& box, const RgbImage& region);
+
+}  // namespace tavrin::detect
