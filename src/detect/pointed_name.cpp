@@ -10,12 +10,13 @@ std::vector<LookupEntry> entries_for_the_pointed_name(const std::vector<LookupEn
                                                       const RgbImage& region) {
   std::vector<LookupEntry> kept;
   if (candidates.empty()) return kept;
-  for (const LookupEntry& entry : entries) {
-    if (entry.candidate >= candidates.size()) continue;
-    const Candidate& candidate = candidates[entry.candidate];
-    if (may_stand_for(candidates.front(), candidate) && !may_be_cut_by_region(candidate.bbox, region))
-      kept.push_back(entry);
-  }
+  std::vector<bool> may_be_shown;
+  may_be_shown.reserve(candidates.size());
+  for (const Candidate& candidate : candidates)
+    may_be_shown.push_back(may_stand_for(candidates.front(), candidate) &&
+                           !may_be_cut_by_region(candidate.bbox, region));
+  for (const LookupEntry& entry : entries)
+    if (entry.candidate < candidates.size() && may_be_shown[entry.candidate]) kept.push_back(entry);
   return kept;
 }
 
