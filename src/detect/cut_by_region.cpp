@@ -94,7 +94,7 @@ bool holds_ink(const RgbImage& region, const RowSpan& rows, const ColumnSpan& co
 }  // namespace
 
 bool reaches_a_side(const Rect& box, std::uint32_t region_width) {
-  constexpr std::int64_t short_of_the_side = 1;
+  constexpr std::int64_t short_of_the_side = 3;
   const std::int64_t right = std::int64_t{box.x} + box.width;
   return box.x <= short_of_the_side || right >= std::int64_t{region_width} - short_of_the_side;
 }

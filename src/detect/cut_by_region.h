@@ -8,7 +8,8 @@
 namespace tavrin::detect {
 
 // The box reaches the left or right side of a region `region_width` pixels wide, or stops
-// a pixel short of it (the detector's map fades at the border).
+// up to three pixels short of it: the detector's map fades at the border, and a side that
+// falls between two glyphs leaves the space between them clear beside the box.
 bool reaches_a_side(const Rect& box, std::uint32_t region_width);
 
 // Ink of the box's text lies in the outermost columns of the region beside it, within the

@@ -91,7 +91,8 @@ INSTANTIATE_TEST_SUITE_P(
         CutCase{"InkFartherThanTheBoxHeight", Rect{20, 10, 55, 20},
                 painted(120, 40, dark, with(glyphs(24, 71, light), {Rect{118, 16, 2, 8}, light})), false},
         CutCase{"BoxReachingTheSide", Rect{60, 10, 60, 20}, painted(120, 40, dark, glyphs(64, 116, light)), true},
-        CutCase{"BoxAPixelShortOfTheSide", Rect{60, 10, 59, 20}, painted(120, 40, dark, glyphs(64, 116, light)), true},
+        CutCase{"BoxThreePixelsShortOfTheSide", Rect{60, 10, 57, 20}, painted(120, 40, dark, glyphs(64, 116, light)),
+                true},
         CutCase{"PlainRegion", near_the_right, RgbImage::black(120, 40), false}),
     [](const auto& info) { return info.param.name; });
 

@@ -339,14 +339,21 @@ INSTANTIATE_TEST_SUITE_P(
                     "OliveAcorn1",
                     false,
                     region_with_ink_against_the_right_side()},
-        // Two pixels from either side: the name is whole.
-        PointedCase{"TwoPixelsFromTheRightSide",
-                    {placed("Mango_Thorn37", 0.8f, Rect{122, 32, 176, 32}, 0)},
+        // The side between two glyphs of "NectarZircon_34" leaves three clear pixels
+        // beside what is left ("ctarZircon_34", another player's name).
+        PointedCase{"CutBetweenTwoGlyphs",
+                    {placed("ctarZircon_34", 0.8f, Rect{3, 41, 168, 21}, 0)},
+                    {"ctarZircon_34", "NectarZircon_34"},
+                    "ctarZircon_34",
+                    false},
+        // Four pixels from either side: the name is whole.
+        PointedCase{"FourPixelsFromTheRightSide",
+                    {placed("Mango_Thorn37", 0.8f, Rect{122, 32, 174, 32}, 0)},
                     {"Mango_Thorn37"},
                     "Mango_Thorn37",
                     true},
-        PointedCase{"TwoPixelsFromTheLeftSide",
-                    {placed("Nova_Vesper370", 0.8f, Rect{2, 46, 186, 28}, 0)},
+        PointedCase{"FourPixelsFromTheLeftSide",
+                    {placed("Nova_Vesper370", 0.8f, Rect{4, 46, 186, 28}, 0)},
                     {"Nova_Vesper370"},
                     "Nova_Vesper370",
                     true},
