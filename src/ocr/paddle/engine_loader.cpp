@@ -90,11 +90,14 @@ void warm_up(const OcrEngine& engine) {
 }
 
 void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
-  auto engine = recognizer(cell, sources);
-  if (engine) {
-    warm_up(**engine);
-    return;
-  }
+  // Warmed before the cell holds it: a capture that starts meanwhile waits for the warm
+  // engine instead of running its first reading beside the warm-up's, both slow then.
+  auto engine = cell.get_or_try_init([&]() -> Result<std::shared_ptr<OcrEngine>> {
+    auto loaded = load_ocr_engine(sources);
+    if (loaded) warm_up(**loaded);
+    return loaded;
+  });
+  if (engine) return;
   const std::string text = engine.error().display();
   diagnostics::error("jix_lumiro_lib", "recognizer warmup failed: " + text);
   diagnostics::warn("notice", "The name reader couldn't load: " + text);

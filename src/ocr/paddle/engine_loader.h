@@ -48,8 +48,9 @@ Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const M
 inline constexpr int warm_up_readings = 2;
 void warm_up(const OcrEngine& engine);
 
-// The start-up task: loads the engine into `cell` and warms it up; a failure is only
-// logged (an error for the log, a notice for the user), and the next capture tries again.
+// The start-up task: loads the engine and warms it up, then keeps it in `cell` (unless
+// a capture filled the cell first); a failure is only logged (an error for the log, a
+// notice for the user), and the next capture tries again.
 void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
 }  // namespace tavrin::paddle

@@ -4,7 +4,10 @@
 
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
+#include <functional>
+#include <mutex>
 #include <thread>
 
 #include "fake_model.h"
@@ -16,6 +19,7 @@ namespace tavrin::paddle {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace std::chrono_literals;
 
 // Loads any file that exists (as a model that is never run) and remembers what it loaded.
 class FakeLoader final : public ModelLoader {
@@ -28,8 +32,14 @@ class FakeLoader final : public ModelLoader {
     }
     if (!fs::exists(file)) return fail(AppError::model_missing(file.string() + ": No such file or directory"));
     const bool is_recognizer = file.stem() == recognizer_model_stem;
-    return std::make_unique<testing::FakeModel>(testing::failing_run("not a real model"),
-                                                is_recognizer ? nullptr : detector_inputs,
+    testing::FakeModel::Answer answer = testing::failing_run("not a real model");
+    if (!is_recognizer && on_detector_run) {
+      answer = [hook = on_detector_run, answer](const ImageTensor& input) {
+        hook();
+        return answer(input);
+      };
+    }
+    return std::make_unique<testing::FakeModel>(std::move(answer), is_recognizer ? nullptr : detector_inputs,
                                                 is_recognizer ? recognizer_output_shape : std::vector<std::int64_t>{});
   }
   std::string_view file_extension() const override { return ".onnx"; }
@@ -44,6 +54,8 @@ class FakeLoader final : public ModelLoader {
   std::vector<std::int64_t> recognizer_output_shape;
   // Where the detector keeps the inputs it is run with.
   std::shared_ptr<std::vector<ImageTensor>> detector_inputs;
+  // Called at the start of every detector run.
+  std::function<void()> on_detector_run;
 
  private:
   mutable std::mutex mutex_;
@@ -103,6 +115,50 @@ TEST_F(EngineLoader, ThePreloadRunsTheDetectorBeforeAnyCapture) {
   ASSERT_NE(cell.peek(), nullptr);
   EXPECT_EQ(detector_inputs->size(), static_cast<std::size_t>(warm_up_readings));
   EXPECT_TRUE(log.lines().empty());
+}
+
+// A capture that comes while the preload warms the engine up waits for the warm-up
+// instead of reading beside it.
+TEST_F(EngineLoader, ACaptureDuringTheWarmUpGetsTheEngineOnceItIsWarm) {
+  write_model_files(resource_models());
+  auto detector_inputs = std::make_shared<std::vector<ImageTensor>>();
+  loader.detector_inputs = detector_inputs;
+  std::mutex mutex;
+  std::condition_variable changed;
+  bool warming = false;
+  bool released = false;
+  loader.on_detector_run = [&] {
+    std::unique_lock lock(mutex);
+    warming = true;
+    changed.notify_all();
+    changed.wait(lock, [&] { return released; });
+  };
+  testing::LogCapture log;
+  std::thread preload([&] { preload_recognizer(cell, sources()); });
+  {
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return warming; }));
+  }
+  std::atomic<bool> got_engine = false;
+  std::shared_ptr<OcrEngine> captured;
+  std::thread capture([&] {
+    auto engine = recognizer(cell, sources());
+    if (engine) captured = *engine;
+    got_engine = true;
+  });
+  std::this_thread::sleep_for(200ms);
+  EXPECT_FALSE(got_engine) << "the capture got the engine while it was being warmed up";
+  {
+    std::lock_guard lock(mutex);
+    released = true;
+  }
+  changed.notify_all();
+  preload.join();
+  capture.join();
+  ASSERT_TRUE(got_engine);
+  EXPECT_EQ(captured, cell.peek());
+  EXPECT_EQ(detector_inputs->size(), static_cast<std::size_t>(warm_up_readings));
+  EXPECT_EQ(loader.loaded().size(), 2u);
 }
 
 TEST_F(EngineLoader, MissingDetectorNamesTheResourceModelsFolder) {
