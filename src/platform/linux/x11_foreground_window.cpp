@@ -64,16 +64,19 @@ std::string process_program_path(const std::filesystem::path& proc, std::uint32_
   return first;
 }
 
-bool X11ForegroundWindow::examined_window_changed() {
-  bool changed = false;
+void X11ForegroundWindow::take_events() {
   XEvent event;
   while (XPending(display_) > 0) {
     XNextEvent(display_, &event);
+    if (event.type == PropertyNotify && event.xproperty.window == DefaultRootWindow(display_) &&
+        event.xproperty.atom == active_atom_) {
+      active_.reset();
+    }
+    if (!last_) continue;
     const bool destroyed = event.type == DestroyNotify && event.xdestroywindow.window == last_->window;
     const bool property = event.type == PropertyNotify && event.xproperty.window == last_->window;
-    if (destroyed || property) changed = true;
+    if (destroyed || property) last_->changed = true;
   }
-  return changed;
 }
 
 X11ForegroundWindow::~X11ForegroundWindow() {
@@ -85,15 +88,23 @@ Result<ForegroundWindow> X11ForegroundWindow::foreground() {
   if (!display_) {
     display_ = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
     if (!display_) return fail(AppError::runtime("cannot open the X display"));
+    active_atom_ = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
+    pid_atom_ = XInternAtom(display_, "_NET_WM_PID", False);
+    XSelectInput(display_, DefaultRootWindow(display_), PropertyChangeMask);
   }
-  // The root window always exists: its property is read without the trap's round trips.
-  Atom active_atom = XInternAtom(display_, "_NET_ACTIVE_WINDOW", False);
-  auto active = long_property(display_, DefaultRootWindow(display_), active_atom, XA_WINDOW);
-  if (!active || *active == 0) return fail(AppError::runtime("no window is in front"));
-  Window window = static_cast<Window>(*active);
-  // The watcher asks every 300 ms and the window in front seldom changes: a window is
-  // examined again only when it is new, was destroyed or changed a property since.
-  if (last_ && examined_window_changed()) last_->changed = true;
+  // The watcher asks every 300 ms and the window in front seldom changes: the root's
+  // property is read again only when it changed, and a window is examined again only
+  // when it is new, was destroyed or changed a property since. Without a change a call
+  // only looks at the events already received.
+  take_events();
+  if (!active_) {
+    // The root window always exists: its property is read without the trap's round trips.
+    auto read = long_property(display_, DefaultRootWindow(display_), active_atom_, XA_WINDOW);
+    if (!read) return fail(AppError::runtime("no window is in front"));
+    active_ = *read;
+  }
+  if (*active_ == 0) return fail(AppError::runtime("no window is in front"));
+  Window window = static_cast<Window>(*active_);
   if (last_ && last_->window == window && !last_->changed) return last_->found;
 
   if (last_) {
@@ -103,17 +114,17 @@ Result<ForegroundWindow> X11ForegroundWindow::foreground() {
   }
   last_.reset();
   X11ErrorTrap trap(display_);
-  Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
   XSelectInput(display_, window, StructureNotifyMask | PropertyChangeMask);
 
   ForegroundWindow out;
-  auto pid = long_property(display_, window, pid_atom, XA_CARDINAL);
+  auto pid = long_property(display_, window, pid_atom_, XA_CARDINAL);
   XClassHint hint{};
   Status has_class = XGetClassHint(display_, window, &hint);
   std::string class_name = has_class && hint.res_class ? trimmed(hint.res_class) : "";
   if (hint.res_name) XFree(hint.res_name);
   if (hint.res_class) XFree(hint.res_class);
-  if (auto error = trap.sync_error()) return fail(AppError::runtime("the window in front cannot be examined: " + *error));
+  if (auto error = trap.sync_error())
+    return fail(AppError::runtime("the window in front cannot be examined: " + *error));
 
   if (pid) {
     out.process_id = static_cast<std::uint32_t>(*pid);

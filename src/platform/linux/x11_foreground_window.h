@@ -1,8 +1,8 @@
 #pragma once
 // The window in front on X11: the window manager's _NET_ACTIVE_WINDOW, its _NET_WM_PID
 // and WM_CLASS, and the process's executable from /proc. Runs on a connection of its
-// own with X errors trapped (the active window may already be gone). A window is examined
-// once while it stays in front.
+// own with X errors trapped (the active window may already be gone). The root's property
+// is read when it changes, and a window is examined once while it stays in front.
 
 #include <filesystem>
 #include <mutex>
@@ -30,9 +30,13 @@ class X11ForegroundWindow final : public ForegroundWindowQuery {
   std::string display_name_;
   std::filesystem::path proc_;
   Display* display_ = nullptr;
-  // Whether the window last examined was destroyed or changed a property: the events
-  // that selecting them on it queued on this connection.
-  bool examined_window_changed();
+  unsigned long active_atom_ = 0;
+  unsigned long pid_atom_ = 0;
+  // The root window's _NET_ACTIVE_WINDOW as last read; empty once it changed since.
+  std::optional<unsigned long> active_;
+  // Takes the events queued on this connection: changes of the root's active window and
+  // the destruction or property changes of the window last examined.
+  void take_events();
 
   // The window last examined (an X window id) and what it was found to be.
   struct Examined {
