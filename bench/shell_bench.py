@@ -7,6 +7,7 @@ on a three-line picture, same processors, same run). Prints medians; asserts not
 
     /usr/bin/python3 bench/shell_bench.py [build/src/tavrin_under_test] [runs]
     CPUS=0,1 IDLE_S=60 /usr/bin/python3 bench/shell_bench.py   (program and reading on those processors)
+    SETTLE_S=30 ...                                             (seconds in the tray before the idle cost counts)
 """
 
 import json
@@ -25,7 +26,10 @@ from process_times import ProcessTimes, format_profile  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 
 IDLE_S = float(os.environ.get("IDLE_S", "60"))
-SETTLE_S = 10  # start-up work (the models' preload, the pages' first requests) ends first
+# Start-up work (the models' preload and warm-up, the pages' first requests and their
+# compilation) ends first: on two busy processors it still costs about 2 % of one for
+# 20 s after the main window went to the tray.
+SETTLE_S = float(os.environ.get("SETTLE_S", "30"))
 
 
 def three_lines(folder):
@@ -118,7 +122,8 @@ def main():
         burst_ms = statistics.median(bursts)
         print(f"burst of 500 calls at once: median {burst_ms:.0f} ms until all answered, "
               f"{500 / burst_ms * 1000:.0f} calls per second (5 bursts)")
-        print(f"idle in the tray for {IDLE_S:.0f} s: {idle.total_ms():.0f} ms of processor time, "
+        print(f"idle in the tray for {IDLE_S:.0f} s, {SETTLE_S:.0f} s after it went there: "
+              f"{idle.total_ms():.0f} ms of processor time, "
               f"{idle.total_ms() / (IDLE_S * 1000) * 100:.2f} % of one processor (load {idle_load})")
         print(format_profile(idle, unit=f" idle over {IDLE_S:.0f} s"))
     finally:
