@@ -23,8 +23,7 @@ double median(std::vector<double> values) {
   return values[values.size() / 2];
 }
 
-// The candidates' capture region: 300 x 100, as by default.
-// A plain 300 x 100 region: nothing lies against its sides.
+// The candidates' capture region: 300 x 100, as by default, plain: nothing lies against its sides.
 const RgbImage plain_region = RgbImage::black(300, 100);
 
 Candidate candidate(std::string name, float score) {

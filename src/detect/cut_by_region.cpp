@@ -91,8 +91,6 @@ bool holds_ink(const RgbImage& region, const RowSpan& rows, const ColumnSpan& co
   return false;
 }
 
-}  // namespace
-
 bool reaches_a_side(const Rect& box, std::uint32_t region_width) {
   constexpr std::int64_t short_of_the_side = 3;
   const std::int64_t right = std::int64_t{box.x} + box.width;
@@ -110,6 +108,8 @@ bool ink_runs_into_a_side(const Rect& box, const RgbImage& region) {
   return region.width - columns->right <= reach &&
          holds_ink(region, *rows, ColumnSpan{region.width - side_columns, region.width}, text);
 }
+
+}  // namespace
 
 bool may_be_cut_by_region(const Rect& box, const RgbImage& region) {
   return reaches_a_side(box, region.width) || ink_runs_into_a_side(box, region);

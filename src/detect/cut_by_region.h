@@ -7,19 +7,14 @@
 
 namespace tavrin::detect {
 
-// The box reaches the left or right side of a region `region_width` pixels wide, or stops
-// up to three pixels short of it: the detector's map fades at the border, and a side that
-// falls between two glyphs leaves the space between them clear beside the box.
-bool reaches_a_side(const Rect& box, std::uint32_t region_width);
-
-// Ink of the box's text lies in the outermost columns of the region beside it, within the
-// box's inner rows. The detector finds no text in a glyph the side cuts through, so the
-// box of "OliveAcorn12" cut in its "2" ends a few pixels short of the side while what is
-// left of the "2" lies against it. Only a side no farther from the box than its height
-// counts: past that gap the ink is not of the same name.
-bool ink_runs_into_a_side(const Rect& box, const RgbImage& region);
-
-// Either of the two: the text in `box` may go on past the region.
+// The text in `box` may go on past the left or right side of `region`: the box reaches
+// the side or stops up to three pixels short of it (the detector's map fades at the
+// border, and a side that falls between two glyphs leaves the space between them clear
+// beside the box), or ink of the text's colour lies in the region's outermost columns
+// beside it, within the box's inner rows. The detector finds no text in a glyph the side
+// cuts through, so the box of "OliveAcorn12" cut in its "2" ends a few pixels short of
+// the side while what is left of the "2" lies against it. Ink counts only on a side no
+// farther from the box than its height: past that gap it is not of the same name.
 bool may_be_cut_by_region(const Rect& box, const RgbImage& region);
 
 }  // namespace tavrin::detect

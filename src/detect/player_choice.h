@@ -3,7 +3,6 @@
 // first that resolved under the platform's spelling among the readings of the name under
 // the cursor, and verify its account.
 
-#include <cstdint>
 #include <optional>
 #include <vector>
 

@@ -21,8 +21,7 @@ using testing::FakeReply;
 constexpr std::string_view usernames = "/v1/usernames/users";
 constexpr std::string_view avatar = "/v1/users/avatar-headshot";
 
-// The candidates' capture region: 300 x 100, as by default.
-// A plain 300 x 100 region: nothing lies against its sides.
+// The candidates' capture region: 300 x 100, as by default, plain: nothing lies against its sides.
 const RgbImage plain_region = RgbImage::black(300, 100);
 
 Candidate candidate(std::string name, float score = 0.5f) {

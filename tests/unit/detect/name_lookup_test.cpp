@@ -9,6 +9,7 @@
 #include "detect/choose_candidate.h"
 #include "detect/player_choice.h"
 #include "support/manual_clock.h"
+#include "support/painted_image.h"
 #include "support/scripted_https_client.h"
 #include "text/ascii_case.h"
 
@@ -217,13 +218,9 @@ Candidate placed(std::string name, float score, Rect box, float pixels_from_curs
 
 // A light region whose name, in rows 47 to 58, runs on into the right side.
 RgbImage region_with_ink_against_the_right_side() {
-  RgbImage region{300, 100, std::vector<std::uint8_t>(300 * 100 * 3, 220)};
-  for (std::uint32_t y = 47; y < 58; ++y)
-    for (std::uint32_t x : {160u, 161u, 200u, 201u, 280u, 281u, 298u, 299u}) {
-      std::uint8_t* p = region.pixels.data() + y * region.row_bytes() + x * 3;
-      p[0] = p[1] = p[2] = 40;
-    }
-  return region;
+  std::vector<testing::Patch> strokes;
+  for (std::int32_t x : {160, 200, 280, 298}) strokes.push_back({Rect{x, 47, 2, 11}, {40, 40, 40}});
+  return testing::painted(300, 100, {220, 220, 220}, strokes);
 }
 
 struct PointedCase {
