@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "detect/player_choice.h"
-#include "net/curl_https_client.h"
+#include "platform/curl/curl_https_client.h"
 #include "support/fake_hosts.h"
 
 namespace {
@@ -57,9 +57,9 @@ int main(int argc, char** argv) {
   hosts.route(testing::mirror_users, "GET", "/v1/users/42", {profile});
   hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot", {avatar});
 
-  net::HttpsClientConfig config;
+  platform::curl::HttpsClientConfig config;
   config.ca_file = hosts.ca_file();
-  auto http = net::CurlHttpsClient::create(config);
+  auto http = platform::curl::CurlHttpsClient::create(config);
   if (!http) {
     std::fprintf(stderr, "no HTTPS client: %s\n", http.error().display().c_str());
     return 1;

@@ -11,9 +11,9 @@
 #include <vector>
 
 #include "detect/player_choice.h"
-#include "net/lookup_client_factory.h"
+#include "platform/curl/lookup_client_factory.h"
 #include "ocr/paddle/image_file.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "pipeline/recognition_pass.h"
 #include "platform/fake/fake_screen_source.h"
 #include "support/fake_hosts.h"
@@ -66,15 +66,15 @@ int main(int argc, char** argv) {
   platform::fake::FakeScreenSource screen;
   screen.add_display(DisplayInfo{1, Rect{0, 0, image->width, image->height}, 1.0f, true}, rgba_of(*image));
   platform::FixedResources resources(source);
-  paddle::OnnxModelLoader loader({2});
+  platform::onnx::OnnxModelLoader loader({2});
   testing::FakeHosts hosts;
-  net::LookupClientOptions options;
+  platform::curl::LookupClientOptions options;
   options.http.ca_file = hosts.ca_file();
   options.hosts = hosts.lookup_hosts();
 
   AppState state(default_settings(), default_keybinds());
   pipeline::RecognitionSources sources{screen, {resources, std::nullopt, loader},
-                                       [&options] { return net::build_lookup_client(options); }};
+                                       [&options] { return platform::curl::build_lookup_client(options); }};
   auto set_verify = [&state](bool on) {
     Settings settings = state.settings();
     settings.behaviour.verify_with_roblox = on;
@@ -137,7 +137,7 @@ int main(int argc, char** argv) {
   std::size_t step_cold_requests = 0;
   for (int i = 0; i < rounds; ++i) {
     route_player(hosts, delay_ms);
-    auto client = net::build_lookup_client(options);
+    auto client = platform::curl::build_lookup_client(options);
     step_cold.push_back(time_lookup(**client));
     step_cold_requests = hosts.requests().size();
   }

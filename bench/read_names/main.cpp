@@ -40,7 +40,7 @@
 #include "detect/player_choice.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/username.h"
 #include "text/ascii_case.h"
@@ -301,7 +301,7 @@ int main(int argc, char** argv) {
   }
 
   const ModelsFolder resources(options->models);
-  const paddle::OnnxModelLoader loader({options->threads, options->spin});
+  const platform::onnx::OnnxModelLoader loader({options->threads, options->spin});
   const auto load_start = Clock::now();
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   const double load_ms = milliseconds_since(load_start);

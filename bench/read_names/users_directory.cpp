@@ -18,7 +18,7 @@ std::string trimmed(const std::string& line) {
 }
 
 // {"data": [...]} with one account for each requested name the directory knows.
-net::HttpResult batch_reply(const UsersDirectory& directory, const net::HttpRequest& request) {
+platform::HttpResult batch_reply(const UsersDirectory& directory, const platform::HttpRequest& request) {
   const auto body = nlohmann::json::parse(request.json_body, nullptr, false);
   if (body.is_discarded() || !body.contains("usernames")) return testing::status(400);
   ordered_json data = ordered_json::array();
@@ -42,7 +42,7 @@ std::string profile_reply(const DirectoryUser& user) {
       .dump();
 }
 
-net::HttpResult avatar_reply(const net::HttpRequest& request) {
+platform::HttpResult avatar_reply(const platform::HttpRequest& request) {
   std::string ids;
   for (const auto& [key, value] : request.query)
     if (key == "userIds") ids = value;
@@ -79,12 +79,12 @@ const DirectoryUser* UsersDirectory::find(std::string_view name) const {
   return found == by_lower_name_.end() ? nullptr : &users_[found->second];
 }
 
-std::shared_ptr<net::HttpsClient> UsersDirectory::host(const detect::LookupHosts& hosts) const {
+std::shared_ptr<platform::HttpsClient> UsersDirectory::host(const detect::LookupHosts& hosts) const {
   auto http = std::make_shared<testing::ScriptedHttpsClient>();
   auto directory = std::make_shared<const UsersDirectory>(*this);
   for (const std::string* users : hosts.users_in_mirror_order()) {
     http->respond_with(*users + "/v1/usernames/users",
-                       [directory](const net::HttpRequest& request) { return batch_reply(*directory, request); });
+                       [directory](const platform::HttpRequest& request) { return batch_reply(*directory, request); });
     for (const DirectoryUser& user : users_)
       http->script(*users + "/v1/users/" + std::to_string(user.id), {testing::ok(profile_reply(user))});
   }

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "detect/lookup_hosts.h"
-#include "net/https_client.h"
+#include "platform/https_client.h"
 
 namespace tavrin::bench {
 
@@ -33,7 +33,7 @@ class UsersDirectory {
 
   // Answers the batch name look-up, the profile and the avatar requests on every host
   // of `hosts` (from a copy of this directory); anything else fails as a transport error.
-  std::shared_ptr<net::HttpsClient> host(const detect::LookupHosts& hosts) const;
+  std::shared_ptr<platform::HttpsClient> host(const detect::LookupHosts& hosts) const;
 
  private:
   std::vector<DirectoryUser> users_;

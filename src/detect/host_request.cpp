@@ -2,9 +2,9 @@
 
 namespace tavrin::detect {
 
-net::HttpRequest build_request(net::HttpMethod method, std::string_view base, std::string_view path,
-                               net::QueryPairs query) {
-  net::HttpRequest request;
+platform::HttpRequest build_request(platform::HttpMethod method, std::string_view base, std::string_view path,
+                               platform::QueryPairs query) {
+  platform::HttpRequest request;
   request.method = method;
   request.url = std::string(base) + std::string(path);
   request.query = std::move(query);

@@ -10,36 +10,36 @@
 #include <tl/expected.hpp>
 
 #include "detect/lookup_error.h"
-#include "net/https_client.h"
+#include "platform/https_client.h"
 
 namespace tavrin::detect {
 
 // The base of the host in turn joined with the path, and the query pairs in order.
-net::HttpRequest build_request(net::HttpMethod method, std::string_view base, std::string_view path,
-                               net::QueryPairs query = {});
+platform::HttpRequest build_request(platform::HttpMethod method, std::string_view base, std::string_view path,
+                               platform::QueryPairs query = {});
 
 struct HostCall {
-  net::HttpMethod method = net::HttpMethod::Get;
+  platform::HttpMethod method = platform::HttpMethod::Get;
   std::string path;
-  net::QueryPairs query;
+  platform::QueryPairs query;
   std::string json_body;
   std::string_view label;
 };
 
 template <class Decode>
-auto ask_hosts_in_order(net::HttpsClient& http, const std::array<const std::string*, 2>& bases, const HostCall& call,
+auto ask_hosts_in_order(platform::HttpsClient& http, const std::array<const std::string*, 2>& bases, const HostCall& call,
                         Decode decode) -> decltype(decode(std::string_view{})) {
   LookupError last{.kind = LookupError::Kind::Transport, .text = "no host to ask", .status = 0, .label = call.label};
   for (const std::string* base : bases) {
-    net::HttpRequest request = build_request(call.method, *base, call.path, call.query);
+    platform::HttpRequest request = build_request(call.method, *base, call.path, call.query);
     request.json_body = call.json_body;
-    net::HttpResult reply = [&]() -> net::HttpResult {
+    platform::HttpResult reply = [&]() -> platform::HttpResult {
       try {
         return http.send(request);
       } catch (const std::exception& error) {
-        return tl::unexpected(net::HttpError{error.what()});
+        return tl::unexpected(platform::HttpError{error.what()});
       } catch (...) {
-        return tl::unexpected(net::HttpError{"unknown failure in the HTTPS client"});
+        return tl::unexpected(platform::HttpError{"unknown failure in the HTTPS client"});
       }
     }();
     if (!reply) {

@@ -13,7 +13,7 @@
 #include "detect/lookup_hosts.h"
 #include "detect/resolved_user.h"
 #include "detect/user_profile.h"
-#include "net/https_client.h"
+#include "platform/https_client.h"
 
 namespace tavrin::detect {
 
@@ -44,7 +44,7 @@ class LookupClient {
   static constexpr std::size_t avatar_capacity = 256;
   static constexpr std::size_t profile_capacity = 256;
 
-  LookupClient(std::shared_ptr<net::HttpsClient> http, detect::LookupHosts hosts,
+  LookupClient(std::shared_ptr<platform::HttpsClient> http, detect::LookupHosts hosts,
                cache::MonotonicClock clock = cache::system_monotonic_clock());
 
   LookupClient(const LookupClient&) = delete;
@@ -53,14 +53,14 @@ class LookupClient {
   detect::NameCache& names() { return names_; }
   detect::AvatarCache& avatars() { return avatars_; }
   detect::ProfileCache& profiles() { return profiles_; }
-  net::HttpsClient& http() { return *http_; }
+  platform::HttpsClient& http() { return *http_; }
   const detect::LookupHosts& hosts() const { return hosts_; }
 
  private:
   detect::NameCache names_;
   detect::AvatarCache avatars_;
   detect::ProfileCache profiles_;
-  std::shared_ptr<net::HttpsClient> http_;
+  std::shared_ptr<platform::HttpsClient> http_;
   detect::LookupHosts hosts_;
 };
 

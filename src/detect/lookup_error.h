@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "net/https_client.h"
+#include "platform/https_client.h"
 
 namespace tavrin::detect {
 
@@ -28,7 +28,7 @@ struct LookupError {
   bool is_status(long code) const { return kind == Kind::Status && status == code; }
 };
 
-inline LookupError lookup_error_from_http(const net::HttpError& error) {
+inline LookupError lookup_error_from_http(const platform::HttpError& error) {
   return LookupError{.kind = LookupError::Kind::Transport, .text = error.text, .status = 0, .label = {}};
 }
 

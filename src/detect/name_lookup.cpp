@@ -33,7 +33,7 @@ void insert_result(ResolvedNames& resolved, std::string key, ResolvedUser user) 
 
 tl::expected<std::vector<ResolvedUser>, LookupError> post_username_lookup(LookupClient& client,
                                                                          const std::vector<std::string>& names) {
-  const HostCall call{.method = net::HttpMethod::Post,
+  const HostCall call{.method = platform::HttpMethod::Post,
                       .path = std::string(usernames_path),
                       .query = {},
                       .json_body = username_lookup_body(names),

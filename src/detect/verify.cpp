@@ -5,7 +5,7 @@
 
 #include "detect/host_request.h"
 #include "detect/lookup_replies.h"
-#include "net/https_url.h"
+#include "platform/https_url.h"
 
 namespace tavrin::detect {
 namespace {
@@ -63,7 +63,7 @@ auto guarded(F look_up) -> decltype(look_up()) {
 std::optional<std::string> avatar_of(const std::vector<Thumbnail>& thumbnails, std::uint64_t user_id) {
   for (const Thumbnail& thumbnail : thumbnails) {
     if (thumbnail.target_id != user_id) continue;
-    if (thumbnail.state == ThumbnailState::Completed && thumbnail.image_url && net::is_https_url(*thumbnail.image_url))
+    if (thumbnail.state == ThumbnailState::Completed && thumbnail.image_url && platform::is_https_url(*thumbnail.image_url))
       return thumbnail.image_url;
     return std::nullopt;
   }
@@ -74,7 +74,7 @@ std::optional<std::string> avatar_of(const std::vector<Thumbnail>& thumbnails, s
 
 std::optional<UserProfile> fetch_profile(LookupClient& client, std::uint64_t user_id) {
   if (auto cached = client.profiles().get(user_id)) return *cached;
-  const HostCall call{.method = net::HttpMethod::Get,
+  const HostCall call{.method = platform::HttpMethod::Get,
                       .path = "/v1/users/" + std::to_string(user_id),
                       .query = {},
                       .json_body = {},
@@ -90,7 +90,7 @@ std::optional<UserProfile> fetch_profile(LookupClient& client, std::uint64_t use
 
 std::optional<std::string> fetch_avatar(LookupClient& client, std::uint64_t user_id) {
   if (auto cached = client.avatars().get(user_id)) return *cached;
-  const HostCall call{.method = net::HttpMethod::Get,
+  const HostCall call{.method = platform::HttpMethod::Get,
                       .path = std::string(avatar_path),
                       .query = {{"userIds", std::to_string(user_id)},
                                 {"size", "150x150"},

@@ -26,10 +26,10 @@
 #include "config/sanitize_settings.h"
 #include "config/store.h"
 #include "history/history.h"
-#include "net/curl_https_client.h"
-#include "net/lookup_client_factory.h"
+#include "platform/curl/curl_global.h"
+#include "platform/curl/lookup_client_factory.h"
 #include "ocr/paddle/engine_loader.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "pipeline/recognition_pass.h"
 #include "platform/linux/glib_main_loop_timers.h"
 #include "platform/linux/proc_process_list.h"
@@ -40,7 +40,7 @@
 #include "platform/linux/x11_pointer.h"
 #include "platform/linux/x11_screen_source.h"
 #include "platform/embedded_files.h"
-#include "platform/linux/curl_page_http.h"
+#include "platform/curl/curl_page_http.h"
 #include "platform/linux/gdk_monitor_scales.h"
 #include "platform/linux/gio_url_opener.h"
 #include "platform/linux/gtk_clipboard.h"
@@ -52,7 +52,7 @@
 #include "runtime/panic.h"
 #include "runtime/thread.h"
 #include "discord_ipc/discord_connection.h"
-#include "platform/linux/curl_https_fetcher.h"
+#include "platform/curl/curl_https_fetcher.h"
 #include "platform/linux/dbus_notifier.h"
 #include "platform/linux/linux_program_image.h"
 #include "platform/linux/secret_service_store.h"
@@ -170,11 +170,11 @@ SetupParts setup_parts(const XdgFolders& folders) {
 
 int run(int argc, char** argv) {
   // Environment changes are made here, before any other thread may read the environment.
-  paddle::turn_off_runtime_telemetry();
+  platform::onnx::turn_off_runtime_telemetry();
   runtime::install_panic_hook();
   diagnostics::install_logger(diagnostics::Level::Info, diagnostics::log_sink);
   // libcurl's global set-up is not thread-safe: it runs before any thread starts.
-  if (auto curl = net::initialize_curl(); !curl) stop_start(curl.error());
+  if (auto curl = platform::curl::initialize_curl(); !curl) stop_start(curl.error());
 
   std::vector<std::string> args(argv, argv + argc);
   auto instance = SingleInstance::acquire(identity::app_identifier, {current_folder(), args});
@@ -201,7 +201,7 @@ int run(int argc, char** argv) {
   const std::string user_agent = "JixLumiro/" + config.identity.version_text;
   GtkClipboard clipboard(desktop);
   GioUrlOpener opener;
-  CurlPageHttp http(std::string(identity::web_api_host), user_agent, pool);
+  platform::curl::CurlPageHttp http(std::string(identity::web_api_host), user_agent, pool);
   if (routes.ca_file || !routes.connect_to.empty()) http.route_for_tests(routes.ca_file.value_or(""), routes.connect_to);
   App app(config, {desktop, desktop, clipboard, opener, http, folders}, pool);
   app.deep_links().handle_arguments(args, /*announce=*/false);
@@ -209,7 +209,7 @@ int run(int argc, char** argv) {
   DbusNotifier notifier({.app_name = std::string(identity::product_name),
                          .desktop_entry = std::string(identity::app_identifier),
                          .bus_address = std::nullopt});
-  CurlHttpsFetcher fetcher({.user_agent = user_agent, .ca_file = routes.ca_file, .connect_to = routes.connect_to});
+  platform::curl::CurlHttpsFetcher fetcher({.user_agent = user_agent, .ca_file = routes.ca_file, .connect_to = routes.connect_to});
   LinuxProgramImage program;
   SecretServiceStore credentials;
   commands::SystemServices services{notifier, fetcher, program, credentials};
@@ -254,13 +254,13 @@ int run(int argc, char** argv) {
   X11ForegroundWindow foreground;
   ProcProcessList processes;
   ProgramResources resources;
-  paddle::OnnxModelLoader model_loader;
+  platform::onnx::OnnxModelLoader model_loader;
   pipeline::RecognitionSources recognition{screen, {resources, paddle::development_models_folder(), model_loader},
                                            [&routes] {
-                                             net::LookupClientOptions options;
+                                             platform::curl::LookupClientOptions options;
                                              if (routes.ca_file) options.http.ca_file = *routes.ca_file;
                                              options.http.connect_to = routes.connect_to;
-                                             return net::build_lookup_client(options);
+                                             return platform::curl::build_lookup_client(options);
                                            }};
   std::string_view tray_png = icon ? *icon : std::string_view();
   ShellFeatures features(

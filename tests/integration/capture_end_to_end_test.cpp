@@ -14,9 +14,9 @@
 
 #include "history/history.h"
 #include "identity.h"
-#include "net/lookup_client_factory.h"
+#include "platform/curl/lookup_client_factory.h"
 #include "ocr/paddle/image_file.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "pipeline/capture_trigger.h"
 #include "pipeline/recognition_pass.h"
 #include "platform/fake/recording_event_emitter.h"
@@ -57,15 +57,15 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   hosts.route(testing::mirror_users, "GET", "/v1/users/42", {{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})"}});
   hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot",
               {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})"}});
-  net::LookupClientOptions lookup_options;
+  platform::curl::LookupClientOptions lookup_options;
   lookup_options.http.ca_file = hosts.ca_file();
   lookup_options.hosts = hosts.lookup_hosts();
 
   const platform::linux_desktop::X11ScreenSource screen(server->display_name());
   const platform::FixedResources resources(source_dir());
-  const paddle::OnnxModelLoader loader({2});
+  const platform::onnx::OnnxModelLoader loader({2});
   const pipeline::RecognitionSources sources{screen, {resources, std::nullopt, loader},
-                                             [&] { return net::build_lookup_client(lookup_options); }};
+                                             [&] { return platform::curl::build_lookup_client(lookup_options); }};
 
   AppState state(default_settings(), default_keybinds());
   testing::FakeCaptureShell shell;

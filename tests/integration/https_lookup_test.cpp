@@ -8,7 +8,7 @@
 #include "detect/name_lookup.h"
 #include "detect/player_choice.h"
 #include "detect/verify.h"
-#include "net/curl_https_client.h"
+#include "platform/curl/curl_https_client.h"
 #include "support/fake_hosts.h"
 
 namespace tavrin {
@@ -43,15 +43,15 @@ class HttpsLookup : public ::testing::Test {
   void SetUp() override { hosts_->reset(); }
 
   // Short time-outs keep the slow-host cases quick; the defaults are checked elsewhere.
-  static net::HttpsClientConfig test_config() {
-    net::HttpsClientConfig config;
+  static platform::curl::HttpsClientConfig test_config() {
+    platform::curl::HttpsClientConfig config;
     config.connect_timeout = 1000ms;
     config.total_timeout = 1500ms;
     config.ca_file = hosts_->ca_file();
     return config;
   }
-  std::shared_ptr<net::HttpsClient> http(net::HttpsClientConfig config = test_config()) {
-    auto client = net::CurlHttpsClient::create(std::move(config));
+  std::shared_ptr<platform::HttpsClient> http(platform::curl::HttpsClientConfig config = test_config()) {
+    auto client = platform::curl::CurlHttpsClient::create(std::move(config));
     EXPECT_TRUE(client) << client.error().display();
     return *client;
   }
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST_F(HttpsLookup, DefaultConfigurationOfTheClient) {
-  net::HttpsClientConfig defaults;
+  platform::curl::HttpsClientConfig defaults;
   EXPECT_EQ(defaults.user_agent, "JixLumiro/1.0.2");
   EXPECT_EQ(defaults.connect_timeout, 3s);
   EXPECT_EQ(defaults.total_timeout, 6s);
@@ -158,7 +158,7 @@ TEST_F(HttpsLookup, RefusesPlainHttpWithoutConnecting) {
   auto client = http();
   std::string base = hosts_->base(testing::mirror_users);
   base.replace(0, 5, "http");
-  auto reply = client->send(detect::build_request(net::HttpMethod::Get, base, "/v1/users/1"));
+  auto reply = client->send(detect::build_request(platform::HttpMethod::Get, base, "/v1/users/1"));
   ASSERT_FALSE(reply);
   EXPECT_NE(reply.error().text.find("not https"), std::string::npos);
   EXPECT_TRUE(hosts_->requests().empty());
@@ -169,16 +169,16 @@ TEST_F(HttpsLookup, CertificateAndHostNameAreChecked) {
   const std::string base = hosts_->base(testing::mirror_users);
 
   // The test CA is not in the system's store.
-  net::HttpsClientConfig system_store = test_config();
+  platform::curl::HttpsClientConfig system_store = test_config();
   system_store.ca_file.reset();
-  EXPECT_FALSE(http(system_store)->send(detect::build_request(net::HttpMethod::Get, base, "/v1/users/1")));
+  EXPECT_FALSE(http(system_store)->send(detect::build_request(platform::HttpMethod::Get, base, "/v1/users/1")));
 
   // The certificate names 127.0.0.1, not localhost.
   std::string by_name = base;
   by_name.replace(by_name.find("127.0.0.1"), 9, "localhost");
-  EXPECT_FALSE(http()->send(detect::build_request(net::HttpMethod::Get, by_name, "/v1/users/1")));
+  EXPECT_FALSE(http()->send(detect::build_request(platform::HttpMethod::Get, by_name, "/v1/users/1")));
 
-  EXPECT_EQ(http()->send(detect::build_request(net::HttpMethod::Get, base, "/v1/users/1"))->status, 200);
+  EXPECT_EQ(http()->send(detect::build_request(platform::HttpMethod::Get, base, "/v1/users/1"))->status, 200);
 }
 
 TEST_F(HttpsLookup, ReplyBodyOverTheCapFailsAndOneJustUnderPasses) {
@@ -186,18 +186,18 @@ TEST_F(HttpsLookup, ReplyBodyOverTheCapFailsAndOneJustUnderPasses) {
   const std::string base = hosts_->base(testing::platform_users);
   hosts_->route(testing::platform_users, "GET", "/big", {{.body = "x", .repeat = 1024 * 1024 + 1}});
   hosts_->route(testing::platform_users, "GET", "/fits", {{.body = "x", .repeat = 1024 * 1024}});
-  auto big = client->send(detect::build_request(net::HttpMethod::Get, base, "/big"));
+  auto big = client->send(detect::build_request(platform::HttpMethod::Get, base, "/big"));
   ASSERT_FALSE(big);
   EXPECT_NE(big.error().text.find("larger than"), std::string::npos);
-  auto fits = client->send(detect::build_request(net::HttpMethod::Get, base, "/fits"));
+  auto fits = client->send(detect::build_request(platform::HttpMethod::Get, base, "/fits"));
   ASSERT_TRUE(fits) << fits.error().text;
   EXPECT_EQ(fits->body.size(), 1024u * 1024u);
 }
 
 TEST_F(HttpsLookup, MissingCertificateFileMeansNoClient) {
-  net::HttpsClientConfig config = test_config();
+  platform::curl::HttpsClientConfig config = test_config();
   config.ca_file = "/nonexistent/ca.pem";
-  EXPECT_FALSE(net::CurlHttpsClient::create(config));
+  EXPECT_FALSE(platform::curl::CurlHttpsClient::create(config));
 }
 
 }  // namespace

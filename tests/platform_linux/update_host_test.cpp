@@ -1,4 +1,4 @@
-#include "platform/linux/curl_https_fetcher.h"
+#include "platform/curl/curl_https_fetcher.h"
 
 #include <fstream>
 
@@ -11,7 +11,7 @@
 #include "test_ca.h"
 #include "updates/updater.h"
 
-namespace tavrin::platform::linux_desktop {
+namespace tavrin::platform::curl {
 namespace {
 
 using testing::MinisignKeys;
@@ -165,4 +165,4 @@ TEST_F(InstalledProgramTest, TheSameVersionInstallsNothingAndSendsNoMessage) {
 }
 
 }  // namespace
-}  // namespace tavrin::platform::linux_desktop
+}  // namespace tavrin::platform::curl

@@ -4,14 +4,14 @@
 
 #include <iostream>
 
-#include "platform/linux/curl_https_fetcher.h"
+#include "platform/curl/curl_https_fetcher.h"
 #include "platform/linux/linux_program_image.h"
 #include "updates/updater.h"
 
 int main(int argc, char** argv) {
   using namespace tavrin;
   if (argc != 4) return 2;
-  platform::linux_desktop::CurlHttpsFetcher fetcher({.user_agent = "JixLumiro/1.0.2", .ca_file = argv[2]});
+  platform::curl::CurlHttpsFetcher fetcher({.user_agent = "JixLumiro/1.0.2", .ca_file = argv[2]});
   platform::linux_desktop::LinuxProgramImage image;
   updates::UpdaterConfig config{.manifest_url = argv[1], .public_key = argv[3]};
   auto result = updates::install_update(fetcher, image, config, [](const updates::UpdateProgress& message) {

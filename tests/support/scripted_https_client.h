@@ -8,17 +8,17 @@
 #include <string>
 #include <vector>
 
-#include "net/https_client.h"
+#include "platform/https_client.h"
 
 namespace tavrin::testing {
 
-class ScriptedHttpsClient final : public net::HttpsClient {
+class ScriptedHttpsClient final : public platform::HttpsClient {
  public:
-  using Responder = std::function<net::HttpResult(const net::HttpRequest&)>;
+  using Responder = std::function<platform::HttpResult(const platform::HttpRequest&)>;
 
   // Request n to `url` gets results[min(n, size - 1)]; URLs without a script fail as a
   // transport error.
-  void script(const std::string& url, std::vector<net::HttpResult> results) {
+  void script(const std::string& url, std::vector<platform::HttpResult> results) {
     std::lock_guard lock(mutex_);
     scripts_[url] = {std::move(results), 0};
   }
@@ -27,7 +27,7 @@ class ScriptedHttpsClient final : public net::HttpsClient {
     responders_[url] = std::move(responder);
   }
 
-  net::HttpResult send(const net::HttpRequest& request) override {
+  platform::HttpResult send(const platform::HttpRequest& request) override {
     Responder responder;
     {
       std::lock_guard lock(mutex_);
@@ -37,7 +37,7 @@ class ScriptedHttpsClient final : public net::HttpsClient {
       } else {
         auto script = scripts_.find(request.url);
         if (script == scripts_.end() || script->second.results.empty()) {
-          return tl::unexpected(net::HttpError{"no route to " + request.url});
+          return tl::unexpected(platform::HttpError{"no route to " + request.url});
         }
         auto& [results, next] = script->second;
         return results[std::min(next++, results.size() - 1)];
@@ -46,7 +46,7 @@ class ScriptedHttpsClient final : public net::HttpsClient {
     return responder(request);
   }
 
-  std::vector<net::HttpRequest> sent() const {
+  std::vector<platform::HttpRequest> sent() const {
     std::lock_guard lock(mutex_);
     return sent_;
   }
@@ -61,19 +61,19 @@ class ScriptedHttpsClient final : public net::HttpsClient {
 
  private:
   struct Script {
-    std::vector<net::HttpResult> results;
+    std::vector<platform::HttpResult> results;
     std::size_t next = 0;
   };
   mutable std::mutex mutex_;
   std::map<std::string, Script> scripts_;
   std::map<std::string, Responder> responders_;
-  std::vector<net::HttpRequest> sent_;
+  std::vector<platform::HttpRequest> sent_;
 };
 
-inline net::HttpResult ok(std::string body) { return net::HttpResponse{200, std::move(body)}; }
-inline net::HttpResult status(long code, std::string body = {}) { return net::HttpResponse{code, std::move(body)}; }
-inline net::HttpResult transport_failure(std::string text = "timed out") {
-  return tl::unexpected(net::HttpError{std::move(text)});
+inline platform::HttpResult ok(std::string body) { return platform::HttpResponse{200, std::move(body)}; }
+inline platform::HttpResult status(long code, std::string body = {}) { return platform::HttpResponse{code, std::move(body)}; }
+inline platform::HttpResult transport_failure(std::string text = "timed out") {
+  return tl::unexpected(platform::HttpError{std::move(text)});
 }
 
 }  // namespace tavrin::testing

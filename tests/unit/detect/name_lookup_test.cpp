@@ -62,7 +62,7 @@ TEST_F(LookupFixture, BatchBodyKeysInOrderAndMirrorFirst) {
   const auto sent = http->sent();
   ASSERT_EQ(sent.size(), 1u);
   const auto& request = sent[0];
-  EXPECT_EQ(request.method, net::HttpMethod::Post);
+  EXPECT_EQ(request.method, platform::HttpMethod::Post);
   EXPECT_EQ(request.url, mirror);
   EXPECT_TRUE(request.query.empty());
   EXPECT_EQ(request.json_body, R"({"usernames":["abc","def"],"excludeBannedUsers":false})");
@@ -71,7 +71,7 @@ TEST_F(LookupFixture, BatchBodyKeysInOrderAndMirrorFirst) {
 TEST_F(LookupFixture, FailedMirrorFallsBackToPlatformAndBothFailingCachesNothing) {
   struct Case {
     const char* why;
-    net::HttpResult mirror_reply;
+    platform::HttpResult mirror_reply;
   };
   for (const auto& [why, mirror_reply] :
        {Case{"503", status(503)}, Case{"429", status(429)}, Case{"404", status(404, "{}")},
@@ -194,7 +194,7 @@ TEST_F(LookupFixture, VariantMatchReportsThePlatformNameWithTheReadTextAmongAlte
 // The platform as a list of existing accounts: each asked-for name that is in `accounts`
 // (ignoring case) is answered with the account's spelling and its position as the id.
 testing::ScriptedHttpsClient::Responder platform_with(std::vector<std::string> accounts) {
-  return [accounts = std::move(accounts)](const net::HttpRequest& request) -> net::HttpResult {
+  return [accounts = std::move(accounts)](const platform::HttpRequest& request) -> platform::HttpResult {
     const nlohmann::json body = nlohmann::json::parse(request.json_body);
     nlohmann::json data = nlohmann::json::array();
     for (const auto& asked : body.at("usernames")) {

@@ -49,15 +49,15 @@ TEST_F(VerifyFixture, AvatarRequestQueryInOrder) {
   EXPECT_EQ(fetch_avatar(client, 42), "https://img/42.png");
   const auto sent = http->sent();
   ASSERT_EQ(sent.size(), 1u);
-  EXPECT_EQ(sent[0].method, net::HttpMethod::Get);
-  EXPECT_EQ(sent[0].query, (net::QueryPairs{{"userIds", "42"}, {"size", "150x150"}, {"format", "Png"}, {"isCircular", "false"}}));
+  EXPECT_EQ(sent[0].method, platform::HttpMethod::Get);
+  EXPECT_EQ(sent[0].query, (platform::QueryPairs{{"userIds", "42"}, {"size", "150x150"}, {"format", "Png"}, {"isCircular", "false"}}));
 }
 
 TEST_F(VerifyFixture, AvatarCachingByOutcome) {
   struct Case {
     const char* why;
-    std::vector<net::HttpResult> mirror;
-    std::vector<net::HttpResult> platform;
+    std::vector<platform::HttpResult> mirror;
+    std::vector<platform::HttpResult> platform;
     std::optional<std::string> answer;
     // How long until it is asked again; zero: not cached.
     std::chrono::seconds cached_for;
@@ -143,7 +143,7 @@ TEST_F(VerifyFixture, ProfileAndAvatarRunInParallel) {
   // give up waiting and answer nothing.
   std::atomic<int> started{0};
   auto rendezvous = [&started](std::string body) {
-    return [&started, body](const net::HttpRequest&) -> net::HttpResult {
+    return [&started, body](const platform::HttpRequest&) -> platform::HttpResult {
       ++started;
       const auto give_up = std::chrono::steady_clock::now() + 5s;
       while (started.load() < 2) {
@@ -171,8 +171,8 @@ TEST_F(VerifyFixture, ACachedHalfIsAnsweredWithoutARequestAndTheOtherHalfIsFetch
 }
 
 TEST_F(VerifyFixture, AThrowingLookUpCountsAsNone) {
-  http->respond_with(mirror_avatar, [](const net::HttpRequest&) -> net::HttpResult { throw std::runtime_error("boom"); });
-  http->respond_with(platform_avatar, [](const net::HttpRequest&) -> net::HttpResult { throw 42; });
+  http->respond_with(mirror_avatar, [](const platform::HttpRequest&) -> platform::HttpResult { throw std::runtime_error("boom"); });
+  http->respond_with(platform_avatar, [](const platform::HttpRequest&) -> platform::HttpResult { throw 42; });
   http->script(mirror_profile, {ok(R"({"isBanned":true})")});
   Verification verification = verify_user(client, 42);
   EXPECT_EQ(verification.avatar_url, std::nullopt);

@@ -12,7 +12,7 @@
 
 #include "detect/lookup_client.h"
 #include "ocr/paddle/image_file.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "pipeline/capture_context.h"
 #include "pipeline/capture_job.h"
 #include "platform/fake/fake_screen_source.h"
@@ -57,7 +57,7 @@ constexpr const char* mirror_batch = "https://mirror.test/v1/usernames/users";
 struct PassFixture : ::testing::Test {
   platform::fake::FakeScreenSource screen;
   platform::FixedResources resources{source_dir()};
-  paddle::OnnxModelLoader loader{{2}};
+  platform::onnx::OnnxModelLoader loader{{2}};
   AppState state{default_settings(), default_keybinds()};
   std::shared_ptr<testing::ScriptedHttpsClient> http = std::make_shared<testing::ScriptedHttpsClient>();
   int clients_built = 0;
@@ -278,7 +278,7 @@ TEST_P(RealRecognizerAgainstCharset, TheLoadChecksTheClassCountTheModelDeclares)
   write_file(models / "ppocr-charset.txt", charset);
 
   const platform::FixedResources resources(root.path());
-  const paddle::OnnxModelLoader loader{{1}};
+  const platform::onnx::OnnxModelLoader loader{{1}};
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   if (GetParam().extra_lines == 0) {
     ASSERT_TRUE(engine) << engine.error().display();

@@ -11,7 +11,7 @@
 #include <thread>
 
 #include "fake_model.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
@@ -290,7 +290,7 @@ TEST(OnnxEngineLoader, AFileThatIsNoModelIsModelMissingWithItsPath) {
   testing::TempDir root;
   write_model_files(root.path() / "models");
   const platform::FixedResources resources(root.path());
-  const OnnxModelLoader loader;
+  const platform::onnx::OnnxModelLoader loader;
   auto engine = load_ocr_engine({resources, std::nullopt, loader});
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);

@@ -11,7 +11,7 @@
 #include "capture/geometry.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 #include "ocr/paddle/reader.h"
 
 namespace tavrin::paddle {
@@ -28,7 +28,7 @@ class RealModels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
     static const platform::FixedResources resources(source_dir());
-    static const OnnxModelLoader loader({2});
+    static const platform::onnx::OnnxModelLoader loader({2});
     auto loaded = load_ocr_engine({resources, std::nullopt, loader});
     if (loaded) {
       engine_ = *loaded;

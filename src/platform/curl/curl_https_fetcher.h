@@ -9,7 +9,7 @@
 
 #include "platform/https_fetcher.h"
 
-namespace tavrin::platform::linux_desktop {
+namespace tavrin::platform::curl {
 
 class CurlHttpsFetcher final : public HttpsFetcher {
  public:
@@ -35,4 +35,4 @@ class CurlHttpsFetcher final : public HttpsFetcher {
   Options options_;
 };
 
-}  // namespace tavrin::platform::linux_desktop
+}  // namespace tavrin::platform::curl

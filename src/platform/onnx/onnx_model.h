@@ -1,9 +1,10 @@
 #pragma once
-// Models run by ONNX Runtime. The runtime's types stay in the .cpp.
+// The reading's models (ocr/paddle/inference_model.h) run by ONNX Runtime. The runtime's
+// types stay in the .cpp.
 
 #include "ocr/paddle/inference_model.h"
 
-namespace tavrin::paddle {
+namespace tavrin::platform::onnx {
 
 struct OnnxOptions {
   // Worker threads inside one model run; 0 picks the processors this process may use, 1 to 4.
@@ -22,14 +23,14 @@ void turn_off_runtime_telemetry();
 // The worker count that `intra_op_threads` 0 stands for.
 int default_intra_op_threads();
 
-class OnnxModelLoader final : public ModelLoader {
+class OnnxModelLoader final : public paddle::ModelLoader {
  public:
   explicit OnnxModelLoader(OnnxOptions options = {}) : options_(options) {}
-  Result<std::unique_ptr<InferenceModel>> load(const std::filesystem::path& file) const override;
+  Result<std::unique_ptr<paddle::InferenceModel>> load(const std::filesystem::path& file) const override;
   std::string_view file_extension() const override { return ".onnx"; }
 
  private:
   OnnxOptions options_;
 };
 
-}  // namespace tavrin::paddle
+}  // namespace tavrin::platform::onnx

@@ -6,9 +6,9 @@
 
 #include "detect/lookup_client.h"
 #include "error/app_error.h"
-#include "net/https_client_config.h"
+#include "platform/curl/https_client_config.h"
 
-namespace tavrin::net {
+namespace tavrin::platform::curl {
 
 struct LookupClientOptions {
   HttpsClientConfig http;
@@ -17,4 +17,4 @@ struct LookupClientOptions {
 
 Result<std::shared_ptr<LookupClient>> build_lookup_client(const LookupClientOptions& options = {});
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform::curl

@@ -1,11 +1,11 @@
-#include "platform/linux/curl_https_fetcher.h"
+#include "platform/curl/curl_https_fetcher.h"
 
 #include <curl/curl.h>
 
 #include <memory>
 #include <mutex>
 
-namespace tavrin::platform::linux_desktop {
+namespace tavrin::platform::curl {
 namespace {
 
 struct CurlEasyCleanup {
@@ -138,4 +138,4 @@ tl::expected<void, std::string> CurlHttpsFetcher::download(std::string_view url,
   return request.perform(transfer);
 }
 
-}  // namespace tavrin::platform::linux_desktop
+}  // namespace tavrin::platform::curl

@@ -1,4 +1,4 @@
-#include "platform/linux/curl_page_http.h"
+#include "platform/curl/curl_page_http.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavrin::platform::linux_desktop {
+namespace tavrin::platform::curl {
 namespace {
 
 // A one-connection HTTP server on 127.0.0.1 that sends its body in chunks, each only
@@ -173,4 +173,4 @@ TEST(CurlPageHttp, CancellingABodyEndsAPendingRead) {
 }
 
 }  // namespace
-}  // namespace tavrin::platform::linux_desktop
+}  // namespace tavrin::platform::curl

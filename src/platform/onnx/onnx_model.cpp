@@ -1,4 +1,4 @@
-#include "ocr/paddle/onnx_model.h"
+#include "platform/onnx/onnx_model.h"
 
 #include <onnxruntime_cxx_api.h>
 #include <sched.h>
@@ -10,7 +10,13 @@
 #include <thread>
 #include <vector>
 
-namespace tavrin::paddle {
+namespace tavrin::platform::onnx {
+
+using paddle::ElementType;
+using paddle::ImageTensor;
+using paddle::InferenceModel;
+using paddle::OutputTensor;
+
 namespace {
 
 // One runtime environment for the whole process, made on first use. The telemetry
@@ -116,4 +122,4 @@ Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesys
   }
 }
 
-}  // namespace tavrin::paddle
+}  // namespace tavrin::platform::onnx

@@ -1,8 +1,8 @@
-#include "net/lookup_client_factory.h"
+#include "platform/curl/lookup_client_factory.h"
 
-#include "net/curl_https_client.h"
+#include "platform/curl/curl_https_client.h"
 
-namespace tavrin::net {
+namespace tavrin::platform::curl {
 
 Result<std::shared_ptr<LookupClient>> build_lookup_client(const LookupClientOptions& options) {
   auto http = CurlHttpsClient::create(options.http);
@@ -10,4 +10,4 @@ Result<std::shared_ptr<LookupClient>> build_lookup_client(const LookupClientOpti
   return std::make_shared<LookupClient>(std::move(*http), options.hosts);
 }
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform::curl

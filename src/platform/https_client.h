@@ -1,6 +1,6 @@
 #pragma once
 // The blocking HTTPS client the look-up talks through. The core sees only this
-// interface; the libcurl adapter beside it is chosen by the composition root.
+// interface; the composition root hands it the libcurl adapter (platform/curl).
 
 #include <string>
 #include <utility>
@@ -8,7 +8,7 @@
 
 #include <tl/expected.hpp>
 
-namespace tavrin::net {
+namespace tavrin::platform {
 
 enum class HttpMethod { Get, Post };
 
@@ -45,4 +45,4 @@ class HttpsClient {
   virtual HttpResult send(const HttpRequest& request) = 0;
 };
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform

@@ -5,14 +5,10 @@
 #include <memory>
 
 #include "error/app_error.h"
-#include "net/https_client.h"
-#include "net/https_client_config.h"
+#include "platform/https_client.h"
+#include "platform/curl/https_client_config.h"
 
-namespace tavrin::net {
-
-// Initialises libcurl for the process. Call once from the main thread before any other
-// thread starts; later calls do nothing. `CurlHttpsClient::create` calls it as well.
-Result<void> initialize_curl();
+namespace tavrin::platform::curl {
 
 class CurlHttpsClient final : public HttpsClient {
  public:
@@ -29,4 +25,4 @@ class CurlHttpsClient final : public HttpsClient {
   const std::unique_ptr<Shared> shared_;
 };
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform::curl

@@ -1,4 +1,4 @@
-#include "net/curl_https_client.h"
+#include "platform/curl/curl_https_client.h"
 
 #include <array>
 #include <mutex>
@@ -6,9 +6,10 @@
 
 #include <curl/curl.h>
 
-#include "net/https_url.h"
+#include "platform/curl/curl_global.h"
+#include "platform/https_url.h"
 
-namespace tavrin::net {
+namespace tavrin::platform::curl {
 namespace {
 
 struct EasyDeleter {
@@ -66,12 +67,6 @@ struct CurlHttpsClient::Shared {
   }
   static void unlock(CURL*, curl_lock_data data, void* user) { static_cast<Shared*>(user)->locks[data].unlock(); }
 };
-
-Result<void> initialize_curl() {
-  static const CURLcode outcome = curl_global_init(CURL_GLOBAL_DEFAULT);
-  if (outcome != CURLE_OK) return fail(AppError::runtime(std::string("libcurl could not start: ") + curl_easy_strerror(outcome)));
-  return {};
-}
 
 Result<std::shared_ptr<HttpsClient>> CurlHttpsClient::create(HttpsClientConfig config) {
   if (auto started = initialize_curl(); !started) return fail(started.error());
@@ -162,4 +157,4 @@ HttpResult CurlHttpsClient::send(const HttpRequest& request) {
   return HttpResponse{status, std::move(sink.body)};
 }
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform::curl

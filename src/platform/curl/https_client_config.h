@@ -9,7 +9,7 @@
 
 #include "identity.h"
 
-namespace tavrin::net {
+namespace tavrin::platform::curl {
 
 struct HttpsClientConfig {
   std::string user_agent = "JixLumiro/" + std::string(identity::version);
@@ -24,4 +24,4 @@ struct HttpsClientConfig {
   std::vector<std::string> connect_to;
 };
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform::curl

@@ -1,4 +1,4 @@
-#include "platform/linux/curl_page_http.h"
+#include "platform/curl/curl_page_http.h"
 
 #include <curl/curl.h>
 
@@ -8,7 +8,7 @@
 #include <deque>
 #include <set>
 
-namespace tavrin::platform::linux_desktop {
+namespace tavrin::platform::curl {
 namespace {
 
 constexpr std::size_t buffered_body_limit = 8 * 1024 * 1024;
@@ -322,4 +322,4 @@ void CurlPageHttp::cancel(std::uint64_t rid) {
 
 void CurlPageHttp::cancel_body(std::uint64_t body_rid) { cancel(body_rid); }
 
-}  // namespace tavrin::platform::linux_desktop
+}  // namespace tavrin::platform::curl

@@ -4,7 +4,7 @@
 
 #include "text/ascii_case.h"
 
-namespace tavrin::net {
+namespace tavrin::platform {
 
 // Whether `url` starts with the https scheme (the scheme's letters in any case).
 inline bool is_https_url(std::string_view url) {
@@ -12,4 +12,4 @@ inline bool is_https_url(std::string_view url) {
   return url.size() >= scheme.size() && text::equal_ignoring_ascii_case(url.substr(0, scheme.size()), scheme);
 }
 
-}  // namespace tavrin::net
+}  // namespace tavrin::platform

@@ -14,7 +14,7 @@
 #include "platform/page_http.h"
 #include "runtime/blocking_pool.h"
 
-namespace tavrin::platform::linux_desktop {
+namespace tavrin::platform::curl {
 
 class CurlPageHttp final : public PageHttp {
  public:
@@ -50,4 +50,4 @@ class CurlPageHttp final : public PageHttp {
   std::map<std::uint64_t, std::shared_ptr<Transfer>> transfers_;
 };
 
-}  // namespace tavrin::platform::linux_desktop
+}  // namespace tavrin::platform::curl
