@@ -1,6 +1,7 @@
 #pragma once
-// The HTTPS client on libcurl: one easy handle per request, HTTPS only, certificate and
-// host-name checks on, the configured time-outs and a cap on the reply size.
+// The HTTPS client on libcurl: one request per call, HTTPS only, no redirects followed,
+// certificate and host-name checks on, the configured time-outs and a cap on the reply
+// size. The requests of one client share resolved names and TLS sessions.
 
 #include <memory>
 
@@ -10,6 +11,8 @@
 
 namespace tavrin::platform::curl {
 
+class SharedCaches;
+
 class CurlHttpsClient final : public HttpsClient {
  public:
   static Result<std::shared_ptr<HttpsClient>> create(HttpsClientConfig config);
@@ -18,11 +21,10 @@ class CurlHttpsClient final : public HttpsClient {
   HttpResult send(const HttpRequest& request) override;
 
  private:
-  struct Shared;
-  CurlHttpsClient(HttpsClientConfig config, std::unique_ptr<Shared> shared);
+  CurlHttpsClient(HttpsClientConfig config, std::unique_ptr<SharedCaches> caches);
 
   const HttpsClientConfig config_;
-  const std::unique_ptr<Shared> shared_;
+  const std::unique_ptr<SharedCaches> caches_;
 };
 
 }  // namespace tavrin::platform::curl

@@ -1,32 +1,21 @@
 #include "platform/curl/curl_page_http.h"
 
-#include <curl/curl.h>
-
 #include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <deque>
 #include <set>
 
+#include "platform/curl/curl_global.h"
+#include "platform/curl/curl_handles.h"
+#include "platform/curl/curl_request.h"
+
 namespace tavrin::platform::curl {
 namespace {
 
 constexpr std::size_t buffered_body_limit = 8 * 1024 * 1024;
 constexpr std::size_t chunk_limit = 1024 * 1024;
-constexpr long default_connect_timeout_ms = 10'000;
-
-struct CurlEasy {
-  void operator()(CURL* easy) const { curl_easy_cleanup(easy); }
-};
-struct CurlList {
-  void operator()(curl_slist* list) const { curl_slist_free_all(list); }
-};
-struct CurlUrl {
-  void operator()(CURLU* url) const { curl_url_cleanup(url); }
-};
-struct CurlText {
-  void operator()(char* text) const { curl_free(text); }
-};
+constexpr std::chrono::milliseconds default_connect_timeout{10'000};
 
 bool allowed_method(const std::string& method) {
   static const std::set<std::string> methods = {"GET", "POST", "PUT", "PATCH", "DELETE", "HEAD", "OPTIONS"};
@@ -99,7 +88,8 @@ struct CurlPageHttp::Transfer {
 
 CurlPageHttp::CurlPageHttp(std::string allowed_host, std::string user_agent, runtime::BlockingPool& pool)
     : allowed_host_(std::move(allowed_host)), user_agent_(std::move(user_agent)), pool_(pool) {
-  curl_global_init(CURL_GLOBAL_DEFAULT);
+  // A set-up that failed shows again as a failed request.
+  static_cast<void>(initialize_curl());
 }
 
 CurlPageHttp::~CurlPageHttp() = default;
@@ -112,12 +102,12 @@ void CurlPageHttp::route_for_tests(std::string ca_file, std::vector<std::string>
 }
 
 Result<void> CurlPageHttp::check_url(const std::string& url) const {
-  std::unique_ptr<CURLU, CurlUrl> parsed(curl_url());
+  UrlHandle parsed(curl_url());
   if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return fail(AppError::runtime("not a URL"));
   auto part = [&](CURLUPart which) -> std::string {
     char* raw = nullptr;
     if (curl_url_get(parsed.get(), which, &raw, 0) != CURLUE_OK || !raw) return {};
-    std::unique_ptr<char, CurlText> text(raw);
+    CurlText text(raw);
     return text.get();
   };
   std::string scheme = part(CURLUPART_SCHEME), host = part(CURLUPART_HOST), port = part(CURLUPART_PORT);
@@ -153,90 +143,88 @@ std::shared_ptr<CurlPageHttp::Transfer> CurlPageHttp::find(std::uint64_t rid) {
 
 namespace {
 
-size_t on_header(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<CurlPageHttp::Transfer*>(user);
-  std::string line(data, size * count);
-  while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
-  std::function<void()> respond;
-  {
-    std::lock_guard lock(transfer->mutex);
-    if (line.starts_with("HTTP/")) {
-      auto first = line.find(' ');
-      auto second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
-      transfer->status = static_cast<std::uint16_t>(std::atoi(line.c_str() + (first == std::string::npos ? 0 : first + 1)));
-      transfer->status_text = second == std::string::npos ? std::string() : line.substr(second + 1);
-      transfer->headers.clear();  // a new head (after an interim reply)
-    } else if (auto colon = line.find(':'); colon != std::string::npos && !transfer->headers_done) {
-      std::string value = line.substr(colon + 1);
-      while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
-      transfer->headers.emplace_back(line.substr(0, colon), std::move(value));
-    } else if (line.empty() && transfer->status >= 200) {
-      transfer->headers_done = true;
-      respond = transfer->take_response_locked();
+// Hands the head to the waiting `send` once it is complete, and queues the body for
+// `read_body`, holding libcurl back while too much waits unread.
+class PageReader final : public ResponseReader {
+ public:
+  explicit PageReader(CurlPageHttp::Transfer& transfer) : transfer_(transfer) {}
+
+  void on_head_line(std::string_view data) override {
+    std::string line(data);
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.pop_back();
+    std::function<void()> respond;
+    {
+      std::lock_guard lock(transfer_.mutex);
+      if (line.starts_with("HTTP/")) {
+        auto first = line.find(' ');
+        auto second = first == std::string::npos ? std::string::npos : line.find(' ', first + 1);
+        transfer_.status =
+            static_cast<std::uint16_t>(std::atoi(line.c_str() + (first == std::string::npos ? 0 : first + 1)));
+        transfer_.status_text = second == std::string::npos ? std::string() : line.substr(second + 1);
+        transfer_.headers.clear();  // a new head (after an interim reply)
+      } else if (auto colon = line.find(':'); colon != std::string::npos && !transfer_.headers_done) {
+        std::string value = line.substr(colon + 1);
+        while (!value.empty() && (value.front() == ' ' || value.front() == '\t')) value.erase(0, 1);
+        transfer_.headers.emplace_back(line.substr(0, colon), std::move(value));
+      } else if (line.empty() && transfer_.status >= 200) {
+        transfer_.headers_done = true;
+        respond = transfer_.take_response_locked();
+      }
     }
+    if (respond) respond();
   }
-  if (respond) respond();
-  return size * count;
-}
 
-size_t on_body(char* data, size_t size, size_t count, void* user) {
-  auto* transfer = static_cast<CurlPageHttp::Transfer*>(user);
-  std::function<void()> deliver;
-  {
-    std::unique_lock lock(transfer->mutex);
-    transfer->drained.wait(lock, [&] { return transfer->buffered < buffered_body_limit || transfer->cancelled; });
-    if (transfer->cancelled) return 0;
-    transfer->body.emplace_back(data, size * count);
-    transfer->buffered += size * count;
-    deliver = transfer->take_read_locked();
+  bool on_body(std::string_view block) override {
+    std::function<void()> deliver;
+    {
+      std::unique_lock lock(transfer_.mutex);
+      transfer_.drained.wait(lock,
+                             [&] { return transfer_.buffered < buffered_body_limit || transfer_.cancelled; });
+      if (transfer_.cancelled) return false;
+      transfer_.body.emplace_back(block);
+      transfer_.buffered += block.size();
+      deliver = transfer_.take_read_locked();
+    }
+    if (deliver) deliver();
+    return true;
   }
-  if (deliver) deliver();
-  return size * count;
-}
 
-int on_progress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
-  return static_cast<CurlPageHttp::Transfer*>(user)->cancelled ? 1 : 0;
-}
+  bool cancelled() override { return transfer_.cancelled; }
+
+ private:
+  CurlPageHttp::Transfer& transfer_;
+};
 
 struct TestRoutes {
   const std::string& ca_file;
   const std::vector<std::string>& connect_to;
 };
 
-void perform(CurlPageHttp::Transfer& transfer, const std::string& user_agent, TestRoutes test) {
-  std::unique_ptr<CURL, CurlEasy> easy(curl_easy_init());
-  std::unique_ptr<curl_slist, CurlList> headers, routes;
+CURLcode run_transfer(CurlPageHttp::Transfer& transfer, const std::string& user_agent, TestRoutes test) {
   const auto& request = transfer.request;
-  for (const auto& [name, value] : request.headers) {
-    headers.reset(curl_slist_append(headers.release(), (name + ": " + value).c_str()));
-  }
-  CURL* e = easy.get();
-  curl_easy_setopt(e, CURLOPT_URL, request.url.c_str());
-  curl_easy_setopt(e, CURLOPT_CUSTOMREQUEST, request.method.c_str());
-  if (request.method == "HEAD") curl_easy_setopt(e, CURLOPT_NOBODY, 1L);
-  if (request.body) {
-    curl_easy_setopt(e, CURLOPT_POSTFIELDS, request.body->data());
-    curl_easy_setopt(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(request.body->size()));
-  }
-  curl_easy_setopt(e, CURLOPT_HTTPHEADER, headers.get());
-  curl_easy_setopt(e, CURLOPT_USERAGENT, user_agent.c_str());
-  curl_easy_setopt(e, CURLOPT_FOLLOWLOCATION, 0L);
-  curl_easy_setopt(e, CURLOPT_PROTOCOLS_STR, "https,http");
-  curl_easy_setopt(e, CURLOPT_NOSIGNAL, 1L);
-  curl_easy_setopt(e, CURLOPT_ACCEPT_ENCODING, "");
-  curl_easy_setopt(e, CURLOPT_CONNECTTIMEOUT_MS,
-                   request.connect_timeout_ms ? static_cast<long>(request.connect_timeout_ms) : default_connect_timeout_ms);
-  curl_easy_setopt(e, CURLOPT_HEADERFUNCTION, on_header);
-  curl_easy_setopt(e, CURLOPT_HEADERDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_WRITEFUNCTION, on_body);
-  curl_easy_setopt(e, CURLOPT_WRITEDATA, &transfer);
-  curl_easy_setopt(e, CURLOPT_NOPROGRESS, 0L);
-  curl_easy_setopt(e, CURLOPT_XFERINFOFUNCTION, on_progress);
-  curl_easy_setopt(e, CURLOPT_XFERINFODATA, &transfer);
-  if (!test.ca_file.empty()) curl_easy_setopt(e, CURLOPT_CAINFO, test.ca_file.c_str());
-  for (const auto& route : test.connect_to) routes.reset(curl_slist_append(routes.release(), route.c_str()));
-  if (routes) curl_easy_setopt(e, CURLOPT_CONNECT_TO, routes.get());
-  CURLcode code = curl_easy_perform(e);
+  RequestOptions options{
+      .user_agent = user_agent,
+      .schemes = Schemes::HttpsOrPlainHttp,
+      .redirects = Redirects::NotFollowed,
+      .compression = Compression::AnyTheServerOffers,
+      .cancellation = Cancellation::AskTheReader,
+      .time_limits = {.connect = request.connect_timeout_ms ? std::chrono::milliseconds(request.connect_timeout_ms)
+                                                            : default_connect_timeout},
+      .connect_to = test.connect_to};
+  if (!test.ca_file.empty()) options.ca_file = test.ca_file;
+  auto easy = CurlRequest::open(options);
+  // What libcurl answers when it is given no handle.
+  if (!easy) return CURLE_BAD_FUNCTION_ARGUMENT;
+  easy->set_url(request.url);
+  easy->set_method(request.method);
+  if (request.body) easy->set_body(*request.body);
+  for (const auto& [name, value] : request.headers) easy->add_header(name + ": " + value);
+  PageReader reader(transfer);
+  return easy->perform(reader).code;
+}
+
+void perform(CurlPageHttp::Transfer& transfer, const std::string& user_agent, TestRoutes test) {
+  const CURLcode code = run_transfer(transfer, user_agent, test);
 
   std::function<void()> respond, deliver;
   {
