@@ -1,10 +1,10 @@
 #pragma once
 // Owners of libcurl's handles, lists and texts.
 
+#include <curl/curl.h>
+
 #include <memory>
 #include <string>
-
-#include <curl/curl.h>
 
 namespace tavrin::platform::curl {
 

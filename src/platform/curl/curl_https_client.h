@@ -6,8 +6,8 @@
 #include <memory>
 
 #include "error/app_error.h"
-#include "platform/https_client.h"
 #include "platform/curl/https_client_config.h"
+#include "platform/https_client.h"
 
 namespace tavrin::platform::curl {
 

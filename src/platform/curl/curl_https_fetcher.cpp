@@ -44,15 +44,15 @@ class FetchReader final : public ResponseReader {
 
 RequestOptions request_options(const CurlHttpsFetcher::Options& options, std::chrono::seconds overall,
                                std::uint64_t max_bytes) {
-  RequestOptions request{.user_agent = options.user_agent,
-                         .schemes = Schemes::HttpsOnly,
-                         .redirects = Redirects::FollowedOverHttps,
-                         .max_redirects = 5,
-                         .http_errors = HttpErrorStatus::FailsTheRequest,
-                         .time_limits = {.connect = options.connect_timeout, .total = overall,
-                                         .stall = options.stall_timeout},
-                         .max_body_bytes = max_bytes,
-                         .connect_to = options.connect_to};
+  RequestOptions request{
+      .user_agent = options.user_agent,
+      .schemes = Schemes::HttpsOnly,
+      .redirects = Redirects::FollowedOverHttps,
+      .max_redirects = 5,
+      .http_errors = HttpErrorStatus::FailsTheRequest,
+      .time_limits = {.connect = options.connect_timeout, .total = overall, .stall = options.stall_timeout},
+      .max_body_bytes = max_bytes,
+      .connect_to = options.connect_to};
   if (options.ca_file) request.ca_file = *options.ca_file;
   return request;
 }
@@ -72,7 +72,8 @@ tl::expected<void, std::string> fetch(const CurlHttpsFetcher::Options& options, 
   if (outcome.code == CURLE_HTTP_RETURNED_ERROR) {
     return tl::unexpected("the server answered " + std::to_string(request->status()));
   }
-  if (outcome.body_too_large) return tl::unexpected("the answer is larger than " + std::to_string(max_bytes) + " bytes");
+  if (outcome.body_too_large)
+    return tl::unexpected("the answer is larger than " + std::to_string(max_bytes) + " bytes");
   if (outcome.code != CURLE_OK) {
     std::string detail = outcome.detail.empty() ? curl_easy_strerror(outcome.code) : outcome.detail;
     return tl::unexpected("request to " + address + " failed: " + detail);

@@ -4,6 +4,8 @@
 // and the answer handed to a reader as it arrives. The HTTPS client, the pages' HTTP and
 // the update host's fetcher are built on it.
 
+#include <curl/curl.h>
+
 #include <array>
 #include <chrono>
 #include <cstdint>
@@ -14,8 +16,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <curl/curl.h>
 
 #include "platform/curl/curl_handles.h"
 
