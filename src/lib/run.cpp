@@ -17,7 +17,7 @@
 #include "diagnostics/log_ring.h"
 #include "identity.h"
 #include "lib/app.h"
-#include "lib/bridge_router.h"
+#include "commands/bridge_router.h"
 #include "lib/main_window.h"
 #include "lib/setup.h"
 #include "lib/shell_features.h"

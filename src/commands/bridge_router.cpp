@@ -1,4 +1,4 @@
-#include "lib/bridge_router.h"
+#include "commands/bridge_router.h"
 
 #include "diagnostics/log.h"
 
