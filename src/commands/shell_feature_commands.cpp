@@ -15,7 +15,7 @@
 #include "history/history_json.h"
 #include "identity.h"
 #include "json/float_number.h"
-#include "lib/shell_features.h"
+#include "lib/desktop_features.h"
 #include "overlay/overlay_resize.h"
 #include "presence/presence_worker.h"
 #include "shortcuts/registration_table.h"

@@ -20,7 +20,7 @@
 #include "commands/bridge_router.h"
 #include "lib/main_window.h"
 #include "lib/setup.h"
-#include "lib/shell_features.h"
+#include "lib/desktop_features.h"
 #include "config/keybinds_json.h"
 #include "config/settings_json.h"
 #include "config/sanitize_settings.h"

@@ -1,4 +1,4 @@
-#include "lib/shell_features.h"
+#include "lib/desktop_features.h"
 
 #include <cmath>
 
