@@ -14,6 +14,7 @@
 #include "platform/fake/recording_notifier.h"
 #include "platform/fake/fake_window_host.h"
 #include "history/history.h"
+#include "runtime/blocking_pool.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "state/app_state.h"
 #include "support/idle_desktop_controls.h"
