@@ -1,8 +1,24 @@
 #include "commands/capture_commands.h"
 
+#include "commands/command_entry.h"
+#include "json/float_number.h"
 #include "ocr/username.h"
 
 namespace tavrin::commands {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json candidate_json(const Candidate& c) {
+  return Json{{"username", c.username},
+              {"raw", c.raw},
+              {"bbox", Json{{"x", c.bbox.x}, {"y", c.bbox.y}, {"width", c.bbox.width}, {"height", c.bbox.height}}},
+              {"centreDistance", json::shortest_float_number(c.centre_distance)},
+              {"fromMention", c.from_mention},
+              {"score", json::shortest_float_number(c.score)}};
+}
+
+}  // namespace
 
 Result<std::optional<Candidate>> select_alternate(AppState& state, const std::string& username) {
   if (!is_valid_username(username)) return fail(AppError::runtime("that username is not valid"));
@@ -22,6 +38,36 @@ std::vector<std::string> roster_from(const std::vector<std::string>& players) {
     if (is_valid_username(name)) kept.push_back(name);
   }
   return kept;
+}
+
+void add_capture_commands(std::vector<CommandEntry>& table, const CommandServices& services) {
+  table.push_back(sync("run_capture", [&services](const CommandContext& context) -> Arg<Body> {
+    // The capture works on the state the set-up step made.
+    if (auto ready = context.state(services.states.app, "features"); !ready) return tl::unexpected(ready.error());
+    return Body([&services]() -> Result<Json> {
+      services.desktop.request_capture();
+      return Json(nullptr);
+    });
+  }));
+
+  table.push_back(sync("select_alternate", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "state"));
+    TAVRIN_READ(username, context.args().string("username"));
+    return Body([state, username]() -> Result<Json> {
+      auto chosen = select_alternate(*state, username);
+      if (!chosen) return fail(chosen.error());
+      return *chosen ? candidate_json(**chosen) : Json(nullptr);
+    });
+  }));
+
+  table.push_back(sync("set_roster", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "state"));
+    TAVRIN_READ(players, context.args().strings("players"));
+    return Body([state, players]() -> Result<Json> {
+      state->set_roster(roster_from(players));
+      return Json(nullptr);
+    });
+  }));
 }
 
 }  // namespace tavrin::commands

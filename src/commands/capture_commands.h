@@ -1,10 +1,12 @@
 #pragma once
-// The capture-side commands that only touch the application state.
+// The capture side's commands: run_capture, select_alternate and set_roster.
 
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "commands/command_services.h"
+#include "commands/dispatcher.h"
 #include "error/app_error.h"
 #include "ocr/candidate.h"
 #include "state/app_state.h"
@@ -20,5 +22,7 @@ Result<std::optional<Candidate>> select_alternate(AppState& state, const std::st
 
 // The valid names, unchanged and in order, at most 200.
 std::vector<std::string> roster_from(const std::vector<std::string>& players);
+
+void add_capture_commands(std::vector<CommandEntry>& table, const CommandServices& services);
 
 }  // namespace tavrin::commands

@@ -3,12 +3,12 @@
 
 #include <vector>
 
+#include "commands/command_services.h"
 #include "commands/dispatcher.h"
-#include "commands/service_commands.h"
-#include "lib/app.h"
 
 namespace tavrin::commands {
 
-std::vector<CommandEntry> program_commands(App& app, SystemServices& services);
+// `services` must outlive the table.
+std::vector<CommandEntry> program_commands(const CommandServices& services);
 
 }  // namespace tavrin::commands

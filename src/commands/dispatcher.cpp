@@ -4,9 +4,9 @@
 
 namespace tavrin::commands {
 
-Dispatcher::Dispatcher(std::vector<CommandEntry> commands, const StateRegistry& states, TaskSpawner spawn_task,
+Dispatcher::Dispatcher(std::vector<CommandEntry> commands, TaskSpawner spawn_task,
                        std::function<ProgressChannel(const std::string&, const std::string&)> open_channel)
-    : states_(states), spawn_task_(std::move(spawn_task)), open_channel_(std::move(open_channel)) {
+    : spawn_task_(std::move(spawn_task)), open_channel_(std::move(open_channel)) {
   for (auto& command : commands) {
     std::string name = command.name;
     commands_.emplace(std::move(name), std::move(command));
@@ -53,7 +53,7 @@ bool Dispatcher::dispatch(const CommandRequest& request, Reply& reply) const {
     opener = [this, label = request.window_label](const std::string& name) { return open_channel_(label, name); };
   }
   Arguments args(request.name, request.args, std::move(opener));
-  CommandContext context(request, args, states_);
+  CommandContext context(request, args);
 
   Arg<Body> body = Arg<Body>(tl::unexpect, std::string());
   bool prepared = runtime::run_guarded([&] { body = command.prepare(context); });

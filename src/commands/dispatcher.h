@@ -1,6 +1,6 @@
 #pragma once
 // The one entry point of the pages' named commands: matches the name exactly, reads the
-// registered states and the arguments, runs the body on the main thread ("sync") or on
+// states it needs and the arguments, runs the body on the main thread ("sync") or on
 // the blocking pool ("task"), and answers the call exactly once.
 
 #include <functional>
@@ -15,7 +15,7 @@
 #include "commands/arguments.h"
 #include "commands/reply.h"
 #include "error/app_error.h"
-#include "lib/state_registry.h"
+#include "state/shared_states.h"
 
 namespace tavrin::commands {
 
@@ -33,16 +33,15 @@ using Body = std::function<Result<nlohmann::ordered_json>()>;
 
 class CommandContext {
  public:
-  CommandContext(const CommandRequest& request, const Arguments& args, const StateRegistry& states)
-      : request_(request), args_(args), states_(states) {}
+  CommandContext(const CommandRequest& request, const Arguments& args) : request_(request), args_(args) {}
 
   const Arguments& args() const { return args_; }
   const std::string& window_label() const { return request_.window_label; }
 
-  // A registered state, or the rejection text when it is not registered yet.
+  // The state `slot` holds, or the rejection text while the set-up step has not made it.
   template <class T>
-  Arg<std::shared_ptr<T>> state(std::string_view key) const {
-    auto found = states_.get<T>();
+  Arg<std::shared_ptr<T>> state(const SetOnce<T>& slot, std::string_view key) const {
+    auto found = slot.get();
     if (!found) {
       return tl::unexpected("state not managed for field `" + std::string(key) + "` on command `" + request_.name +
                             "`. You must call `.manage()` before using this command");
@@ -53,7 +52,6 @@ class CommandContext {
  private:
   const CommandRequest& request_;
   const Arguments& args_;
-  const StateRegistry& states_;
 };
 
 // Reads what the command needs; the body it gives back runs afterwards.
@@ -70,7 +68,7 @@ using TaskSpawner = std::function<Result<void>(std::function<void()> task)>;
 
 class Dispatcher {
  public:
-  Dispatcher(std::vector<CommandEntry> commands, const StateRegistry& states, TaskSpawner spawn_task,
+  Dispatcher(std::vector<CommandEntry> commands, TaskSpawner spawn_task,
              std::function<ProgressChannel(const std::string& window_label, const std::string& event_name)> open_channel = {});
 
   // Whether the name is one of the commands; an unknown name leaves `reply` unanswered.
@@ -83,7 +81,6 @@ class Dispatcher {
 
  private:
   std::unordered_map<std::string, CommandEntry> commands_;
-  const StateRegistry& states_;
   TaskSpawner spawn_task_;
   std::function<ProgressChannel(const std::string&, const std::string&)> open_channel_;
 };

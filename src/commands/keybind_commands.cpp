@@ -3,9 +3,42 @@
 #include <algorithm>
 
 #include "commands/checks.h"
+#include "commands/command_entry.h"
 #include "commands/keybind_rules.h"
+#include "config/keybinds_json.h"
+#include "config/save_keybinds.h"
 
 namespace tavrin::commands {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Arg<Platform> read_platform(const Arguments& args, std::string_view key) {
+  return args.variant<Platform>(key, {{"any", Platform::Any}, {"windows", Platform::Windows}, {"macos", Platform::Macos}});
+}
+
+Arg<GlobalAction> read_global_action(const Arguments& args, std::string_view key) {
+  return args.variant<GlobalAction>(key, {{"closeOverlay", GlobalAction::CloseOverlay},
+                                          {"copyUsername", GlobalAction::CopyUsername},
+                                          {"copyRawText", GlobalAction::CopyRawText}});
+}
+
+Result<Json> as_json(Result<KeybindsReply> reply) {
+  if (!reply) return fail(reply.error());
+  return Json{{"keybinds", keybinds_to_json(reply->keybinds)}, {"conflict", reply->conflict}};
+}
+
+KeybindServices keybind_services(const CommandServices& services, AppState& state) {
+  return {state,
+          [&services, &state](const Keybinds& keybinds) -> Result<void> {
+            auto saved = config::save_keybinds(state, services.folders, keybinds);
+            if (!saved) return fail(saved.error());
+            return {};
+          },
+          [&services] { return services.desktop.register_global_shortcuts(); }};
+}
+
+}  // namespace
 
 Result<KeybindsReply> store_and_register_keybinds(const KeybindServices& services, const Keybinds& previous,
                                                   const Keybinds& next, const std::optional<std::string>& combo) {
@@ -72,6 +105,54 @@ Result<KeybindsReply> save_global_keybind(const KeybindServices& services, Globa
   Keybinds next = current;
   set_global_combo(next, action, combo);
   return store_and_register_keybinds(services, current, next, combo);
+}
+
+void add_keybind_commands(std::vector<CommandEntry>& table, const CommandServices& services) {
+  // Each reads the state under "features": the desktop features work on the state the
+  // set-up step made.
+  table.push_back(sync("save_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "features"));
+    TAVRIN_READ(id, context.args().optional_string("id"));
+    TAVRIN_READ(combo, context.args().string("combo"));
+    return Body([&services, state, id, combo] {
+      return as_json(save_capture_keybind(keybind_services(services, *state), id, combo));
+    });
+  }));
+
+  table.push_back(sync("label_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "features"));
+    TAVRIN_READ(id, context.args().string("id"));
+    TAVRIN_READ(name, context.args().string("name"));
+    TAVRIN_READ(platform, read_platform(context.args(), "platform"));
+    return Body([&services, state, id, name, platform] {
+      return as_json(label_capture_keybind(keybind_services(services, *state), id, name, platform));
+    });
+  }));
+
+  table.push_back(sync("delete_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "features"));
+    TAVRIN_READ(id, context.args().string("id"));
+    return Body([&services, state, id] {
+      return as_json(delete_capture_keybind(keybind_services(services, *state), id));
+    });
+  }));
+
+  table.push_back(sync("promote_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "features"));
+    TAVRIN_READ(id, context.args().string("id"));
+    return Body([&services, state, id] {
+      return as_json(promote_capture_keybind(keybind_services(services, *state), id));
+    });
+  }));
+
+  table.push_back(sync("save_global_keybind", [&services](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(state, context.state(services.states.app, "features"));
+    TAVRIN_READ(action, read_global_action(context.args(), "action"));
+    TAVRIN_READ(combo, context.args().string("combo"));
+    return Body([&services, state, action, combo] {
+      return as_json(save_global_keybind(keybind_services(services, *state), action, combo));
+    });
+  }));
 }
 
 }  // namespace tavrin::commands

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+#include "commands/command_services.h"
+#include "commands/dispatcher.h"
 #include "config/keybinds.h"
 #include "error/app_error.h"
 #include "state/app_state.h"
@@ -41,5 +43,7 @@ Result<KeybindsReply> label_capture_keybind(const KeybindServices& services, con
 Result<KeybindsReply> delete_capture_keybind(const KeybindServices& services, const std::string& id);
 Result<KeybindsReply> promote_capture_keybind(const KeybindServices& services, const std::string& id);
 Result<KeybindsReply> save_global_keybind(const KeybindServices& services, GlobalAction action, const std::string& combo);
+
+void add_keybind_commands(std::vector<CommandEntry>& table, const CommandServices& services);
 
 }  // namespace tavrin::commands

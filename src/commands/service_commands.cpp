@@ -71,9 +71,9 @@ void add_session_token(std::vector<CommandEntry>& table, SystemServices& service
   }));
 }
 
-void add_presence(std::vector<CommandEntry>& table) {
-  table.push_back(sync("set_presence", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(presence, context.state<presence::Presence>("presence"));
+void add_presence(std::vector<CommandEntry>& table, const SetOnce<presence::Presence>& shared) {
+  table.push_back(sync("set_presence", [&shared](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(presence, context.state(shared, "presence"));
     TAVRIN_READ(update, context.args().record<presence::PresenceUpdate>("update", presence::presence_update_from_json));
     return Body([presence, update]() -> Result<Json> {
       presence::set_presence(*presence, update);
@@ -87,8 +87,8 @@ void add_presence(std::vector<CommandEntry>& table) {
   };
   for (const PlainCommand& command : {PlainCommand{"clear_presence", presence::clear_presence},
                                       PlainCommand{"refresh_presence", presence::refresh_presence}}) {
-    table.push_back(sync(command.name, [action = command.action](const CommandContext& context) -> Arg<Body> {
-      TAVRIN_READ(presence, context.state<presence::Presence>("presence"));
+    table.push_back(sync(command.name, [&shared, action = command.action](const CommandContext& context) -> Arg<Body> {
+      TAVRIN_READ(presence, context.state(shared, "presence"));
       return Body([presence, action]() -> Result<Json> {
         action(*presence);
         return Json(nullptr);
@@ -99,12 +99,12 @@ void add_presence(std::vector<CommandEntry>& table) {
 
 }  // namespace
 
-std::vector<CommandEntry> service_commands(SystemServices& services) {
+std::vector<CommandEntry> service_commands(SystemServices& services, const SetOnce<presence::Presence>& presence) {
   std::vector<CommandEntry> table;
   add_notify(table, services);
   add_updates(table, services);
   add_session_token(table, services);
-  add_presence(table);
+  add_presence(table, presence);
   return table;
 }
 

@@ -9,6 +9,7 @@
 #include "platform/desktop_notifier.h"
 #include "platform/https_fetcher.h"
 #include "platform/program_image.h"
+#include "state/shared_states.h"
 #include "updates/updater.h"
 
 namespace tavrin::commands {
@@ -22,6 +23,7 @@ struct SystemServices {
   updates::UpdaterConfig updater{};
 };
 
-std::vector<CommandEntry> service_commands(SystemServices& services);
+// The presence commands need the Presence the set-up step made.
+std::vector<CommandEntry> service_commands(SystemServices& services, const SetOnce<presence::Presence>& presence);
 
 }  // namespace tavrin::commands

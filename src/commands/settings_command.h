@@ -2,7 +2,10 @@
 // update_settings: the whole settings record from the settings screens.
 
 #include <functional>
+#include <vector>
 
+#include "commands/command_services.h"
+#include "commands/dispatcher.h"
 #include "config/settings.h"
 #include "error/app_error.h"
 #include "state/app_state.h"
@@ -23,5 +26,7 @@ struct SettingsServices {
 // capture was switched) the shortcuts and, for capture off, the overlay. A failed write
 // rejects the call with the first two done and the last skipped.
 Result<Settings> update_settings(const SettingsServices& services, Settings requested);
+
+void add_settings_command(std::vector<CommandEntry>& table, const CommandServices& services);
 
 }  // namespace tavrin::commands

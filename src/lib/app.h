@@ -1,9 +1,8 @@
 #pragma once
-// The application handle that commands, handlers and background work are given: the
-// registered states, the configuration and the platform's services.
+// The application handle that the set-up step, the desktop features and the main window
+// are given: the shared states, the configuration and the platform's services.
 
 #include "app_config/app_config.h"
-#include "lib/state_registry.h"
 #include "platform/clipboard.h"
 #include "platform/deep_links.h"
 #include "platform/event_emitter.h"
@@ -12,6 +11,7 @@
 #include "platform/url_opener.h"
 #include "platform/window_host.h"
 #include "runtime/blocking_pool.h"
+#include "state/shared_states.h"
 
 namespace tavrin {
 
@@ -35,8 +35,8 @@ class App {
   App& operator=(const App&) = delete;
 
   const app_config::AppConfig& config() const { return config_; }
-  StateRegistry& states() { return states_; }
-  const StateRegistry& states() const { return states_; }
+  SharedStates& states() { return states_; }
+  const SharedStates& states() const { return states_; }
   platform::WindowHost& windows() { return services_.windows; }
   platform::EventEmitter& events() { return services_.events; }
   platform::Clipboard& clipboard() { return services_.clipboard; }
@@ -50,7 +50,7 @@ class App {
   const app_config::AppConfig& config_;
   PlatformServices services_;
   runtime::BlockingPool& pool_;
-  StateRegistry states_;
+  SharedStates states_;
   platform::DeepLinks deep_links_;
 };
 

@@ -19,9 +19,6 @@ namespace tavrin {
 // failures are dropped.
 void on_main_window_event(App& app, platform::WindowEvent event, const std::function<bool()>& tray_icon_shown);
 
-// Shows, unminimises and focuses "main", each step tried even when one before failed.
-void show_main_window(App& app);
-
 // Hands each jix: link among the arguments to the pages, in order, then brings the
 // main window to the front. The working folder is not used.
 void on_second_instance(App& app, const std::vector<std::string>& args, const std::filesystem::path& working_folder);

@@ -11,16 +11,16 @@
 #include <vector>
 
 #include "app_config/app_config.h"
+#include "commands/bridge_router.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
 #include "diagnostics/log.h"
 #include "diagnostics/log_ring.h"
 #include "identity.h"
 #include "lib/app.h"
-#include "lib/bridge_router.h"
+#include "lib/desktop_features.h"
 #include "lib/main_window.h"
 #include "lib/setup.h"
-#include "lib/shell_features.h"
 #include "config/keybinds_json.h"
 #include "config/settings_json.h"
 #include "config/sanitize_settings.h"
@@ -136,13 +136,13 @@ Result<void> start_presence(App& app) {
       std::make_unique<UnixSocketConnector>(discord_socket_folders()), static_cast<std::int64_t>(getpid()));
   auto started = presence::Presence::start(std::move(connection), presence::presence_start_time());
   if (!started) return fail(started.error());
-  app.states().manage(std::make_shared<presence::Presence>(std::move(*started)));
+  app.states().presence.set(std::make_shared<presence::Presence>(std::move(*started)));
   return {};
 }
 
-SetupParts setup_parts(const XdgFolders& folders) {
-  SetupParts parts;
-  parts.register_schemes = [&folders](App& app) -> Result<void> {
+SetupSteps setup_steps(const XdgFolders& folders) {
+  SetupSteps steps;
+  steps.register_schemes = [&folders](App& app) -> Result<void> {
     auto data = folders.local_data();
     auto config = folders.roaming_data();
     if (!data) return fail(data.error());
@@ -151,19 +151,19 @@ SetupParts setup_parts(const XdgFolders& folders) {
                              *data, *config};
     return register_schemes(where, app.config().deep_link_schemes);
   };
-  parts.load_settings = [&folders] {
+  steps.load_settings = [&folders] {
     return config::load_or_default(folders, config::settings_file_name, read_settings, default_settings());
   };
-  parts.load_keybinds = [&folders] {
+  steps.load_keybinds = [&folders] {
     return config::load_or_default(folders, config::keybinds_file_name, read_keybinds, default_keybinds());
   };
-  parts.sanitize_settings = [](Settings s) { return sanitize_settings(std::move(s)); };
-  parts.register_history = [&folders](App& app) -> Result<void> {
-    app.states().manage(std::make_shared<History>(folders, app.events(), load_history(folders)));
+  steps.sanitize_settings = [](Settings s) { return sanitize_settings(std::move(s)); };
+  steps.register_history = [&folders](App& app) -> Result<void> {
+    app.states().history.set(std::make_shared<History>(folders, app.events(), load_history(folders)));
     return {};
   };
-  parts.start_presence = start_presence;
-  return parts;
+  steps.start_presence = start_presence;
+  return steps;
 }
 
 }  // namespace
@@ -214,18 +214,6 @@ int run(int argc, char** argv) {
   SecretServiceStore credentials;
   commands::SystemServices services{notifier, fetcher, program, credentials};
 
-  commands::Dispatcher dispatcher(
-      commands::program_commands(app, services), app.states(), [&pool](std::function<void()> task) { return pool.spawn(std::move(task)); },
-      [&desktop](const std::string& label, const std::string& event_name) {
-        return commands::ProgressChannel(
-            [&desktop, label, event_name](std::string json) { desktop.emit_to(label, event_name, std::move(json)); });
-      });
-  BridgeRouter router(app, dispatcher);
-  desktop.set_page_call_handler([&router](const std::string& label, const std::string& command, nlohmann::json args,
-                                          commands::Reply reply) {
-    router.route(label, command, std::move(args), std::move(reply));
-  });
-
   if (auto listening = (*instance)->listen([&app](Handover handover) {
         app.windows().post_to_main([&app, handover = std::move(handover)] {
           on_second_instance(app, handover.args, handover.working_folder);
@@ -241,7 +229,7 @@ int run(int argc, char** argv) {
   }
 #endif
 
-  SetupParts parts = setup_parts(folders);
+  SetupSteps steps = setup_steps(folders);
 
   // The desktop features: shortcuts, overlay, tray panel, focus watcher, probe and the
   // capture road's desktop side.
@@ -263,24 +251,40 @@ int run(int argc, char** argv) {
                                              return platform::curl::build_lookup_client(options);
                                            }};
   std::string_view tray_png = icon ? *icon : std::string_view();
-  ShellFeatures features(
-      app, {**shortcuts, timers, screen, pointer, foreground, processes,
-            [tray_png](platform::TrayClickHandler on_click) {
-              return create_tray_icon({"main-tray", "Tavrin", tray_png}, std::move(on_click));
-            },
-            [&recognition](AppState& state, std::int32_t x, std::int32_t y) {
-              return pipeline::recognize_at_cursor(recognition, state, x, y);
-            }});
-  features.add_setup_parts(parts);
-  parts.preload_recognizer = [&recognition](App& app) {
-    if (auto state = app.states().get<AppState>()) paddle::preload_recognizer(state->recognizer, recognition.models);
+  DesktopFeatures features(app, {**shortcuts, timers, screen, pointer, foreground, processes,
+                                 [tray_png](platform::TrayClickHandler on_click) {
+                                   return create_tray_icon({"main-tray", "Tavrin", tray_png}, std::move(on_click));
+                                 },
+                                 recognition});
+  features.add_setup_steps(steps);
+  steps.preload_recognizer = [&recognition](App& app) {
+    if (auto state = app.states().app.get()) paddle::preload_recognizer(state->recognizer, recognition.models);
   };
+
+  // The pages' commands, and the framework's own beside them.
+  const commands::CommandServices command_services{config,       app.windows(), app.opener(), app.folders(),
+                                                   app.states(), features,      services};
+  commands::Dispatcher dispatcher(
+      commands::program_commands(command_services),
+      [&pool](std::function<void()> task) { return pool.spawn(std::move(task)); },
+      [&desktop](const std::string& label, const std::string& event_name) {
+        return commands::ProgressChannel(
+            [&desktop, label, event_name](std::string json) { desktop.emit_to(label, event_name, std::move(json)); });
+      });
+  commands::BridgeRouter router({config, app.windows(), app.events(), app.clipboard(), app.opener(), app.http(),
+                                 app.deep_links()},
+                                dispatcher);
+  desktop.set_page_call_handler([&router](const std::string& label, const std::string& command, nlohmann::json args,
+                                          commands::Reply reply) {
+    router.route(label, command, std::move(args), std::move(reply));
+  });
+
   // Once the loop runs: the declared window first, then the set-up step.
   desktop.post_to_main([&] {
     if (auto main = desktop.create_window(config.main_window); !main) {
       stop_start(main.error());
     }
-    if (auto ready = setup(app, parts); !ready) stop_start(ready.error());
+    if (auto ready = setup(app, steps); !ready) stop_start(ready.error());
   });
   const int code = desktop.run();
   // The worker threads (presence, focus watcher, pool) may still be using what this

@@ -1,6 +1,6 @@
 #pragma once
 // The set-up step: runs once on the main thread after the event loop has started and
-// the main window exists. Loads and shapes the settings and key bindings, registers the
+// the main window exists. Loads and shapes the settings and key bindings, makes the
 // shared states, starts the background work and creates the remaining windows, in a
 // fixed order. A failure it returns stops the program.
 
@@ -14,17 +14,15 @@
 
 namespace tavrin {
 
-// The parts of the set-up that other features of the program provide. A missing part
-// is skipped; a part that fails fails the set-up unless noted.
-struct SetupParts {
+// The steps of the set-up that other features of the program provide. A missing step
+// is skipped; a step that fails fails the set-up unless noted.
+struct SetupSteps {
   std::function<Settings()> load_settings;
   std::function<Keybinds()> load_keybinds;
   std::function<Settings(Settings)> sanitize_settings;
-  // Registers Probe (second state).
-  std::function<Result<void>(App&)> register_probe;
-  // Starts "jix-presence" and registers Presence.
+  // Starts "jix-presence" and sets the shared Presence.
   std::function<Result<void>(App&)> start_presence;
-  // Loads history.json and registers History.
+  // Loads history.json and sets the shared History.
   std::function<Result<void>(App&)> register_history;
   // Registers the deep-link schemes for the user; a failure is only logged.
   std::function<Result<void>(App&)> register_schemes;
@@ -40,6 +38,6 @@ struct SetupParts {
   std::function<void(App&)> preload_recognizer;
 };
 
-Result<void> setup(App& app, const SetupParts& parts);
+Result<void> setup(App& app, const SetupSteps& steps);
 
 }  // namespace tavrin

@@ -134,8 +134,8 @@ Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
   return set_position({static_cast<std::int32_t>(std::lround(x * *scale)), static_cast<std::int32_t>(std::lround(y * *scale))});
 }
 
-Result<std::optional<pipeline::DisplayRect>> DesktopCaptureShell::monitor_from_point(double x, double y) {
-  auto display = display_at(parts_.screen, x, y);
+Result<std::optional<pipeline::DisplayRect>> DesktopOverlay::monitor_from_point(double x, double y) {
+  auto display = display_at(services_.screen, x, y);
   if (!display) return fail(display.error());
   if (!*display) return std::optional<pipeline::DisplayRect>();
   const DisplayInfo& d = **display;
@@ -144,12 +144,12 @@ Result<std::optional<pipeline::DisplayRect>> DesktopCaptureShell::monitor_from_p
                                                                     double(d.scale_factor)});
 }
 
-Result<pipeline::OverlayWindow*> DesktopCaptureShell::overlay_window() {
+Result<pipeline::OverlayWindow*> DesktopOverlay::overlay_window() {
   std::lock_guard lock(mutex_);
   if (overlay_) return overlay_.get();
-  auto window = parts_.main.call([&]() -> Result<platform::Window*> {
-    if (auto* existing = parts_.main.host().window(overlay_label)) return existing;
-    auto built = parts_.main.host().create_window(overlay_window_spec());
+  auto window = services_.main.call([&]() -> Result<platform::Window*> {
+    if (auto* existing = services_.main.host().window(overlay_label)) return existing;
+    auto built = services_.main.host().create_window(overlay_window_spec());
     if (!built) return fail(AppError::runtime(built.error().display()));
     if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) {
       return fail(AppError::runtime(sticky.error().display()));
@@ -157,46 +157,46 @@ Result<pipeline::OverlayWindow*> DesktopCaptureShell::overlay_window() {
     return *built;
   });
   if (!window) return fail(window.error());
-  overlay_ = std::make_unique<DesktopOverlayWindow>(parts_.main, **window, parts_.screen, [this] {
-    if (parts_.overlay_visibility_changed) parts_.overlay_visibility_changed(true);
+  overlay_ = std::make_unique<DesktopOverlayWindow>(services_.main, **window, services_.screen, [this] {
+    if (services_.overlay_visibility_changed) services_.overlay_visibility_changed(true);
   });
   return overlay_.get();
 }
 
-DesktopOverlayWindow* DesktopCaptureShell::existing_overlay() {
+DesktopOverlayWindow* DesktopOverlay::existing_overlay() {
   std::lock_guard lock(mutex_);
   return overlay_.get();
 }
 
-void DesktopCaptureShell::emit_overlay_state(const OverlayState& state) {
-  parts_.control.remember(state);
-  parts_.events.emit_to(overlay_label, overlay_state_event, overlay_state_json(state));
+void DesktopOverlay::emit_overlay_state(const OverlayState& state) {
+  services_.control.remember(state);
+  services_.events.emit_to(overlay_label, overlay_state_event, overlay_state_json(state));
 }
 
-void DesktopCaptureShell::arm_auto_hide(std::chrono::milliseconds delay) {
-  overlay::arm_auto_hide(parts_.control, parts_.timers, delay, [this] { hide_overlay(); });
+void DesktopOverlay::arm_auto_hide(std::chrono::milliseconds delay) {
+  overlay::arm_auto_hide(services_.control, services_.timers, delay, [this] { hide_overlay(); });
 }
 
-void DesktopCaptureShell::hide_overlay() {
-  parts_.control.advance_generation();
-  parts_.main.call([&] {
-    if (auto* window = parts_.main.host().window(overlay_label)) (void)window->hide();
-    if (parts_.overlay_visibility_changed) parts_.overlay_visibility_changed(false);
+void DesktopOverlay::hide_overlay() {
+  services_.control.advance_generation();
+  services_.main.call([&] {
+    if (auto* window = services_.main.host().window(overlay_label)) (void)window->hide();
+    if (services_.overlay_visibility_changed) services_.overlay_visibility_changed(false);
   });
-  parts_.control.set_left_panel(false);
+  services_.control.set_left_panel(false);
 }
 
-void DesktopCaptureShell::apply_conceal(bool concealed) {
-  parts_.main.call([&] {
-    if (auto* window = parts_.main.host().window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
+void DesktopOverlay::apply_conceal(bool concealed) {
+  services_.main.call([&] {
+    if (auto* window = services_.main.host().window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
   });
-  parts_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
+  services_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
 }
 
-pipeline::ForegroundClass DesktopCaptureShell::foreground_probe() {
-  return focus::foreground_probe(parts_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
-    return parts_.main.call([&] {
-      auto* main = parts_.main.host().window("main");
+pipeline::ForegroundClass DesktopOverlay::foreground_probe() {
+  return focus::foreground_probe(services_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
+    return services_.main.call([&] {
+      auto* main = services_.main.host().window("main");
       if (!main) return false;
       auto focused = main->is_focused();
       return focused && *focused;

@@ -11,7 +11,7 @@
 #include "overlay/main_thread_caller.h"
 #include "overlay/overlay_control.h"
 #include "overlay/overlay_resize.h"
-#include "pipeline/capture_shell.h"
+#include "pipeline/capture_desktop.h"
 #include "platform/clipboard.h"
 #include "platform/event_emitter.h"
 #include "platform/foreground_window.h"
@@ -63,7 +63,7 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
   std::optional<pipeline::WindowSize> requested_size_;
 };
 
-struct DesktopParts {
+struct DesktopOverlayServices {
   MainThreadCaller& main;
   platform::EventEmitter& events;
   platform::Clipboard& clipboard;
@@ -77,25 +77,32 @@ struct DesktopParts {
   std::function<void(bool shown)> overlay_visibility_changed;
 };
 
-class DesktopCaptureShell final : public pipeline::CaptureShell {
+class DesktopOverlay final : public pipeline::CaptureOverlay,
+                             public pipeline::DisplayUnderPoint,
+                             public pipeline::CursorQuery,
+                             public pipeline::ClipboardWriter,
+                             public pipeline::CaptureProbes {
  public:
-  explicit DesktopCaptureShell(DesktopParts parts) : parts_(parts) {}
+  explicit DesktopOverlay(DesktopOverlayServices services) : services_(services) {}
+
+  // What a capture is given of the desktop: all of it here.
+  pipeline::CaptureDesktop capture_desktop() { return {*this, *this, *this, *this, *this}; }
 
   Result<std::optional<pipeline::DisplayRect>> monitor_from_point(double x, double y) override;
   Result<pipeline::OverlayWindow*> overlay_window() override;
   Result<void> on_window_thread(const std::function<Result<void>()>& work) override {
-    return parts_.main.call([&] { return work(); });
+    return services_.main.call([&] { return work(); });
   }
-  std::uint64_t advance_overlay_generation() override { return parts_.control.advance_generation(); }
-  bool left_panel_open() override { return parts_.control.left_panel(); }
-  void clear_left_panel() override { parts_.control.set_left_panel(false); }
-  void reset_conceal_state() override { parts_.control.exchange_conceal_state(ConcealState::Undetermined); }
+  std::uint64_t advance_overlay_generation() override { return services_.control.advance_generation(); }
+  bool left_panel_open() override { return services_.control.left_panel(); }
+  void clear_left_panel() override { services_.control.set_left_panel(false); }
+  void reset_conceal_state() override { services_.control.exchange_conceal_state(ConcealState::Undetermined); }
   void emit_overlay_state(const OverlayState& state) override;
   void arm_auto_hide(std::chrono::milliseconds delay) override;
-  Result<pipeline::CursorPoint> cursor_position() override { return parts_.pointer.cursor_position(); }
-  Result<void> write_clipboard(std::string_view text) override { return parts_.clipboard.write_text(text); }
+  Result<pipeline::CursorPoint> cursor_position() override { return services_.pointer.cursor_position(); }
+  Result<void> write_clipboard(std::string_view text) override { return services_.clipboard.write_text(text); }
   pipeline::ForegroundClass foreground_probe() override;
-  void discard_screen_access() override { parts_.probe.discard_screen_access(); }
+  void discard_screen_access() override { services_.probe.discard_screen_access(); }
 
   // Advances the generation, hides the overlay when it exists, clears the left panel.
   void hide_overlay();
@@ -105,7 +112,7 @@ class DesktopCaptureShell final : public pipeline::CaptureShell {
   void apply_conceal(bool concealed);
 
  private:
-  DesktopParts parts_;
+  DesktopOverlayServices services_;
   std::mutex mutex_;
   std::unique_ptr<DesktopOverlayWindow> overlay_;
 };

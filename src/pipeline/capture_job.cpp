@@ -32,13 +32,11 @@ void publish_result(CaptureContext& context, const CaptureRequest& request, Capt
   context.state.set_candidates(published_candidates(result));
 
   const Settings settings = context.state.settings();
-  if (settings.behaviour.copy_on_detect) (void)context.shell.write_clipboard(result.candidate.username);
-  if (settings.behaviour.keep_history && context.record_history) {
-    context.record_history(result.candidate, result.user);
-  }
-  context.shell.emit_overlay_state(OverlayDone{std::move(result)});
+  if (settings.behaviour.copy_on_detect) (void)context.desktop.clipboard.write_clipboard(result.candidate.username);
+  if (settings.behaviour.keep_history) context.history.record(result.candidate, result.user);
+  context.desktop.overlay.emit_overlay_state(OverlayDone{std::move(result)});
   if (settings.behaviour.dismiss_after_ms != 0) {
-    context.shell.arm_auto_hide(std::chrono::milliseconds(settings.behaviour.dismiss_after_ms));
+    context.desktop.overlay.arm_auto_hide(std::chrono::milliseconds(settings.behaviour.dismiss_after_ms));
   }
 }
 
@@ -46,25 +44,25 @@ void publish_error(CaptureContext& context, const CaptureRequest& request, const
   diagnostics::warn(pipeline_log_target, "username capture failed: " + error.display(),
                     {diagnostics::number_field("ticket", request.ticket)});
   diagnostics::warn(notice_log_target, "Couldn't read a username: " + std::string(error.user_message()));
-  context.shell.discard_screen_access();
-  context.shell.emit_overlay_state(OverlayError{std::string(error.user_message())});
+  context.desktop.probes.discard_screen_access();
+  context.desktop.overlay.emit_overlay_state(OverlayError{std::string(error.user_message())});
   const std::uint64_t dismiss_ms = context.state.settings().behaviour.dismiss_after_ms;
   if (dismiss_ms != 0) {
-    context.shell.arm_auto_hide(std::min(std::chrono::milliseconds(dismiss_ms), longest_error_display));
+    context.desktop.overlay.arm_auto_hide(std::min(std::chrono::milliseconds(dismiss_ms), longest_error_display));
   }
 }
 
 // Sizes, places and shows the overlay on `display`, then gives it the focus.
 Result<void> show_overlay_on(CaptureContext& context, const DisplayRect& display) {
   const double s = display.scale;
-  auto window = context.shell.overlay_window();
+  auto window = context.desktop.overlay.overlay_window();
   if (!window) return fail(window.error());
   OverlayWindow& overlay = **window;
 
   auto visible = overlay.is_visible();
   if (!visible) return fail(visible.error());
   if (!*visible) {
-    context.shell.clear_left_panel();
+    context.desktop.overlay.clear_left_panel();
     if (auto sized = overlay.set_size(geometry::width, geometry::height); !sized) return sized;
     const OverlayPoint first = place_overlay(overlay_position(context), display, geometry::width * s, geometry::height * s);
     if (auto moved = set_physical_position(overlay, first); !moved) return moved;
@@ -73,7 +71,7 @@ Result<void> show_overlay_on(CaptureContext& context, const DisplayRect& display
   auto outer = overlay.outer_size();
   if (!outer) return fail(outer.error());
   OverlayPoint point = place_overlay(overlay_position(context), display, geometry::width * s, outer->height);
-  if (context.shell.left_panel_open()) point.x -= geometry::left_panel_shift * s;
+  if (context.desktop.overlay.left_panel_open()) point.x -= geometry::left_panel_shift * s;
   if (auto moved = set_physical_position(overlay, point); !moved) return moved;
 
   if (auto shown = overlay.show(); !shown) return shown;
@@ -92,25 +90,25 @@ std::vector<Candidate> published_candidates(const CaptureResult& result) {
 }
 
 Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request) {
-  auto monitor = context.shell.monitor_from_point(request.x, request.y);
+  auto monitor = context.desktop.displays.monitor_from_point(request.x, request.y);
   if (!monitor) return fail(monitor.error());
   if (!*monitor) return fail(AppError::no_display());
   const DisplayRect display = **monitor;
   // Every operation waits for the window thread; under load each wait is a turn of its
   // loop, so they all go in one.
-  return context.shell.on_window_thread([&] { return show_overlay_on(context, display); });
+  return context.desktop.overlay.on_window_thread([&] { return show_overlay_on(context, display); });
 }
 
 void capture_job(CaptureContext& context, const CaptureRequest& request) {
-  context.shell.advance_overlay_generation();
+  context.desktop.overlay.advance_overlay_generation();
   if (auto opened = open_overlay(context, request); !opened) {
     diagnostics::error(pipeline_log_target, "capture overlay could not open: " + opened.error().display());
     return;
   }
-  context.shell.emit_overlay_state(OverlayCapturing{});
-  context.shell.emit_overlay_state(OverlayAnalyzing{});
+  context.desktop.overlay.emit_overlay_state(OverlayCapturing{});
+  context.desktop.overlay.emit_overlay_state(OverlayAnalyzing{});
 
-  Result<CaptureResult> outcome = context.recognize(request.x, request.y);
+  Result<CaptureResult> outcome = context.recognition.recognize_at(request.x, request.y);
   if (context.flags.ticket.load() != request.ticket) return;
   if (outcome) {
     publish_result(context, request, std::move(*outcome));

@@ -15,12 +15,12 @@ void request_capture(const std::shared_ptr<CaptureContext>& context) {
   }
 
   CaptureRequest request;
-  if (auto cursor = context->shell.cursor_position()) {
+  if (auto cursor = context->desktop.cursor.cursor_position()) {
     request.x = round_to_pixel(cursor->x);
     request.y = round_to_pixel(cursor->y);
   }
-  context->flags.over_game.exchange(context->shell.foreground_probe() == ForegroundClass::Game);
-  context->shell.reset_conceal_state();
+  context->flags.over_game.exchange(context->desktop.probes.foreground_probe() == ForegroundClass::Game);
+  context->desktop.overlay.reset_conceal_state();
   request.ticket = ++context->flags.ticket;
 
   diagnostics::info(pipeline_log_target, "username capture started",

@@ -3,7 +3,7 @@
 
 #include "config/settings.h"
 #include "error/app_error.h"
-#include "pipeline/capture_shell.h"
+#include "pipeline/capture_desktop.h"
 
 namespace tavrin::pipeline {
 

@@ -10,6 +10,7 @@
 #include "error/app_error.h"
 #include "ocr/paddle/engine_loader.h"
 #include "pipeline/capture_result.h"
+#include "pipeline/recognition.h"
 #include "platform/screen_source.h"
 #include "state/app_state.h"
 
@@ -30,5 +31,19 @@ struct RecognitionSources {
 // (models), NoUsername (no plausible name). Network failures never fail the pass.
 Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, AppState& state, std::int32_t x,
                                           std::int32_t y);
+
+// The recognition pass over its sources and the state's engine, look-up and roster.
+class RecognitionPass final : public Recognition {
+ public:
+  RecognitionPass(const RecognitionSources& sources, AppState& state) : sources_(sources), state_(state) {}
+
+  Result<CaptureResult> recognize_at(std::int32_t x, std::int32_t y) override {
+    return recognize_at_cursor(sources_, state_, x, y);
+  }
+
+ private:
+  const RecognitionSources& sources_;
+  AppState& state_;
+};
 
 }  // namespace tavrin::pipeline

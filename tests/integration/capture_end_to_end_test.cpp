@@ -21,7 +21,7 @@
 #include "pipeline/recognition_pass.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "platform/linux/x11_screen_source.h"
-#include "support/fake_capture_shell.h"
+#include "support/fake_capture_desktop.h"
 #include "support/fake_hosts.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
@@ -68,7 +68,7 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
                                              [&] { return platform::curl::build_lookup_client(lookup_options); }};
 
   AppState state(default_settings(), default_keybinds());
-  testing::FakeCaptureShell shell;
+  testing::FakeCaptureDesktop shell;
   shell.displays = {{0, 0, 1280, 720, 1}};
   shell.cursor_query = [name = server->display_name()] { return testing::query_pointer(name); };
   testing::TempDir data;
@@ -76,9 +76,8 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   platform::fake::RecordingEventEmitter events;
   History history(folders, events);
   runtime::BlockingPool pool;
-  auto context = std::make_shared<pipeline::CaptureContext>(
-      state, shell, pool, [&](std::int32_t x, std::int32_t y) { return pipeline::recognize_at_cursor(sources, state, x, y); },
-      [&history](const Candidate& chosen, const std::optional<VerifiedUser>& user) { history.record(chosen, user); });
+  pipeline::RecognitionPass recognition(sources, state);
+  auto context = std::make_shared<pipeline::CaptureContext>(state, shell.desktop(), pool, recognition, history);
 
   testing::LogCapture log;
   pipeline::request_capture(context);

@@ -14,8 +14,10 @@
 #include "platform/fake/recording_notifier.h"
 #include "platform/fake/fake_window_host.h"
 #include "history/history.h"
+#include "runtime/blocking_pool.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "state/app_state.h"
+#include "support/idle_desktop_controls.h"
 #include "support/log_capture.h"
 
 namespace tavrin::commands {
@@ -31,12 +33,11 @@ class DispatcherTest : public ::testing::Test {
   DispatcherTest()
       : config_(app_config::build_context().value()),
         folders_("/nonexistent/roaming", "/nonexistent/local"),
-        app_(config_, {windows_, events_, clipboard_, opener_, http_, folders_}, pool_),
-        dispatcher_(program_commands(app_, services_), app_.states(), [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
+        dispatcher_(program_commands(commands_), [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
     windows_.create_window(config_.main_window).value();
   }
 
-  void register_state() { app_.states().manage(std::make_shared<AppState>(default_settings(), default_keybinds())); }
+  void register_state() { states_.app.set(std::make_shared<AppState>(default_settings(), default_keybinds())); }
 
   // Serves one call and waits for its one answer.
   Answer call(std::string name, nlohmann::json args = nlohmann::json::object(), std::string label = "main") {
@@ -61,16 +62,16 @@ class DispatcherTest : public ::testing::Test {
   app_config::AppConfig config_;
   platform::fake::FakeWindowHost windows_;
   platform::fake::RecordingEventEmitter events_;
-  platform::fake::FakeClipboard clipboard_;
   platform::fake::FakeUrlOpener opener_;
-  platform::fake::OfflinePageHttp http_;
   platform::FixedFolders folders_;
   platform::fake::RecordingNotifier notifier_;
   platform::fake::FakeUpdateHost update_host_;
   platform::fake::RecordingProgramImage program_{"/nonexistent/tavrin"};
   platform::fake::MemoryCredentialStore credentials_;
   SystemServices services_{notifier_, update_host_, program_, credentials_};
-  App app_;
+  SharedStates states_;
+  testing::IdleDesktopControls desktop_;
+  CommandServices commands_{config_, windows_, opener_, folders_, states_, desktop_, services_};
   Dispatcher dispatcher_;
   std::vector<std::shared_ptr<std::atomic<int>>> answers_seen_;
 };
@@ -109,7 +110,7 @@ TEST_F(DispatcherTest, StateThatIsNotRegisteredRejectsBeforeAnythingRuns) {
 
 TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
   register_state();
-  app_.states().manage(std::make_shared<History>(folders_, events_));
+  states_.history.set(std::make_shared<History>(folders_, events_));
   struct Case {
     std::string command;
     nlohmann::json args;
@@ -182,7 +183,6 @@ TEST_F(DispatcherTest, OpenLogFolderWhileTheDebugLogIsOff) {
 }
 
 TEST(DispatcherBodies, AThrowingSyncBodyRejectsItsCallAndLogsOnePanic) {
-  StateRegistry states;
   std::vector<CommandEntry> table;
   table.push_back({"boom", RunMode::Sync, [](const CommandContext&) -> Arg<Body> {
                      return Body([]() -> Result<nlohmann::ordered_json> { throw std::runtime_error("index out of range"); });
@@ -191,7 +191,7 @@ TEST(DispatcherBodies, AThrowingSyncBodyRejectsItsCallAndLogsOnePanic) {
                      return Body([]() -> Result<nlohmann::ordered_json> { return nlohmann::ordered_json{{"b", 1}, {"a", 2}}; });
                    }});
   runtime::BlockingPool pool;
-  Dispatcher dispatcher(std::move(table), states, [&](std::function<void()> task) { return pool.spawn(std::move(task)); });
+  Dispatcher dispatcher(std::move(table), [&](std::function<void()> task) { return pool.spawn(std::move(task)); });
   testing::LogCapture capture;
 
   std::vector<std::string> answers;

@@ -6,15 +6,19 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/capture_trigger.h"
-#include "support/fake_capture_shell.h"
+#include "platform/fake/recording_event_emitter.h"
+#include "support/fake_capture_desktop.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
+#include "support/scripted_recognition.h"
+#include "support/temp_dir.h"
 
 namespace tavrin::pipeline {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::FakeCaptureShell;
+using testing::FakeCaptureDesktop;
+using testing::ScriptedRecognition;
 
 Candidate candidate(std::string name, float score = 0.5f) {
   Candidate c;
@@ -33,28 +37,23 @@ CaptureResult result_named(std::string name, std::vector<Candidate> alternates =
   return result;
 }
 
-struct Recorded {
-  std::mutex mutex;
-  std::vector<std::pair<Candidate, std::optional<VerifiedUser>>> history;
-};
-
-// A trigger and job wired to a fake shell, a real pool and a scripted recognition pass.
+// A trigger and job wired to a fake shell, a real pool, a history in a fresh folder and a
+// scripted recognition pass.
 struct CaptureFixture : ::testing::Test {
-  FakeCaptureShell shell;
+  FakeCaptureDesktop shell;
   AppState state{default_settings(), default_keybinds()};
   runtime::BlockingPool pool;
   testing::ManualClock clock;
-  Recorded recorded;
+  testing::TempDir data;
+  platform::FixedFolders folders{data.path() / "roaming", data.path() / "local"};
+  platform::fake::RecordingEventEmitter events;
+  History history{folders, events};
   std::function<Result<CaptureResult>(std::int32_t, std::int32_t)> pass = [](std::int32_t, std::int32_t) {
     return Result<CaptureResult>(result_named("PlayerOne"));
   };
-  std::shared_ptr<CaptureContext> context = std::make_shared<CaptureContext>(
-      state, shell, pool, [this](std::int32_t x, std::int32_t y) { return pass(x, y); },
-      [this](const Candidate& c, const std::optional<VerifiedUser>& u) {
-        std::lock_guard lock(recorded.mutex);
-        recorded.history.emplace_back(c, u);
-      },
-      clock.as_clock());
+  ScriptedRecognition recognition{[this](std::int32_t x, std::int32_t y) { return pass(x, y); }};
+  std::shared_ptr<CaptureContext> context =
+      std::make_shared<CaptureContext>(state, shell.desktop(), pool, recognition, history, clock.as_clock());
 
   void change_settings(const std::function<void(BehaviourSettings&)>& edit) {
     Settings settings = state.settings();
@@ -146,8 +145,8 @@ TEST_F(CaptureFixture, ResultPathInOrder) {
   for (const auto& c : state.candidates()) names.push_back(c.username);
   EXPECT_EQ(names, (std::vector<std::string>{"PlayerOne", "Other"}));
   EXPECT_EQ(shell.clipboard(), (std::vector<std::string>{"PlayerOne"}));
-  ASSERT_EQ(recorded.history.size(), 1u);
-  EXPECT_EQ(recorded.history[0].first.username, "PlayerOne");
+  ASSERT_EQ(history.entries().size(), 1u);
+  EXPECT_EQ(history.entries()[0].username, "PlayerOne");
   EXPECT_EQ(shell.generation.load(), 1u);
   EXPECT_EQ(shell.screen_access_discards.load(), 0);
 }
@@ -159,7 +158,7 @@ TEST_F(CaptureFixture, HistoryAndClipboardFollowTheirSettingsAndABusyClipboardIs
   });
   shell.clipboard_busy = true;
   run_job();
-  EXPECT_TRUE(recorded.history.empty());
+  EXPECT_TRUE(history.entries().empty());
   EXPECT_TRUE(shell.clipboard().empty());
   EXPECT_EQ(stages().back(), "done PlayerOne");
 }
@@ -173,7 +172,7 @@ TEST_F(CaptureFixture, ErrorPathLogsResetsProbeAndShowsTheUserMessage) {
   EXPECT_TRUE(log.contains("Couldn't read a username: No username found near the cursor."));
   EXPECT_EQ(shell.screen_access_discards.load(), 1);
   EXPECT_FALSE(state.chosen_candidate());
-  EXPECT_TRUE(recorded.history.empty());
+  EXPECT_TRUE(history.entries().empty());
 }
 
 TEST_F(CaptureFixture, AutoHideDelaysForResultAndError) {
@@ -185,15 +184,16 @@ TEST_F(CaptureFixture, AutoHideDelaysForResultAndError) {
   for (const Case& c : {Case{6000, {6000ms}, {4000ms}}, Case{2500, {2500ms}, {2500ms}}, Case{0, {}, {}}}) {
     SCOPED_TRACE(c.dismiss_ms);
     change_settings([&](auto& b) { b.dismiss_after_ms = c.dismiss_ms; });
-    FakeCaptureShell fresh;
-    CaptureContext local(state, fresh, pool, pass, {});
+    FakeCaptureDesktop fresh;
+    ScriptedRecognition reading(pass);
+    CaptureContext local(state, fresh.desktop(), pool, reading, history);
     local.flags.ticket = 1;
     capture_job(local, {812, 440, 1});
     EXPECT_EQ(fresh.auto_hides(), c.after_result);
-    FakeCaptureShell failing;
-    CaptureContext broken(state, failing, pool,
-                          [](std::int32_t, std::int32_t) { return Result<CaptureResult>(fail(AppError::capture("x"))); },
-                          {});
+    FakeCaptureDesktop failing;
+    ScriptedRecognition failed_reading(
+        [](std::int32_t, std::int32_t) { return Result<CaptureResult>(fail(AppError::capture("x"))); });
+    CaptureContext broken(state, failing.desktop(), pool, failed_reading, history);
     broken.flags.ticket = 1;
     capture_job(broken, {812, 440, 1});
     EXPECT_EQ(failing.auto_hides(), c.after_error);
@@ -248,36 +248,35 @@ TEST_F(CaptureFixture, HiddenOverlayClearsTheLeftPanelFlag) {
 TEST_F(CaptureFixture, OverlayThatCannotOpenEndsTheJobBeforeAnyStage) {
   struct Case {
     const char* why;
-    std::function<void(FakeCaptureShell&)> break_it;
+    std::function<void(FakeCaptureDesktop&)> break_it;
     const char* logged;
   };
   const std::vector<Case> cases{
-      {"cursor on no display", [](FakeCaptureShell& s) { s.displays.clear(); },
+      {"cursor on no display", [](FakeCaptureDesktop& s) { s.displays.clear(); },
        "capture overlay could not open: no display contains the cursor"},
-      {"monitor query", [](FakeCaptureShell& s) { s.monitor_query_fails = true; },
+      {"monitor query", [](FakeCaptureDesktop& s) { s.monitor_query_fails = true; },
        "capture overlay could not open: monitor query failed"},
-      {"window", [](FakeCaptureShell& s) { s.overlay_creation_fails = true; },
+      {"window", [](FakeCaptureDesktop& s) { s.overlay_creation_fails = true; },
        "capture overlay could not open: overlay window could not be built"},
-      {"visibility", [](FakeCaptureShell& s) { s.overlay.failing = {"is_visible"}; },
+      {"visibility", [](FakeCaptureDesktop& s) { s.overlay.failing = {"is_visible"}; },
        "capture overlay could not open: is_visible failed"},
-      {"size", [](FakeCaptureShell& s) { s.overlay.failing = {"set_size"}; },
+      {"size", [](FakeCaptureDesktop& s) { s.overlay.failing = {"set_size"}; },
        "capture overlay could not open: set_size failed"},
-      {"position", [](FakeCaptureShell& s) { s.overlay.failing = {"set_position"}; },
+      {"position", [](FakeCaptureDesktop& s) { s.overlay.failing = {"set_position"}; },
        "capture overlay could not open: set_position failed"},
-      {"show", [](FakeCaptureShell& s) { s.overlay.failing = {"show"}; }, "capture overlay could not open: show failed"},
+      {"show", [](FakeCaptureDesktop& s) { s.overlay.failing = {"show"}; }, "capture overlay could not open: show failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);
     testing::LogCapture log;
-    FakeCaptureShell broken;
+    FakeCaptureDesktop broken;
     c.break_it(broken);
     bool read = false;
-    CaptureContext local(state, broken, pool,
-                         [&read](std::int32_t, std::int32_t) {
-                           read = true;
-                           return Result<CaptureResult>(result_named("x"));
-                         },
-                         {});
+    ScriptedRecognition reading([&read](std::int32_t, std::int32_t) {
+      read = true;
+      return Result<CaptureResult>(result_named("x"));
+    });
+    CaptureContext local(state, broken.desktop(), pool, reading, history);
     local.flags.ticket = 1;
     capture_job(local, {812, 440, 1});
     EXPECT_TRUE(log.contains(c.logged));
@@ -309,7 +308,7 @@ TEST_F(CaptureFixture, OverlappingJobsOnlyTheNewerPublishes) {
     }
     return Result<CaptureResult>(result_named("NewName"));
   };
-  recorded.history.clear();
+  history.clear();
   request_capture(context);
   {
     std::unique_lock lock(mutex);
@@ -318,7 +317,7 @@ TEST_F(CaptureFixture, OverlappingJobsOnlyTheNewerPublishes) {
   clock.advance(800ms);
   request_capture(context);
   // Wait until the second job published, then let the first one finish.
-  for (int i = 0; i < 1000 && recorded.history.empty(); ++i) std::this_thread::sleep_for(5ms);
+  for (int i = 0; i < 1000 && history.entries().empty(); ++i) std::this_thread::sleep_for(5ms);
   {
     std::lock_guard lock(mutex);
     second_finished = true;
@@ -327,8 +326,8 @@ TEST_F(CaptureFixture, OverlappingJobsOnlyTheNewerPublishes) {
   pool.shutdown();
 
   EXPECT_EQ(state.chosen_candidate()->username, "NewName");
-  ASSERT_EQ(recorded.history.size(), 1u);
-  EXPECT_EQ(recorded.history[0].first.username, "NewName");
+  ASSERT_EQ(history.entries().size(), 1u);
+  EXPECT_EQ(history.entries()[0].username, "NewName");
   // Both jobs showed the overlay and sent their first two stages; only one result.
   int capturing = 0, done = 0;
   for (const auto& s : stages()) {

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "pipeline/pixel_rounding.h"
-#include "support/fake_capture_shell.h"
+#include "support/fake_capture_desktop.h"
 
 namespace tavrin::pipeline {
 namespace {

@@ -16,7 +16,8 @@
 #include "pipeline/capture_context.h"
 #include "pipeline/capture_job.h"
 #include "platform/fake/fake_screen_source.h"
-#include "support/fake_capture_shell.h"
+#include "platform/fake/recording_event_emitter.h"
+#include "support/fake_capture_desktop.h"
 #include "support/log_capture.h"
 #include "support/scripted_https_client.h"
 #include "support/temp_dir.h"
@@ -205,11 +206,13 @@ TEST(BrokenRecognizer, FoundAtItsFirstRunItFailsEveryCaptureAsAMissingModelLogge
   const RecognitionSources sources{screen, {resources, std::nullopt, loader}, nullptr};
 
   AppState state{default_settings(), default_keybinds()};
-  testing::FakeCaptureShell shell;
+  testing::FakeCaptureDesktop shell;
   runtime::BlockingPool pool;
-  CaptureContext context(
-      state, shell, pool, [&](std::int32_t x, std::int32_t y) { return recognize_at_cursor(sources, state, x, y); },
-      [](const Candidate&, const std::optional<VerifiedUser>&) {});
+  const platform::FixedFolders folders(root.path() / "roaming", root.path() / "local");
+  platform::fake::RecordingEventEmitter events;
+  History history(folders, events);
+  RecognitionPass recognition(sources, state);
+  CaptureContext context(state, shell.desktop(), pool, recognition, history);
   testing::LogCapture log;
   const std::string failure =
       "username capture failed: model file missing: " + (models / "ppocr-recognition.onnx").string();

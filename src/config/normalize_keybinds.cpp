@@ -1,4 +1,4 @@
-#include "lib/normalize_keybinds.h"
+#include "config/normalize_keybinds.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -1,8 +1,8 @@
-#include "lib/bridge_router.h"
+#include "commands/bridge_router.h"
 
 #include "diagnostics/log.h"
 
-namespace tavrin {
+namespace tavrin::commands {
 namespace {
 
 using nlohmann::json;
@@ -20,9 +20,9 @@ const json* member(const json& args, const char* key) {
   return found == args.end() ? nullptr : &*found;
 }
 
-void resolve(commands::Reply& reply, const json& value) { reply.resolve(value.dump(-1, ' ', false, json::error_handler_t::replace)); }
+void resolve(Reply& reply, const json& value) { reply.resolve(value.dump(-1, ' ', false, json::error_handler_t::replace)); }
 
-void answer_void(commands::Reply& reply, const Result<void>& done) {
+void answer_void(Reply& reply, const Result<void>& done) {
   if (done) {
     reply.resolve("null");
   } else {
@@ -84,7 +84,7 @@ std::optional<std::string> target_url(const std::string& plugin, const std::stri
 
 }  // namespace
 
-void BridgeRouter::route(const std::string& window_label, const std::string& command, json args, commands::Reply reply) {
+void BridgeRouter::route(const std::string& window_label, const std::string& command, json args, Reply reply) {
   if (!command.starts_with(plugin_prefix)) {
     dispatcher_.serve({command, std::move(args), window_label}, std::move(reply));
     return;
@@ -99,8 +99,8 @@ void BridgeRouter::route(const std::string& window_label, const std::string& com
 }
 
 void BridgeRouter::framework(const std::string& window_label, const std::string& plugin, const std::string& command,
-                             const json& args, commands::Reply reply) {
-  const auto& permissions = app_.config().permissions;
+                             const json& args, Reply reply) {
+  const auto& permissions = services_.config.permissions;
   std::string full = plugin + "|" + command;
   if (!permissions.grants(window_label, plugin, command)) {
     reply.reject(full + " not allowed in window `" + window_label + "`");
@@ -122,14 +122,14 @@ void BridgeRouter::framework(const std::string& window_label, const std::string&
     diagnostics::log(page_level(args), page_log_target, message);
     return reply.resolve("null");
   }
-  if (plugin == "clipboard-manager" && command == "write_text") return answer_void(reply, app_.clipboard().write_text(text(args, "text")));
-  if (plugin == "opener" && command == "open_url") return answer_void(reply, app_.opener().open_url(text(args, "url")));
+  if (plugin == "clipboard-manager" && command == "write_text") return answer_void(reply, services_.clipboard.write_text(text(args, "text")));
+  if (plugin == "opener" && command == "open_url") return answer_void(reply, services_.opener.open_url(text(args, "url")));
   if (plugin == "deep-link" && command == "get_current") {
-    auto current = app_.deep_links().current();
+    auto current = services_.deep_links.current();
     return resolve(reply, current ? json(*current) : json(nullptr));
   }
   if (plugin == "app") {
-    const auto& identity = app_.config().identity;
+    const auto& identity = services_.config.identity;
     if (command == "name") return resolve(reply, identity.product_name);
     if (command == "version") return resolve(reply, identity.version_text);
     if (command == "identifier") return resolve(reply, identity.identifier);
@@ -137,8 +137,8 @@ void BridgeRouter::framework(const std::string& window_label, const std::string&
   reply.reject(full + " is not available on this system");
 }
 
-void BridgeRouter::window_command(const std::string& window_label, const std::string& command, commands::Reply reply) {
-  platform::Window* window = app_.windows().window(window_label);
+void BridgeRouter::window_command(const std::string& window_label, const std::string& command, Reply reply) {
+  platform::Window* window = services_.windows.window(window_label);
   if (!window) return reply.reject("window not found");
   auto flag = [&](Result<bool> value) {
     if (value) return resolve(reply, *value);
@@ -171,8 +171,8 @@ void BridgeRouter::window_command(const std::string& window_label, const std::st
   reply.reject("window|" + command + " is not available on this system");
 }
 
-void BridgeRouter::http_command(const std::string& command, const json& args, commands::Reply reply) {
-  auto shared = std::make_shared<commands::Reply>(std::move(reply));
+void BridgeRouter::http_command(const std::string& command, const json& args, Reply reply) {
+  auto shared = std::make_shared<Reply>(std::move(reply));
   if (command == "fetch") {
     const json* request = member(args, "request");
     if (!request || !request->is_object()) return shared->reject("invalid args `request` for command `fetch`");
@@ -191,14 +191,14 @@ void BridgeRouter::http_command(const std::string& command, const json& args, co
     if (const json* timeout = member(*request, "connectTimeoutMs"); timeout && timeout->is_number_unsigned()) {
       prepared.connect_timeout_ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(timeout->get<std::uint64_t>(), 600'000));
     }
-    auto rid = app_.http().prepare(std::move(prepared));
+    auto rid = services_.http.prepare(std::move(prepared));
     if (!rid) return shared->reject(rid.error().display());
     return resolve(*shared, *rid);
   }
   auto rid = rid_of(args);
   if (!rid) return shared->reject("invalid args `rid` for command `" + command + "`");
   if (command == "fetch_send") {
-    app_.http().send(*rid, [shared](Result<platform::PageHttpResponse> response) {
+    services_.http.send(*rid, [shared](Result<platform::PageHttpResponse> response) {
       if (!response) return shared->reject(response.error().display());
       json body_rid = response->body_rid ? json(*response->body_rid) : json(nullptr);
       json headers = json::array();
@@ -212,41 +212,41 @@ void BridgeRouter::http_command(const std::string& command, const json& args, co
     return;
   }
   if (command == "fetch_read_body") {
-    app_.http().read_body(*rid, [shared](Result<platform::PageHttpChunk> chunk) {
+    services_.http.read_body(*rid, [shared](Result<platform::PageHttpChunk> chunk) {
       if (!chunk) return shared->reject(chunk.error().display());
       resolve(*shared, json{{"chunk", encode_base64(chunk->bytes)}, {"done", chunk->done}});
     });
     return;
   }
   if (command == "fetch_cancel") {
-    app_.http().cancel(*rid);
+    services_.http.cancel(*rid);
     return shared->resolve("null");
   }
   if (command == "fetch_cancel_body") {
-    app_.http().cancel_body(*rid);
+    services_.http.cancel_body(*rid);
     return shared->resolve("null");
   }
   shared->reject("http|" + command + " is not available on this system");
 }
 
 void BridgeRouter::event_command(const std::string& window_label, const std::string& command, const json& args,
-                                 commands::Reply reply) {
+                                 Reply reply) {
   if (command == "listen" || command == "unlisten") return reply.resolve("null");  // kept by the page itself
   std::string event = text(args, "event");
   if (event.empty() || event.size() > 200) return reply.reject("invalid args `event` for command `" + command + "`");
   const json* payload = member(args, "payload");
   std::string body = payload ? payload->dump(-1, ' ', false, json::error_handler_t::replace) : "null";
   if (command == "emit") {
-    for (const char* label : {"main", "overlay", "panel"}) app_.events().emit_to(label, event, body);
+    for (const char* label : {"main", "overlay", "panel"}) services_.events.emit_to(label, event, body);
     return reply.resolve("null");
   }
   if (command == "emit_to") {
     std::string target = text(args, "target");
     if (target.empty()) return reply.reject("invalid args `target` for command `emit_to`");
-    app_.events().emit_to(target, event, body);
+    services_.events.emit_to(target, event, body);
     return reply.resolve("null");
   }
   reply.reject("event|" + command + " is not available on this system");
 }
 
-}  // namespace tavrin
+}  // namespace tavrin::commands

@@ -1,6 +1,6 @@
 #pragma once
-// An in-process desktop shell for capture tests: displays, an overlay window that
-// records its operations, and every call of the trigger and the job recorded in order.
+// An in-process desktop for capture tests: displays, an overlay window that records its
+// operations, and every call of the trigger and the job recorded in order.
 
 #include <atomic>
 #include <chrono>
@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "pipeline/capture_shell.h"
+#include "pipeline/capture_desktop.h"
 
 namespace tavrin::testing {
 
@@ -28,7 +28,7 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
   double height = 0;
   pipeline::WindowPosition position;
   std::vector<std::string> failing;
-  // Set while the shell runs work on its window thread; operations made outside it are counted.
+  // Set while the desktop runs work on its window thread; operations made outside it are counted.
   const std::atomic<bool>* on_window_thread = nullptr;
   std::atomic<int> operations_off_window_thread{0};
 
@@ -104,9 +104,15 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
   std::vector<std::string> operations_;
 };
 
-class FakeCaptureShell final : public pipeline::CaptureShell {
+class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
+                                 public pipeline::DisplayUnderPoint,
+                                 public pipeline::CursorQuery,
+                                 public pipeline::ClipboardWriter,
+                                 public pipeline::CaptureProbes {
  public:
-  FakeCaptureShell() { overlay.on_window_thread = &in_window_turn; }
+  FakeCaptureDesktop() { overlay.on_window_thread = &in_window_turn; }
+
+  pipeline::CaptureDesktop desktop() { return {*this, *this, *this, *this, *this}; }
 
   std::vector<pipeline::DisplayRect> displays{{0, 0, 1920, 1080, 1}};
   bool monitor_query_fails = false;

@@ -1,0 +1,45 @@
+#include "commands/history_commands.h"
+
+#include "commands/checks.h"
+#include "commands/command_entry.h"
+#include "history/history.h"
+#include "history/history_json.h"
+
+namespace tavrin::commands {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+Json history_list(History& history) { return history_entries_to_json(history.entries()); }
+
+}  // namespace
+
+void add_history_commands(std::vector<CommandEntry>& table, const SharedStates& states) {
+  table.push_back(sync("history", [&states](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(history, context.state(states.history, "history"));
+    return Body([history]() -> Result<Json> { return history_list(*history); });
+  }));
+
+  table.push_back(sync("forget_history_entry", [&states](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(history, context.state(states.history, "history"));
+    TAVRIN_READ(id, context.args().string("id"));
+    return Body([history, id]() -> Result<Json> {
+      if (check_id(id)) {
+        history->forget(id);
+        history->persist();
+      }
+      return history_list(*history);
+    });
+  }));
+
+  table.push_back(sync("clear_history", [&states](const CommandContext& context) -> Arg<Body> {
+    TAVRIN_READ(history, context.state(states.history, "history"));
+    return Body([history]() -> Result<Json> {
+      history->clear();
+      history->persist();
+      return history_list(*history);
+    });
+  }));
+}
+
+}  // namespace tavrin::commands

@@ -1,0 +1,146 @@
+#include "lib/desktop_features.h"
+
+#include "focus/focus_watcher.h"
+#include "history/history.h"
+#include "pipeline/capture_trigger.h"
+#include "runtime/thread.h"
+#include "shortcuts/global_shortcut_handler.h"
+#include "tray/desktop_panel_window.h"
+
+namespace tavrin {
+
+DesktopFeatures::DesktopFeatures(App& app, DesktopPlatform platform)
+    : app_(app),
+      platform_(std::move(platform)),
+      main_(app.windows()),
+      close_keys_(platform_.shortcuts),
+      probe_(platform_.screen, platform_.processes),
+      overlay_(std::make_unique<overlay::DesktopOverlay>(overlay::DesktopOverlayServices{
+          main_, app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
+          platform_.foreground, control_, probe_, [this](bool shown) {
+            if (shown) {
+              close_keys_.overlay_shown();
+            } else {
+              close_keys_.overlay_hidden();
+            }
+          }})) {}
+
+AppState& DesktopFeatures::state() { return *app_.states().app.get(); }
+
+void DesktopFeatures::add_setup_steps(SetupSteps& steps) {
+  steps.create_tray_icon = [this](App&) -> Result<void> {
+    auto icon = platform_.create_tray_icon([this](const platform::TrayIconClick& click) { on_tray_click(click); });
+    if (!icon) return fail(icon.error());
+    tray_icon_ = std::move(*icon);
+    return {};
+  };
+  steps.tray_icon_shown = [this] { return tray_icon_ && tray_icon_->shown(); };
+  steps.create_panel_window = [this](App&) { return create_panel_window(); };
+  steps.create_overlay_window = [this](App&) -> Result<void> {
+    auto window = overlay_->overlay_window();
+    if (!window) return fail(window.error());
+    return {};
+  };
+  steps.register_global_shortcuts = [this](App&) { (void)register_global_shortcuts(); };
+  steps.start_focus_watcher = [this](App&) { return start_focus_watcher(); };
+}
+
+Result<void> DesktopFeatures::create_panel_window() {
+  auto built = app_.windows().create_window(tray::panel_window_spec());
+  if (!built) return fail(AppError::runtime(built.error().display()));
+  if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky)
+    return fail(AppError::runtime(sticky.error().display()));
+  panel_window_ = std::make_unique<tray::DesktopPanelWindow>(main_, **built);
+  (*built)->on_event([this](platform::WindowEvent event) {
+    if (event == platform::WindowEvent::Unfocused) panel_.hide_panel(panel_window());
+  });
+  return {};
+}
+
+tray::PanelWindow* DesktopFeatures::panel_window() { return panel_window_.get(); }
+
+tray::DisplayAtPoint DesktopFeatures::display_at() const {
+  const platform::ScreenSource& screen = platform_.screen;
+  return [&screen](double x, double y) -> Result<std::optional<tray::PanelDisplay>> {
+    auto listed = screen.displays();
+    if (!listed) return fail(AppError::runtime(listed.error().display()));
+    for (const auto& display : *listed) {
+      if (!display) continue;
+      const DisplayInfo& d = *display;
+      double s = d.scale_factor > 0 ? d.scale_factor : 1.0;
+      // The point is logical; the display's bounds are physical.
+      double left = d.bounds.x / s, top = d.bounds.y / s;
+      if (x >= left && y >= top && x < left + d.bounds.width / s && y < top + d.bounds.height / s) {
+        return std::optional<tray::PanelDisplay>(tray::PanelDisplay{
+            {double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height)}, s});
+      }
+    }
+    return std::optional<tray::PanelDisplay>();
+  };
+}
+
+void DesktopFeatures::on_tray_click(const platform::TrayIconClick& click) {
+  tray::TrayContext context{[this]() -> Result<tray::PanelWindow*> {
+                              if (!panel_window_) {
+                                if (auto made = create_panel_window(); !made) return fail(made.error());
+                              }
+                              return panel_window_.get();
+                            },
+                            [this] {
+                              auto listed = platform_.screen.displays();
+                              if (listed) {
+                                for (const auto& display : *listed) {
+                                  if (display && display->is_primary) return double(display->scale_factor);
+                                }
+                              }
+                              return 1.0;
+                            },
+                            display_at()};
+  panel_.on_tray_click(context, {click.icon, click.physical});
+}
+
+std::shared_ptr<pipeline::CaptureContext> DesktopFeatures::capture_context() {
+  if (capture_) return capture_;
+  AppState& state = this->state();
+  recognition_ = std::make_unique<pipeline::RecognitionPass>(platform_.recognition, state);
+  capture_ = std::make_shared<pipeline::CaptureContext>(state, overlay_->capture_desktop(), app_.pool(), *recognition_,
+                                                        *app_.states().history.get());
+  return capture_;
+}
+
+void DesktopFeatures::request_capture() { pipeline::request_capture(capture_context()); }
+
+std::vector<std::string> DesktopFeatures::register_global_shortcuts() {
+  AppState& state = this->state();
+  // The presses act on the capture and the overlay themselves.
+  shortcuts::ShortcutEffects effects{[capture = capture_context()] { pipeline::request_capture(capture); },
+                                     [desktop_overlay = overlay_.get()] { desktop_overlay->hide_overlay(); },
+                                     &app_.clipboard()};
+  return main_.call([&] {
+    return shortcuts::register_global_shortcuts(
+        state, platform_.shortcuts,
+        [&state, effects](shortcuts::ShortcutAction action) {
+          shortcuts::on_global_shortcut(action, platform::KeyState::Pressed, state, effects);
+        },
+        &close_keys_);
+  });
+}
+
+Result<void> DesktopFeatures::start_focus_watcher() {
+  auto capture = capture_context();
+  focus::FocusWatcherParts parts{
+      [this] { return state().settings().behaviour.only_over_roblox; },
+      [this] { return overlay_->foreground_probe(); },
+      &capture->flags.over_game,
+      &control_,
+      [this] { return main_.call([&] { return app_.windows().window(overlay::overlay_label) != nullptr; }); },
+      [this](bool concealed) { overlay_->apply_conceal(concealed); }};
+  auto started = runtime::spawn_thread({"jix-focus"}, [parts = std::move(parts)]() mutable {
+    focus::FocusWatcher watcher(std::move(parts));
+    watcher.run();
+  });
+  if (!started) return fail(AppError::runtime("could not start the focus watcher"));
+  return {};
+}
+
+}  // namespace tavrin
