@@ -2,13 +2,12 @@ import { ExternalLink } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { copyText, openUrl } from "../shared/bridge/platform";
 import { durationText } from "../shared/format/time";
-import { GAME_PLATFORM_SITE } from "../shared/hosts";
+import { gameProfileUrl } from "../shared/hosts";
 import { RemoteImage } from "../shared/ui/remote-image";
 import { TeamChip } from "../shared/ui/team-chip";
 import { TruncatedText } from "../shared/ui/truncated-text";
 import { cn } from "../shared/ui/cn";
 import { PulseBar } from "./card-frame";
-import { profileUrl } from "./overlay-texts";
 import type { CaptureResultView } from "./use-capture-result";
 
 const COPIED_MS = 1_200;
@@ -96,7 +95,7 @@ export function PlayerCard({ result }: { result: CaptureResultView }) {
               type="button"
               aria-label="Open Roblox profile"
               title="Open Roblox profile"
-              onClick={() => void openUrl(profileUrl(GAME_PLATFORM_SITE, result.shownId ?? "")).catch(() => undefined)}
+              onClick={() => void openUrl(gameProfileUrl(result.shownId ?? "")).catch(() => undefined)}
               className="grid size-5 place-items-center rounded-md text-ink-4 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink-2 focus-visible:ring-2 focus-visible:ring-focus"
             >
               <ExternalLink size={12} aria-hidden />

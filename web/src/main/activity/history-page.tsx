@@ -8,6 +8,7 @@ import { listen } from "../../shared/bridge/native-bridge";
 import { commands } from "../../shared/ipc/commands";
 import { describeError } from "../../shared/log/describe-error";
 import { accountAge, relativeTime } from "../../shared/format/time";
+import { gameProfileUrl } from "../../shared/hosts";
 import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
 import { PlaceholderArt } from "../../shared/ui/headshot-tile";
@@ -23,8 +24,6 @@ import { PageHeader } from "../settings/settings-ui";
 import { useToast } from "../toasts/toast-host";
 import { EmptyCard } from "./activity-ui";
 import { countLine, EXPORT_LABELS, exportHistory, FILTER_LABELS, SORT_LABELS, visibleHistory, type ExportFormat, type HistoryFilter, type HistorySort } from "./history-view";
-
-const PROFILE = (id: number) => `https://www.roblox.com/users/${id}/profile`;
 
 const sortChoices = (Object.keys(SORT_LABELS) as HistorySort[]).map((value) => ({ value, label: SORT_LABELS[value] }));
 const filterChoices = (Object.keys(FILTER_LABELS) as HistoryFilter[]).map((value) => ({ value, label: FILTER_LABELS[value] }));
@@ -151,7 +150,7 @@ function Row({
         </Button>
         <span className="flex size-6 shrink-0">
           {entry.userId !== null && (
-            <Button variant="ghost" size="icon-xs" aria-label={`Open ${entry.username} on Roblox`} title="Open on Roblox" onClick={() => void openUrl(PROFILE(entry.userId!)).catch(() => undefined)}>
+            <Button variant="ghost" size="icon-xs" aria-label={`Open ${entry.username} on Roblox`} title="Open on Roblox" onClick={() => void openUrl(gameProfileUrl(entry.userId!)).catch(() => undefined)}>
               <ExternalLink size={13} aria-hidden />
             </Button>
           )}

@@ -10,6 +10,7 @@ import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { durationText, relativeTime } from "../../shared/format/time";
 import { locationText } from "../../shared/format/team";
 import { usePlayerRecord, useMembers, useHeadshots } from "../../shared/game/use-game-data";
+import { gameProfileUrl } from "../../shared/hosts";
 import { logNotice } from "../../shared/log/log";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
@@ -26,7 +27,6 @@ import { inGameActionFor, inGameCommand, inGameDone, isValidUsername, type InGam
 import { useNow } from "./use-now";
 
 export const PLAYER_CARD_WIDTH = 372;
-const GAME_PROFILE = (id: string | number) => `https://www.roblox.com/users/${id}/profile`;
 
 /** Where each floating card was left, for the page's life. */
 const cardPositions = new Map<string, { x: number; y: number }>();
@@ -246,7 +246,7 @@ export function PlayerCard({
             <Gavel size={14} aria-hidden /> Log Punishment
           </Button>
           {id !== null && (
-            <Button variant="secondary" size="icon-sm" aria-label="Open Roblox profile" title="Open Roblox profile" onClick={() => void openUrl(GAME_PROFILE(id)).catch(() => undefined)}>
+            <Button variant="secondary" size="icon-sm" aria-label="Open Roblox profile" title="Open Roblox profile" onClick={() => void openUrl(gameProfileUrl(id)).catch(() => undefined)}>
               <ExternalLink size={14} aria-hidden />
             </Button>
           )}
