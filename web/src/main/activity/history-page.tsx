@@ -5,6 +5,7 @@ import { BadgeCheck, Ban, Check, ClipboardCopy, Copy, ExternalLink, History as H
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { copyText, openUrl } from "../../shared/bridge/platform";
 import { listen } from "../../shared/bridge/native-bridge";
+import { useSubscription } from "../../shared/bridge/use-subscription";
 import { commands } from "../../shared/ipc/commands";
 import { describeError } from "../../shared/log/describe-error";
 import { accountAge, relativeTime } from "../../shared/format/time";
@@ -40,7 +41,6 @@ function useHistoryEntries() {
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     let gone = false;
-    let stop: (() => void) | null = null;
     commands.history().then(
       (list) => {
         if (!gone) setEntries(isEntryList(list) ? list : []);
@@ -49,17 +49,17 @@ function useHistoryEntries() {
         if (!gone) setFailure(typeof error === "string" ? error : describeError(error));
       },
     );
-    listen<unknown>("lumiro://history", (event) => {
-      if (isEntryList(event.payload)) setEntries(event.payload);
-    }).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
     return () => {
       gone = true;
-      stop?.();
     };
   }, []);
+  useSubscription(
+    () =>
+      listen<unknown>("lumiro://history", (event) => {
+        if (isEntryList(event.payload)) setEntries(event.payload);
+      }),
+    [],
+  );
   return { entries, failure, setEntries };
 }
 

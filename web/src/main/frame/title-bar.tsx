@@ -1,6 +1,7 @@
 import { Copy, Minus, Square, X } from "lucide-react";
-import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
+import { useState, type MouseEvent, type ReactNode } from "react";
 import { currentWindow } from "../../shared/bridge/platform";
+import { useSubscription } from "../../shared/bridge/use-subscription";
 import { cn } from "../../shared/ui/cn";
 import { Logo } from "../../shared/ui/logo";
 
@@ -12,19 +13,10 @@ function onDragArea(event: MouseEvent): boolean {
 
 function useMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let gone = false;
+  useSubscription(() => {
     const read = () => void currentWindow.isMaximized().then(setMaximized, () => undefined);
     read();
-    currentWindow.onResized(read).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
+    return currentWindow.onResized(read);
   }, []);
   return maximized;
 }
