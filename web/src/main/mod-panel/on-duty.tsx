@@ -5,8 +5,9 @@ import type { ActiveShift, MemberRecord } from "../../shared/api/records";
 import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { clockText } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
+import { Chip } from "../../shared/ui/chip";
 import { TruncatedText } from "../../shared/ui/truncated-text";
-import { Chip, EmptyState, PanelCard, Placeholder } from "./panel-card";
+import { EmptyState, PanelCard, Placeholder } from "./panel-card";
 import { useNow } from "./use-now";
 
 export function sortActiveShifts(shifts: readonly ActiveShift[]): ActiveShift[] {

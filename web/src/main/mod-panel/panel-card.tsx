@@ -39,13 +39,3 @@ export function EmptyState({ title, body, tone = "neutral" }: { title: string; b
     </div>
   );
 }
-
-export function Chip({ tone, children, className }: { tone: "good" | "warn" | "neutral" | "bad"; children: ReactNode; className?: string }) {
-  const tones = {
-    good: "border-good-line bg-good-soft text-good",
-    warn: "border-warn-line bg-warn-soft text-warn",
-    bad: "border-bad-line bg-bad-soft text-bad",
-    neutral: "border-border bg-control-hover text-ink-2",
-  } as const;
-  return <span className={cn("inline-flex h-5 shrink-0 items-center gap-1 rounded-control border px-2 text-xs font-medium whitespace-nowrap", tones[tone], className)}>{children}</span>;
-}

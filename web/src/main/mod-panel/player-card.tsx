@@ -14,6 +14,7 @@ import { gameProfileUrl } from "../../shared/hosts";
 import { logNotice } from "../../shared/log/log";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
+import { Chip } from "../../shared/ui/chip";
 import { cn } from "../../shared/ui/cn";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { PunishmentChip } from "../../shared/ui/punishment-chip";
@@ -22,7 +23,6 @@ import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { TextArea } from "../controls/field";
 import { useToast } from "../toasts/toast-host";
-import { Chip } from "./panel-card";
 import { inGameActionFor, inGameCommand, inGameDone, isValidUsername, type InGameAction } from "./player-name";
 import { useNow } from "./use-now";
 

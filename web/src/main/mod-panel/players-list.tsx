@@ -3,11 +3,12 @@
 import { useMemo, useState } from "react";
 import type { GameSnapshot, PlayerRecord } from "../../shared/api/records";
 import { permissionText, teamLabel, teamLine } from "../../shared/format/team";
+import { Chip } from "../../shared/ui/chip";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { SearchField } from "../controls/search-field";
-import { Chip, EmptyState, PanelCard, Placeholder } from "./panel-card";
+import { EmptyState, PanelCard, Placeholder } from "./panel-card";
 
 const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 

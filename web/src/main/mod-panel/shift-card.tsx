@@ -9,9 +9,9 @@ import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { clockText } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
+import { Chip } from "../../shared/ui/chip";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
-import { Chip } from "./panel-card";
 import type { ShiftControl } from "./use-shift-control";
 
 export function ShiftCard({ guildId, user, control }: { guildId: string; user: DiscordUser; control: ShiftControl }) {
