@@ -19,9 +19,17 @@ function Chips({ result }: { result: CaptureResultView }) {
   const permission = live?.permission?.trim();
   return (
     <div className="flex flex-wrap items-center gap-1.5" data-testid="player-chips">
-      {live ? <TeamChip team={live.team} /> : <Chip tone="muted" fit="flow">Not in Game</Chip>}
+      {live ? (
+        <TeamChip team={live.team} />
+      ) : (
+        <Chip tone="muted" fit="flow">
+          Not in Game
+        </Chip>
+      )}
       {permission && permission !== "Normal" ? <Chip fit="flow">{permission}</Chip> : null}
-      {playtime?.inServer && playtime.liveSeconds > 0 ? <Chip fit="flow">{`${durationText(playtime.liveSeconds)} this session`}</Chip> : null}
+      {playtime?.inServer && playtime.liveSeconds > 0 ? (
+        <Chip fit="flow">{`${durationText(playtime.liveSeconds)} this session`}</Chip>
+      ) : null}
     </div>
   );
 }

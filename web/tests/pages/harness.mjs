@@ -93,7 +93,10 @@ export async function eventually(check, { timeoutMs = 5_000, intervalMs = 25, me
     } catch (error) {
       last = error;
     }
-    if (Date.now() > until) throw new Error(`timed out waiting for ${message}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+    if (Date.now() > until)
+      throw new Error(
+        `timed out waiting for ${message}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`,
+      );
     await new Promise((done) => setTimeout(done, intervalMs));
   }
 }

@@ -21,7 +21,17 @@ function useMaximized(): boolean {
   return maximized;
 }
 
-function WindowButton({ label, onClick, children, danger }: { label: string; onClick: () => void; children: ReactNode; danger?: boolean }) {
+function WindowButton({
+  label,
+  onClick,
+  children,
+  danger,
+}: {
+  label: string;
+  onClick: () => void;
+  children: ReactNode;
+  danger?: boolean;
+}) {
   return (
     <button
       type="button"
@@ -46,7 +56,8 @@ export function TitleBar({ bare = false, children }: { bare?: boolean; children?
     <header
       className="relative z-[var(--jx-z-sticky)] flex h-[var(--jx-title-bar)] shrink-0 items-center"
       onMouseDown={(event) => {
-        if (event.button === 0 && event.detail === 1 && onDragArea(event)) void currentWindow.startDragging().catch(ignore);
+        if (event.button === 0 && event.detail === 1 && onDragArea(event))
+          void currentWindow.startDragging().catch(ignore);
       }}
       onDoubleClick={(event) => {
         if (onDragArea(event)) void currentWindow.toggleMaximize().catch(ignore);
@@ -65,7 +76,10 @@ export function TitleBar({ bare = false, children }: { bare?: boolean; children?
         <WindowButton label="Minimize" onClick={() => void currentWindow.minimize().catch(ignore)}>
           <Minus size={15} aria-hidden />
         </WindowButton>
-        <WindowButton label={maximized ? "Restore" : "Maximize"} onClick={() => void currentWindow.toggleMaximize().catch(ignore)}>
+        <WindowButton
+          label={maximized ? "Restore" : "Maximize"}
+          onClick={() => void currentWindow.toggleMaximize().catch(ignore)}
+        >
           {maximized ? <Copy size={12} aria-hidden /> : <Square size={12} aria-hidden />}
         </WindowButton>
         <WindowButton label="Close" danger onClick={() => void currentWindow.close().catch(ignore)}>

@@ -15,7 +15,10 @@ import {
 const NO_HEADSHOTS: Record<string, string> = {};
 
 /** Player headshots by game user id, fetched in batches; empty until loaded. */
-export function useHeadshots(guildId: string | null, ids: readonly (string | number | null | undefined)[]): Record<string, string> {
+export function useHeadshots(
+  guildId: string | null,
+  ids: readonly (string | number | null | undefined)[],
+): Record<string, string> {
   const wanted = distinctIds(ids);
   const key = headshotsKey(guildId, wanted);
   const view = useRequest(key, () => fetchHeadshots(api, guildId ?? "", wanted));
@@ -36,7 +39,10 @@ export function usePlayerRecord(guildId: string | null, username: string | null,
 }
 
 /** Members by id; an answer for an earlier set of ids is dropped. */
-export function useMembers(guildId: string | null, memberIds: readonly (string | null | undefined)[]): Record<string, MemberRecord> {
+export function useMembers(
+  guildId: string | null,
+  memberIds: readonly (string | null | undefined)[],
+): Record<string, MemberRecord> {
   const ids = distinctIds(memberIds);
   const setKey = guildId ? `${guildId}:${ids.join(",")}` : "";
   const [members, setMembers] = useState<Record<string, MemberRecord>>({});

@@ -47,6 +47,11 @@ export function Button({ className, variant, size, ...props }: ButtonProps) {
   );
 }
 
-export function ButtonSlot({ className, variant, size, ...props }: ComponentProps<"span"> & VariantProps<typeof buttonVariants>) {
+export function ButtonSlot({
+  className,
+  variant,
+  size,
+  ...props
+}: ComponentProps<"span"> & VariantProps<typeof buttonVariants>) {
   return <Slot className={cn(buttonVariants({ variant, size }), className)} {...props} />;
 }
