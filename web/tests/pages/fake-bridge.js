@@ -1,5 +1,7 @@
 // Injected before the page's scripts in the page tests: the global bridge object, backed by
 // the test's fake native side.
+// The harness calls this one function; it is not a statement of its own.
+// eslint-disable-next-line @typescript-eslint/no-unused-expressions
 ({ label, hosts }) => {
   if (hosts) window.__TAVRIN_TEST_HOSTS__ = hosts;
   const listeners = new Map();

@@ -41,7 +41,7 @@ export function PlayersList({
 }) {
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState("everyone");
-  const players = snapshot?.players ?? [];
+  const players = useMemo(() => snapshot?.players ?? [], [snapshot?.players]);
   const teams = useMemo(
     () =>
       [

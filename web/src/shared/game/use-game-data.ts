@@ -46,6 +46,8 @@ export function useMembers(
   const ids = distinctIds(memberIds);
   const setKey = guildId ? `${guildId}:${ids.join(",")}` : "";
   const [members, setMembers] = useState<Record<string, MemberRecord>>({});
+  // A new list of the same ids keeps the same request: the list is keyed by its text.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   const wanted = useMemo(() => ids, [setKey]);
   useEffect(() => {
     if (!guildId || wanted.length === 0) return;
