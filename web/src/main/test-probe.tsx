@@ -14,7 +14,10 @@ export function TestProbe() {
   const account = useAccount();
   const [crash, setCrash] = useState<string | null>(null);
   useLiveEvents((frame) => frames.push(frame));
-  useEffect(() => exposeTestHooks({ frames, liveStatus: status, showToast, account, crash: setCrash }), [status, showToast, account]);
+  useEffect(
+    () => exposeTestHooks({ frames, liveStatus: status, showToast, account, crash: setCrash }),
+    [status, showToast, account],
+  );
   if (crash !== null) throw new Error(crash);
   return null;
 }

@@ -16,7 +16,9 @@ export function CardFrame({ className, ...props }: ComponentProps<"section">) {
 }
 
 export function CardHeader({ className, ...props }: ComponentProps<"header">) {
-  return <header className={cn("flex h-[44px] items-center gap-2 border-b border-hairline px-3", className)} {...props} />;
+  return (
+    <header className={cn("flex h-[44px] items-center gap-2 border-b border-hairline px-3", className)} {...props} />
+  );
 }
 
 export function PulseBar({ className }: { className?: string }) {

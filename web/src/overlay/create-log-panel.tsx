@@ -54,7 +54,12 @@ export interface CreateLogPanelProps {
 
 /** Logs a punishment for the captured player: pick a type, give a reason, create. */
 export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: CreateLogPanelProps) {
-  const types = useRequest<NamedType[]>(`punishment-types:${guildId}`, () => api.punishments.types(guildId), null, true);
+  const types = useRequest<NamedType[]>(
+    `punishment-types:${guildId}`,
+    () => api.punishments.types(guildId),
+    null,
+    true,
+  );
   const offered = (types.data ?? []).slice(0, OFFERED_TYPES);
   const [chosen, setChosen] = useState<NamedType | null>(null);
   const [reason, setReason] = useState("");
@@ -65,7 +70,16 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
   useEffect(() => {
     if (chosen) return;
     const onKey = (event: KeyboardEvent) => {
-      const index = digitChoice({ key: event.key, inField: isField(event.target), ctrlKey: event.ctrlKey, metaKey: event.metaKey, altKey: event.altKey }, offered.length);
+      const index = digitChoice(
+        {
+          key: event.key,
+          inField: isField(event.target),
+          ctrlKey: event.ctrlKey,
+          metaKey: event.metaKey,
+          altKey: event.altKey,
+        },
+        offered.length,
+      );
       const type = index === null ? undefined : offered[index];
       if (!type) return;
       event.preventDefault();
@@ -106,7 +120,11 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
         <div className="flex flex-col gap-2.5 p-3.5">
           <div className="flex items-center gap-2 text-sm">
             <TruncatedText text={chosen.name} className="font-medium text-ink" />
-            <button type="button" onClick={() => setChosen(null)} className="shrink-0 text-ink-3 underline-offset-2 outline-none hover:text-ink hover:underline focus-visible:underline">
+            <button
+              type="button"
+              onClick={() => setChosen(null)}
+              className="shrink-0 text-ink-3 underline-offset-2 outline-none hover:text-ink hover:underline focus-visible:underline"
+            >
               Change
             </button>
           </div>
@@ -133,9 +151,7 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
           <div className="flex items-center justify-between gap-2">
             <span className="inline-flex items-center gap-1 text-xs text-ink-4">
               Press
-              <KeyCap>
-                Enter
-              </KeyCap>
+              <KeyCap>Enter</KeyCap>
               to submit
             </span>
             <button
@@ -151,7 +167,9 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
         </div>
       ) : (
         <div className="flex flex-col gap-2.5 p-3.5">
-          <p className={cn("text-sm [overflow-wrap:anywhere]", types.error ? "text-bad" : "text-ink-3")}>{promptText(types.data, types.error, offered.length)}</p>
+          <p className={cn("text-sm [overflow-wrap:anywhere]", types.error ? "text-bad" : "text-ink-3")}>
+            {promptText(types.data, types.error, offered.length)}
+          </p>
           {offered.length > 0 ? (
             <div className="grid grid-cols-2 gap-1.5">
               {offered.map((type, index) => (

@@ -50,7 +50,10 @@ export interface LogsPanelProps {
 
 /** The captured player's punishment logs in the chosen server. */
 export function LogsPanel({ guildId, shownName, punishments, error, onBack }: LogsPanelProps) {
-  const members = useMembers(guildId, (punishments ?? []).map((log) => log.moderatorId));
+  const members = useMembers(
+    guildId,
+    (punishments ?? []).map((log) => log.moderatorId),
+  );
   return (
     <CardFrame aria-label="Logs" style={{ width: SIDE_PANEL_WIDTH }}>
       <CardHeader>

@@ -24,7 +24,19 @@ function startDrag(event: MouseEvent<HTMLElement>) {
   void currentWindow.startDragging().catch(() => undefined);
 }
 
-function HeaderToggle({ label, keyName, pressed, icon, onToggle }: { label: string; keyName: string; pressed: boolean; icon: ReactNode; onToggle: () => void }) {
+function HeaderToggle({
+  label,
+  keyName,
+  pressed,
+  icon,
+  onToggle,
+}: {
+  label: string;
+  keyName: string;
+  pressed: boolean;
+  icon: ReactNode;
+  onToggle: () => void;
+}) {
   return (
     <button
       type="button"
@@ -71,7 +83,16 @@ function StageBody({ state, result }: { state: OverlayState; result: CaptureResu
 }
 
 /** The card every capture shows: header with the actions, then the stage. */
-export function MainCard({ state, server, hasServer, result, panels, onToggle, onOpenInTavrin, onClose }: MainCardProps) {
+export function MainCard({
+  state,
+  server,
+  hasServer,
+  result,
+  panels,
+  onToggle,
+  onOpenInTavrin,
+  onClose,
+}: MainCardProps) {
   const done = state.stage === "done";
   const icon = server ? cachedServerIconUrl(server, 64) : null;
   return (
@@ -81,17 +102,38 @@ export function MainCard({ state, server, hasServer, result, panels, onToggle, o
       transition={{ duration: 0.11, ease: curves.standard }}
       className="shrink-0"
     >
-      <CardFrame aria-label="Capture" className="cursor-move" style={{ width: CARD_WIDTH }} onMouseDownCapture={startDrag}>
+      <CardFrame
+        aria-label="Capture"
+        className="cursor-move"
+        style={{ width: CARD_WIDTH }}
+        onMouseDownCapture={startDrag}
+      >
         <CardHeader>
           <div className="flex min-w-0 flex-1 items-center gap-2">
-            {server ? <Avatar url={icon} name={server.name} size={20} shape="rounded" className="rounded-[6px]" /> : null}
-            {server && !done ? <TruncatedText text={server.name} className="text-[12.5px] font-medium text-ink-2" /> : null}
+            {server ? (
+              <Avatar url={icon} name={server.name} size={20} shape="rounded" className="rounded-[6px]" />
+            ) : null}
+            {server && !done ? (
+              <TruncatedText text={server.name} className="text-[12.5px] font-medium text-ink-2" />
+            ) : null}
           </div>
           <div data-no-drag className="flex shrink-0 cursor-default items-center gap-1">
             {done && hasServer ? (
               <>
-                <HeaderToggle label="Create Log" keyName="P" pressed={panels.create} icon={<SquarePen aria-hidden />} onToggle={() => onToggle("create")} />
-                <HeaderToggle label="Logs" keyName="L" pressed={panels.logs} icon={<ListChecks aria-hidden />} onToggle={() => onToggle("logs")} />
+                <HeaderToggle
+                  label="Create Log"
+                  keyName="P"
+                  pressed={panels.create}
+                  icon={<SquarePen aria-hidden />}
+                  onToggle={() => onToggle("create")}
+                />
+                <HeaderToggle
+                  label="Logs"
+                  keyName="L"
+                  pressed={panels.logs}
+                  icon={<ListChecks aria-hidden />}
+                  onToggle={() => onToggle("logs")}
+                />
                 <button
                   type="button"
                   aria-label="Open in Tavrin"

@@ -57,7 +57,9 @@ function useHold(stageName: string): () => void {
 
 /** Reports the row's height and open panels to the native side, which sizes the window. */
 function useResizeReports(row: React.RefObject<HTMLDivElement | null>, left: boolean, right: boolean) {
-  const [reporter] = useState(() => new ResizeReporter((height, l, r) => void commands.resizeOverlay(height, l, r).catch(ignore)));
+  const [reporter] = useState(
+    () => new ResizeReporter((height, l, r) => void commands.resizeOverlay(height, l, r).catch(ignore)),
+  );
   const flags = useRef({ left, right });
   flags.current = { left, right };
   useLayoutEffect(() => {
@@ -68,7 +70,9 @@ function useResizeReports(row: React.RefObject<HTMLDivElement | null>, left: boo
   useEffect(() => {
     const element = row.current;
     if (!element) return;
-    const observer = new ResizeObserver(() => reporter.report(element.getBoundingClientRect().height, flags.current.left, flags.current.right));
+    const observer = new ResizeObserver(() =>
+      reporter.report(element.getBoundingClientRect().height, flags.current.left, flags.current.right),
+    );
     observer.observe(element);
     return () => observer.disconnect();
   }, [reporter, row]);
@@ -81,7 +85,11 @@ export function OverlayApp() {
   const concealed = useConcealed();
   const hold = useHold(state.stage);
   const result = useCaptureResult(state, guildId);
-  const open = panelsInEffect(panels, { done: state.stage === "done", hasServer: guildId !== null, username: result?.username ?? null });
+  const open = panelsInEffect(panels, {
+    done: state.stage === "done",
+    hasServer: guildId !== null,
+    username: result?.username ?? null,
+  });
   const row = useRef<HTMLDivElement>(null);
   useResizeReports(row, open.create, open.logs);
 
@@ -160,7 +168,13 @@ export function OverlayApp() {
         onPointerDown={hold}
       >
         {open.create && result && guildId ? (
-          <CreateLogPanel key={result.username} guildId={guildId} shownName={result.shownName} onBack={() => dispatch({ kind: "close", panel: "create" })} onCreated={created} />
+          <CreateLogPanel
+            key={result.username}
+            guildId={guildId}
+            shownName={result.shownName}
+            onBack={() => dispatch({ kind: "close", panel: "create" })}
+            onCreated={created}
+          />
         ) : null}
         <MainCard
           key={generation}
@@ -174,7 +188,13 @@ export function OverlayApp() {
           onClose={() => void commands.dismissOverlay().catch(ignore)}
         />
         {open.logs && result && guildId ? (
-          <LogsPanel guildId={guildId} shownName={result.shownName} punishments={result.record.punishments} error={result.record.error} onBack={() => dispatch({ kind: "close", panel: "logs" })} />
+          <LogsPanel
+            guildId={guildId}
+            shownName={result.shownName}
+            punishments={result.record.punishments}
+            error={result.record.error}
+            onBack={() => dispatch({ kind: "close", panel: "logs" })}
+          />
         ) : null}
       </div>
     </div>

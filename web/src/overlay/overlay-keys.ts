@@ -24,7 +24,10 @@ export function overlayKeyAction(context: KeyContext): KeyAction {
 }
 
 /** The index of the punishment type a digit key picks, or null. */
-export function digitChoice(context: Pick<KeyContext, "key" | "inField" | "ctrlKey" | "metaKey" | "altKey">, offered: number): number | null {
+export function digitChoice(
+  context: Pick<KeyContext, "key" | "inField" | "ctrlKey" | "metaKey" | "altKey">,
+  offered: number,
+): number | null {
   if (context.inField || context.ctrlKey || context.metaKey || context.altKey) return null;
   if (!/^[1-9]$/.test(context.key)) return null;
   const index = Number(context.key) - 1;

@@ -144,7 +144,8 @@ describe("overlay keys", () => {
   });
 });
 
-const done = (username: string) => readOverlayState({ stage: "done", candidate: { username }, alternates: [], user: null, elapsedMs: 5, region: {} })!;
+const done = (username: string) =>
+  readOverlayState({ stage: "done", candidate: { username }, alternates: [], user: null, elapsedMs: 5, region: {} })!;
 
 describe("overlay model", () => {
   it("a capturing stage closes the panels and renews the card; other stages keep them", () => {
@@ -162,9 +163,18 @@ describe("overlay model", () => {
     let model = overlayReducer(INITIAL_MODEL, { kind: "toggle", panel: "create", username: "Alpha_1" });
     model = overlayReducer(model, { kind: "toggle", panel: "logs", username: "Bravo_2" });
     expect(model.panels).toEqual({ create: false, logs: true, for: "Bravo_2" });
-    expect(panelsInEffect(model.panels, { done: true, hasServer: true, username: "Alpha_1" })).toEqual({ create: false, logs: false });
-    expect(panelsInEffect(model.panels, { done: true, hasServer: false, username: "Bravo_2" })).toEqual({ create: false, logs: false });
-    expect(panelsInEffect(model.panels, { done: true, hasServer: true, username: "Bravo_2" })).toEqual({ create: false, logs: true });
+    expect(panelsInEffect(model.panels, { done: true, hasServer: true, username: "Alpha_1" })).toEqual({
+      create: false,
+      logs: false,
+    });
+    expect(panelsInEffect(model.panels, { done: true, hasServer: false, username: "Bravo_2" })).toEqual({
+      create: false,
+      logs: false,
+    });
+    expect(panelsInEffect(model.panels, { done: true, hasServer: true, username: "Bravo_2" })).toEqual({
+      create: false,
+      logs: true,
+    });
   });
 });
 
@@ -175,9 +185,21 @@ describe("overlay stage payloads", () => {
       stage: "error",
       message: "No username found near the cursor.",
     });
-    for (const bad of [null, "done", { stage: "done" }, { stage: "done", candidate: { username: "" } }, { stage: "error" }, { stage: "other" }])
+    for (const bad of [
+      null,
+      "done",
+      { stage: "done" },
+      { stage: "done", candidate: { username: "" } },
+      { stage: "error" },
+      { stage: "other" },
+    ])
       expect(readOverlayState(bad)).toBeNull();
-    const result = readOverlayState({ stage: "done", candidate: { username: "Alpha_1" }, alternates: [], user: { id: 42, name: "Alpha_1", avatarUrl: "" } });
+    const result = readOverlayState({
+      stage: "done",
+      candidate: { username: "Alpha_1" },
+      alternates: [],
+      user: { id: 42, name: "Alpha_1", avatarUrl: "" },
+    });
     expect(result?.stage === "done" && result.user?.avatarUrl).toBeNull();
   });
 });

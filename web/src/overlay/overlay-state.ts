@@ -35,13 +35,19 @@ export type OverlayState =
 
 export const INITIAL_STATE: OverlayState = { stage: "capturing" };
 
-const isObject = (value: unknown): value is Record<string, unknown> => typeof value === "object" && value !== null && !Array.isArray(value);
+const isObject = (value: unknown): value is Record<string, unknown> =>
+  typeof value === "object" && value !== null && !Array.isArray(value);
 
 function readUser(value: unknown): VerifiedUserRecord | null {
   if (!isObject(value)) return null;
   const { id, name, avatarUrl } = value;
   if ((typeof id !== "number" && typeof id !== "string") || typeof name !== "string") return null;
-  return { ...(value as object), id, name, avatarUrl: typeof avatarUrl === "string" && avatarUrl ? avatarUrl : null } as VerifiedUserRecord;
+  return {
+    ...(value as object),
+    id,
+    name,
+    avatarUrl: typeof avatarUrl === "string" && avatarUrl ? avatarUrl : null,
+  } as VerifiedUserRecord;
 }
 
 /** The stage a payload describes, or null when it is not one. */
@@ -70,7 +76,10 @@ export function readOverlayState(value: unknown): OverlayState | null {
 }
 
 /** The id shown for a result: the verified id, else the live player's. */
-export function shownIdOf(userId: number | string | null | undefined, liveId: number | string | null | undefined): string | null {
+export function shownIdOf(
+  userId: number | string | null | undefined,
+  liveId: number | string | null | undefined,
+): string | null {
   for (const id of [userId, liveId]) if (id !== null && id !== undefined && String(id) !== "") return String(id);
   return null;
 }

@@ -16,7 +16,3 @@ export function formErrorText(text: string): string {
 export function entryCountText(count: number): string {
   return `${count} ${count === 1 ? "entry" : "entries"}`;
 }
-
-export function profileUrl(site: string, id: string): string {
-  return `https://${site}/users/${encodeURIComponent(id)}/profile`;
-}

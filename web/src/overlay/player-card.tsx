@@ -2,29 +2,16 @@ import { ExternalLink } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { copyText, openUrl } from "../shared/bridge/platform";
 import { durationText } from "../shared/format/time";
-import { GAME_PLATFORM_SITE } from "../shared/hosts";
+import { gameProfileUrl } from "../shared/hosts";
 import { RemoteImage } from "../shared/ui/remote-image";
+import { Chip } from "../shared/ui/chip";
 import { TeamChip } from "../shared/ui/team-chip";
 import { TruncatedText } from "../shared/ui/truncated-text";
 import { cn } from "../shared/ui/cn";
 import { PulseBar } from "./card-frame";
-import { profileUrl } from "./overlay-texts";
 import type { CaptureResultView } from "./use-capture-result";
 
 const COPIED_MS = 1_200;
-
-function Chip({ children, tone = "plain" }: { children: string; tone?: "plain" | "muted" }) {
-  return (
-    <span
-      className={cn(
-        "inline-flex h-5 items-center rounded-control border px-2 text-xs font-medium",
-        tone === "muted" ? "border-border bg-control text-ink-3" : "border-border bg-control-hover text-ink-2",
-      )}
-    >
-      {children}
-    </span>
-  );
-}
 
 function Chips({ result }: { result: CaptureResultView }) {
   if (!result.recordPresent) return <PulseBar className="mt-1 w-40" />;
@@ -32,9 +19,17 @@ function Chips({ result }: { result: CaptureResultView }) {
   const permission = live?.permission?.trim();
   return (
     <div className="flex flex-wrap items-center gap-1.5" data-testid="player-chips">
-      {live ? <TeamChip team={live.team} /> : <Chip tone="muted">Not in Game</Chip>}
-      {permission && permission !== "Normal" ? <Chip>{permission}</Chip> : null}
-      {playtime?.inServer && playtime.liveSeconds > 0 ? <Chip>{`${durationText(playtime.liveSeconds)} this session`}</Chip> : null}
+      {live ? (
+        <TeamChip team={live.team} />
+      ) : (
+        <Chip tone="muted" fit="flow">
+          Not in Game
+        </Chip>
+      )}
+      {permission && permission !== "Normal" ? <Chip fit="flow">{permission}</Chip> : null}
+      {playtime?.inServer && playtime.liveSeconds > 0 ? (
+        <Chip fit="flow">{`${durationText(playtime.liveSeconds)} this session`}</Chip>
+      ) : null}
     </div>
   );
 }
@@ -96,7 +91,7 @@ export function PlayerCard({ result }: { result: CaptureResultView }) {
               type="button"
               aria-label="Open Roblox profile"
               title="Open Roblox profile"
-              onClick={() => void openUrl(profileUrl(GAME_PLATFORM_SITE, result.shownId ?? "")).catch(() => undefined)}
+              onClick={() => void openUrl(gameProfileUrl(result.shownId ?? "")).catch(() => undefined)}
               className="grid size-5 place-items-center rounded-md text-ink-4 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink-2 focus-visible:ring-2 focus-visible:ring-focus"
             >
               <ExternalLink size={12} aria-hidden />

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { PULSE_LOWEST, PULSE_PERIOD_MS, PULSE_STEPS, pulseSchedule, smoothPulseOpacity, steppedPulseAt } from "./pulse-steps";
+import {
+  PULSE_LOWEST,
+  PULSE_PERIOD_MS,
+  PULSE_STEPS,
+  pulseSchedule,
+  smoothPulseOpacity,
+  steppedPulseAt,
+} from "./pulse-steps";
 
 const schedule = pulseSchedule();
 const halfStep = (1 - PULSE_LOWEST) / PULSE_STEPS / 2;

@@ -45,7 +45,8 @@ export function pulseSchedule(periodMs = PULSE_PERIOD_MS, steps = PULSE_STEPS): 
   const half = periodMs / 2;
   const step = (1 - PULSE_LOWEST) / steps;
   const schedule: PulseStep[] = [];
-  for (let k = 1; k <= steps; k += 1) schedule.push({ atMs: half * timeOfProgress((k - 0.5) / steps), opacity: 1 - k * step });
+  for (let k = 1; k <= steps; k += 1)
+    schedule.push({ atMs: half * timeOfProgress((k - 0.5) / steps), opacity: 1 - k * step });
   for (let k = 1; k <= steps; k += 1) {
     schedule.push({ atMs: half + half * timeOfProgress((k - 0.5) / steps), opacity: PULSE_LOWEST + k * step });
   }

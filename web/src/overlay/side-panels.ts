@@ -11,7 +11,10 @@ export const CLOSED_PANELS: SidePanels = { create: false, logs: false, for: null
 export type PanelName = "create" | "logs";
 
 /** The panels that count: only for a result of the chosen server's username. */
-export function panelsInEffect(panels: SidePanels, context: { done: boolean; hasServer: boolean; username: string | null }): { create: boolean; logs: boolean } {
+export function panelsInEffect(
+  panels: SidePanels,
+  context: { done: boolean; hasServer: boolean; username: string | null },
+): { create: boolean; logs: boolean } {
   const applies = context.done && context.hasServer && context.username !== null && panels.for === context.username;
   return { create: applies && panels.create, logs: applies && panels.logs };
 }

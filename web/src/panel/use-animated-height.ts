@@ -7,7 +7,10 @@ import { menuTarget, PanelHeightReporter } from "./panel-height";
  * The menu box's shown height, following the measured content: the first measurement jumps
  * there, later ones spring; the window is told every new whole-pixel height on the way.
  */
-export function useAnimatedHeight(content: RefObject<HTMLElement | null>, report: (windowHeight: number) => void): MotionValue<number> {
+export function useAnimatedHeight(
+  content: RefObject<HTMLElement | null>,
+  report: (windowHeight: number) => void,
+): MotionValue<number> {
   const height = useMotionValue(0);
   const [reporter] = useState(() => new PanelHeightReporter(report));
   useEffect(() => {

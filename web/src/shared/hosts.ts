@@ -50,3 +50,8 @@ export function discordCdnBase(): string {
 
 /** The game platform's website, for links to player profiles. */
 export const GAME_PLATFORM_SITE = "www.roblox.com";
+
+/** A player's profile page on the game platform's website. */
+export function gameProfileUrl(id: string | number): string {
+  return `https://${GAME_PLATFORM_SITE}/users/${encodeURIComponent(String(id))}/profile`;
+}

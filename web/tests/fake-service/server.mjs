@@ -39,7 +39,17 @@ function freshState() {
 function guildData(state, guildId) {
   if (!state.guilds.has(guildId)) {
     state.guilds.set(guildId, {
-      snapshot: { status: { name: "Server", joinKey: "abc" }, players: [], headshots: {}, queue: [], joinLogs: [], killLogs: [], commandLogs: [], modCalls: [], emergencyCalls: [] },
+      snapshot: {
+        status: { name: "Server", joinKey: "abc" },
+        players: [],
+        headshots: {},
+        queue: [],
+        joinLogs: [],
+        killLogs: [],
+        commandLogs: [],
+        modCalls: [],
+        emergencyCalls: [],
+      },
       players: [],
       punishments: [],
       punishmentTypes: [{ name: "Warning" }, { name: "Kick" }, { name: "Ban" }],
@@ -59,9 +69,21 @@ function guildData(state, guildId) {
 // Shifts change as the real service changes them: the user's own list and the active list.
 function startShift(guild, userId, type, user) {
   const now = Math.floor(Date.now() / 1000);
-  const shift = { id: randomUUID(), active: true, onBreak: false, startedAt: now, breakSeconds: 0, addedSeconds: 0, removedSeconds: 0, durationSeconds: 0 };
+  const shift = {
+    id: randomUUID(),
+    active: true,
+    onBreak: false,
+    startedAt: now,
+    breakSeconds: 0,
+    addedSeconds: 0,
+    removedSeconds: 0,
+    durationSeconds: 0,
+  };
   guild.shifts[userId] = [shift, ...(guild.shifts[userId] ?? []).map((item) => ({ ...item, active: false }))];
-  guild.activeShifts = [...guild.activeShifts.filter((item) => item.userId !== userId), { id: shift.id, userId, nickname: user.displayName, type, onBreak: false, durationSeconds: 0 }];
+  guild.activeShifts = [
+    ...guild.activeShifts.filter((item) => item.userId !== userId),
+    { id: shift.id, userId, nickname: user.displayName, type, onBreak: false, durationSeconds: 0 },
+  ];
 }
 
 function setBreak(guild, userId, shift, onBreak) {
@@ -94,7 +116,8 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     res.writeHead(status, { "content-type": "application/json" });
     res.end(text);
   };
-  const ok = (res, data, page) => json(res, 200, { data, ...(page ? { page } : {}), timestamp: new Date().toISOString() });
+  const ok = (res, data, page) =>
+    json(res, 200, { data, ...(page ? { page } : {}), timestamp: new Date().toISOString() });
   const fail = (res, status, code, detail) => json(res, status, errorBody(code, detail));
 
   const readBody = (req) =>
@@ -121,7 +144,9 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
   };
 
   const takeQueued = (method, path) => {
-    const index = state.queued.findIndex((entry) => entry.method === method && (entry.path === path || (entry.prefix && path.startsWith(entry.path))));
+    const index = state.queued.findIndex(
+      (entry) => entry.method === method && (entry.path === path || (entry.prefix && path.startsWith(entry.path))),
+    );
     if (index < 0) return null;
     const entry = state.queued[index];
     entry.times -= 1;
@@ -151,7 +176,14 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
       res.end();
       return;
     }
-    json(res, entry.status, entry.body ?? (entry.status < 300 ? { data: null, timestamp: new Date().toISOString() } : errorBody("QUEUED", "queued failure")));
+    json(
+      res,
+      entry.status,
+      entry.body ??
+        (entry.status < 300
+          ? { data: null, timestamp: new Date().toISOString() }
+          : errorBody("QUEUED", "queued failure")),
+    );
   };
 
   const control = async (req, res, path, body) => {
@@ -167,7 +199,8 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
         if (input.servers) state.servers = input.servers;
         if (typeof input.sessionSeconds === "number") state.sessionSeconds = input.sessionSeconds;
         if (typeof input.brokenImages === "boolean") state.brokenImages = input.brokenImages;
-        for (const [guildId, data] of Object.entries(input.guilds ?? {})) Object.assign(guildData(state, guildId), data);
+        for (const [guildId, data] of Object.entries(input.guilds ?? {}))
+          Object.assign(guildData(state, guildId), data);
         return json(res, 200, { ok: true });
       }
       case "/__control/release":
@@ -178,7 +211,9 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
         return json(res, 200, { ok: true });
       case "/__control/approve": {
         // The browser side of sign-in: Discord approved the latest (or a given) challenge.
-        const pending = input.challengeId ? state.challenges.find((entry) => entry.id === input.challengeId) : state.challenges.at(-1);
+        const pending = input.challengeId
+          ? state.challenges.find((entry) => entry.id === input.challengeId)
+          : state.challenges.at(-1);
         if (!pending) return fail(res, 404, "NO_CHALLENGE", "no sign-in is pending");
         const ticket = base64Url(randomBytes(24));
         state.tickets.set(ticket, { challenge: pending.challenge, used: false });
@@ -218,7 +253,10 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
         return json(res, 200, { ended });
       }
       case "/__control/streams":
-        return json(res, 200, { open: [...state.streams].map((stream) => stream.guildId), opened: state.streamsOpened });
+        return json(res, 200, {
+          open: [...state.streams].map((stream) => stream.guildId),
+          opened: state.streamsOpened,
+        });
       case "/__control/guild":
         return json(res, 200, guildData(state, input.guildId));
       case "/__control/requests":
@@ -247,7 +285,8 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
   const service = async (req, res, method, path, query, body) => {
     if (method === "GET" && path === "/v1/oauth/desktop/authorize") {
       const challenge = query.get("challenge");
-      if (!challenge || !/^[A-Za-z0-9_-]{43}$/.test(challenge)) return fail(res, 400, "INVALID_CHALLENGE", "The sign-in challenge is not valid.");
+      if (!challenge || !/^[A-Za-z0-9_-]{43}$/.test(challenge))
+        return fail(res, 400, "INVALID_CHALLENGE", "The sign-in challenge is not valid.");
       const id = randomUUID();
       state.challenges.push({ id, challenge, at: Date.now() });
       if (state.challenges.length > 50) state.challenges.shift();
@@ -256,9 +295,14 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     if (method === "POST" && path === "/v1/oauth/desktop/redeem") {
       const input = JSON.parse(body || "{}");
       const entry = state.tickets.get(input.ticket);
-      if (!entry || entry.used) return fail(res, 400, "TICKET_INVALID", "This sign-in link has already been used or has expired.");
-      const hashed = typeof input.verifier === "string" ? base64Url(createHash("sha256").update(input.verifier, "utf8").digest()) : "";
-      if (hashed !== entry.challenge) return fail(res, 400, "VERIFIER_MISMATCH", "The sign-in could not be verified. Try again.");
+      if (!entry || entry.used)
+        return fail(res, 400, "TICKET_INVALID", "This sign-in link has already been used or has expired.");
+      const hashed =
+        typeof input.verifier === "string"
+          ? base64Url(createHash("sha256").update(input.verifier, "utf8").digest())
+          : "";
+      if (hashed !== entry.challenge)
+        return fail(res, 400, "VERIFIER_MISMATCH", "The sign-in could not be verified. Try again.");
       entry.used = true;
       const token = base64Url(randomBytes(32));
       const expiresAt = Math.floor(Date.now() / 1000) + state.sessionSeconds;
@@ -277,7 +321,8 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     if (!match) return fail(res, 404, "NOT_FOUND", "Nothing here.");
     const guildId = decodeURIComponent(match[1]);
     const rest = match[2];
-    if (!state.servers.some((server) => server.id === guildId)) return fail(res, 403, "FORBIDDEN", "You are not staff in this server.");
+    if (!state.servers.some((server) => server.id === guildId))
+      return fail(res, 403, "FORBIDDEN", "You are not staff in this server.");
     const guild = guildData(state, guildId);
     if (method === "GET" && rest === "/erlc/snapshot") return ok(res, guild.snapshot);
     if (method === "GET" && rest === "/erlc/players") return ok(res, guild.players);
@@ -289,15 +334,33 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     if (method === "GET" && rest === "/punishments") {
       const username = query.get("username");
       const limit = Math.min(Number(query.get("limit") ?? 50) || 50, 100);
-      const items = guild.punishments.filter((item) => !username || item.username.toLowerCase() === username.toLowerCase());
+      const items = guild.punishments.filter(
+        (item) => !username || item.username.toLowerCase() === username.toLowerCase(),
+      );
       // The cursor is the offset of the next page, as text.
       const offset = Math.max(0, Number(query.get("cursor") ?? 0) || 0);
       const more = items.length > offset + limit;
-      return ok(res, items.slice(offset, offset + limit), { hasMore: more, cursor: more ? String(offset + limit) : null });
+      return ok(res, items.slice(offset, offset + limit), {
+        hasMore: more,
+        cursor: more ? String(offset + limit) : null,
+      });
     }
     if (method === "POST" && rest === "/punishments") {
       const input = JSON.parse(body || "{}");
-      const record = { id: randomUUID(), robloxId: null, proof: null, moderator: session.user.username, moderatorId: session.user.id, issuedAt: Math.floor(Date.now() / 1000), temporary: false, expiresAt: null, active: true, liftedEarly: false, previous: 0, ...input };
+      const record = {
+        id: randomUUID(),
+        robloxId: null,
+        proof: null,
+        moderator: session.user.username,
+        moderatorId: session.user.id,
+        issuedAt: Math.floor(Date.now() / 1000),
+        temporary: false,
+        expiresAt: null,
+        active: true,
+        liftedEarly: false,
+        previous: 0,
+        ...input,
+      };
       guild.punishments.unshift(record);
       return ok(res, record);
     }
@@ -311,14 +374,19 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
     if (method === "GET" && rest === "/roblox/headshots") {
       const ids = (query.get("ids") ?? "").split(",").filter(Boolean);
       if (ids.length > 100) return fail(res, 400, "TOO_MANY_IDS", "At most 100 ids.");
-      return ok(res, Object.fromEntries(ids.filter((id) => guild.headshots[id]).map((id) => [id, guild.headshots[id]])));
+      return ok(
+        res,
+        Object.fromEntries(ids.filter((id) => guild.headshots[id]).map((id) => [id, guild.headshots[id]])),
+      );
     }
     const playtime = /^\/playtime\/players\/([^/]+)$/.exec(rest);
-    if (method === "GET" && playtime) return ok(res, guild.playtime[playtime[1]] ?? { totalSeconds: 0, inServer: false, liveSeconds: 0 });
+    if (method === "GET" && playtime)
+      return ok(res, guild.playtime[playtime[1]] ?? { totalSeconds: 0, inServer: false, liveSeconds: 0 });
     if (method === "GET" && rest === "/shifts/types") return ok(res, guild.shiftTypes);
     if (method === "GET" && rest === "/shifts/active") return ok(res, guild.activeShifts);
     const userShifts = /^\/shifts\/users\/([^/]+)$/.exec(rest);
-    if (method === "GET" && userShifts) return ok(res, guild.shifts[userShifts[1]] ?? [], { hasMore: false, cursor: null });
+    if (method === "GET" && userShifts)
+      return ok(res, guild.shifts[userShifts[1]] ?? [], { hasMore: false, cursor: null });
     if (method === "POST" && rest === "/shifts") {
       const input = JSON.parse(body || "{}");
       startShift(guild, input.userId, input.type ?? guild.shiftTypes[0]?.name ?? "General", session.user);

@@ -26,10 +26,25 @@ async function openActivity(app, label, prepare) {
 
 const now = Math.floor(Date.now() / 1000);
 const tricky = [
-  historyEntry("Kestrel_Nine", { displayName: 'The "Nine"', userId: 7001, verified: true, hasVerifiedBadge: true, captures: 4, lastSeen: now - 60, created: "2019-04-02T00:00:00Z", avatarUrl: null }),
+  historyEntry("Kestrel_Nine", {
+    displayName: 'The "Nine"',
+    userId: 7001,
+    verified: true,
+    hasVerifiedBadge: true,
+    captures: 4,
+    lastSeen: now - 60,
+    created: "2019-04-02T00:00:00Z",
+    avatarUrl: null,
+  }),
   historyEntry("Comma_Guy", { displayName: "Doe, Jane", userId: 7002, verified: true, lastSeen: now - 600 }),
   historyEntry("LineBreak", { displayName: "two\nlines", lastSeen: now - 3_600 }),
-  historyEntry("FormulaFan", { displayName: "=HYPERLINK(\"x\")", isBanned: true, verified: true, userId: 7004, lastSeen: now - 86_400 }),
+  historyEntry("FormulaFan", {
+    displayName: '=HYPERLINK("x")',
+    isBanned: true,
+    verified: true,
+    userId: 7004,
+    lastSeen: now - 86_400,
+  }),
 ];
 
 describe("activity pages", () => {
@@ -65,7 +80,9 @@ describe("activity pages", () => {
   it("selects only what the search shows, forgets and clears", async () => {
     const app = await h.newApp();
     try {
-      const entries = Array.from({ length: 10 }, (_, index) => historyEntry(index < 3 ? `Alpha${index}` : `Bravo${index}`, { lastSeen: now - index * 60 }));
+      const entries = Array.from({ length: 10 }, (_, index) =>
+        historyEntry(index < 3 ? `Alpha${index}` : `Bravo${index}`, { lastSeen: now - index * 60 }),
+      );
       const page = await openActivity(app, "History", (a) => (a.desktop.history = entries));
       await page.getByPlaceholder("Search captures").fill("alpha");
       await page.getByText("Showing 3 of 10").waitFor();
@@ -102,9 +119,24 @@ describe("activity pages", () => {
       const page = await openActivity(app, "Logs", (a) => {
         a.desktop.log = [
           { at: at - 90_000, level: "WARN", target: "notice", message: "Discord isn't open" },
-          { at: at - 60_000, level: "WARN", target: "webview", message: "[notice] Couldn't start your shift: Shifts are closed right now." },
-          { at: at - 30_000, level: "ERROR", target: "webview", message: "[api] GET /v1/oauth/servers failed: 0 NETWORK_ERROR" },
-          { at: at - 10_000, level: "WARN", target: "webview", message: "[notice] [notice] Couldn't log a Kick for EmberFox: The game server is busy." },
+          {
+            at: at - 60_000,
+            level: "WARN",
+            target: "webview",
+            message: "[notice] Couldn't start your shift: Shifts are closed right now.",
+          },
+          {
+            at: at - 30_000,
+            level: "ERROR",
+            target: "webview",
+            message: "[api] GET /v1/oauth/servers failed: 0 NETWORK_ERROR",
+          },
+          {
+            at: at - 10_000,
+            level: "WARN",
+            target: "webview",
+            message: "[notice] [notice] Couldn't log a Kick for EmberFox: The game server is busy.",
+          },
         ];
       });
       await page.getByText("[notice] Couldn't log a Kick for EmberFox: The game server is busy.").waitFor();
@@ -128,8 +160,19 @@ describe("activity pages", () => {
       await page.getByText("No notifications yet").waitFor();
       await page.evaluate(() => {
         const show = window.__tavrinShowToast;
-        show({ kind: "modcall", meta: "Mod call", title: "Quarry_Jack needs a moderator", source: "Liberty County RP" });
-        show({ kind: "prompt", meta: "Alert", title: "GhostRider was given a Ban in Liberty County RP", body: "Exploiting", source: "Liberty County RP" });
+        show({
+          kind: "modcall",
+          meta: "Mod call",
+          title: "Quarry_Jack needs a moderator",
+          source: "Liberty County RP",
+        });
+        show({
+          kind: "prompt",
+          meta: "Alert",
+          title: "GhostRider was given a Ban in Liberty County RP",
+          body: "Exploiting",
+          source: "Liberty County RP",
+        });
         show({ kind: "done", title: "You're on duty" });
         show({ kind: "error", title: "That punishment wasn't logged", body: "The game server is busy." });
       });

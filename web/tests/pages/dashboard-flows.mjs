@@ -40,11 +40,14 @@ export async function splashGone(page) {
  * animation has run, and on a busy machine the answers may come after the test's first step.
  */
 export async function splashGoneOnClock(page) {
-  await eventually(async () => {
-    if ((await page.locator(SPLASH).count()) === 0) return true;
-    await page.clock.runFor(250);
-    return false;
-  }, { timeoutMs: 30_000, message: "the splash to close" });
+  await eventually(
+    async () => {
+      if ((await page.locator(SPLASH).count()) === 0) return true;
+      await page.clock.runFor(250);
+      return false;
+    },
+    { timeoutMs: 30_000, message: "the splash to close" },
+  );
 }
 
 export async function shot(page, name) {
@@ -77,11 +80,51 @@ export function punishment(id, fields = {}) {
 export function gameData() {
   const now = Math.floor(Date.now() / 1000);
   const players = [
-    { username: "Kestrel_Nine", id: 2001, team: "Police", callsign: "1A-12", permission: "Server Moderator", staff: true, location: { postal: "204", street: "Elm Street" } },
-    { username: "RoadRunner88", id: 2002, team: "Civilian", callsign: null, permission: "Normal", staff: false, location: { postal: "118", street: "Harbor Way" } },
-    { username: "EmberFox", id: 2003, team: "Fire", callsign: "E-4", permission: "Normal", staff: false, location: null },
-    { username: "Quarry_Jack", id: 2004, team: "DOT", callsign: "D-2", permission: "Normal", staff: false, location: null },
-    { username: "NightOwlRP", id: 2005, team: "Sheriff", callsign: "S-7", permission: "Server Administrator", staff: true, location: null },
+    {
+      username: "Kestrel_Nine",
+      id: 2001,
+      team: "Police",
+      callsign: "1A-12",
+      permission: "Server Moderator",
+      staff: true,
+      location: { postal: "204", street: "Elm Street" },
+    },
+    {
+      username: "RoadRunner88",
+      id: 2002,
+      team: "Civilian",
+      callsign: null,
+      permission: "Normal",
+      staff: false,
+      location: { postal: "118", street: "Harbor Way" },
+    },
+    {
+      username: "EmberFox",
+      id: 2003,
+      team: "Fire",
+      callsign: "E-4",
+      permission: "Normal",
+      staff: false,
+      location: null,
+    },
+    {
+      username: "Quarry_Jack",
+      id: 2004,
+      team: "DOT",
+      callsign: "D-2",
+      permission: "Normal",
+      staff: false,
+      location: null,
+    },
+    {
+      username: "NightOwlRP",
+      id: 2005,
+      team: "Sheriff",
+      callsign: "S-7",
+      permission: "Server Administrator",
+      staff: true,
+      location: null,
+    },
   ];
   return {
     snapshot: {
@@ -93,18 +136,49 @@ export function gameData() {
         { at: now - 40, player: { username: "EmberFox", id: 2003 }, joined: true },
         { at: now - 700, player: { username: "GhostRider", id: 2010 }, joined: false },
       ],
-      killLogs: [{ at: now - 120, killer: { username: "RoadRunner88", id: 2002 }, killed: { username: "Quarry_Jack", id: 2004 } }],
+      killLogs: [
+        {
+          at: now - 120,
+          killer: { username: "RoadRunner88", id: 2002 },
+          killed: { username: "Quarry_Jack", id: 2004 },
+        },
+      ],
       commandLogs: [{ at: now - 300, player: { username: "Kestrel_Nine", id: 2001 }, command: ":wanted RoadRunner88" }],
       modCalls: [
         { at: now - 90, caller: { username: "Quarry_Jack", id: 2004 }, moderator: null },
-        { at: now - 1500, caller: { username: "EmberFox", id: 2003 }, moderator: { username: "Kestrel_Nine", id: 2001 } },
+        {
+          at: now - 1500,
+          caller: { username: "EmberFox", id: 2003 },
+          moderator: { username: "Kestrel_Nine", id: 2001 },
+        },
       ],
-      emergencyCalls: [{ at: now - 200, caller: { username: "RoadRunner88", id: 2002 }, number: 31, description: "Car fire on Elm Street" }],
+      emergencyCalls: [
+        {
+          at: now - 200,
+          caller: { username: "RoadRunner88", id: 2002 },
+          number: 31,
+          description: "Car fire on Elm Street",
+        },
+      ],
     },
     players,
     activeShifts: [
-      { id: "s1", userId: "320000000000000002", nickname: "Dispatch Dana", type: "General", onBreak: false, durationSeconds: 5_420 },
-      { id: "s2", userId: "320000000000000003", nickname: "Officer Reyes", type: "Patrol", onBreak: true, durationSeconds: 2_100 },
+      {
+        id: "s1",
+        userId: "320000000000000002",
+        nickname: "Dispatch Dana",
+        type: "General",
+        onBreak: false,
+        durationSeconds: 5_420,
+      },
+      {
+        id: "s2",
+        userId: "320000000000000003",
+        nickname: "Officer Reyes",
+        type: "Patrol",
+        onBreak: true,
+        durationSeconds: 2_100,
+      },
     ],
     members: {
       "320000000000000002": { id: "320000000000000002", displayName: "Dana", avatar: null },
@@ -112,8 +186,21 @@ export function gameData() {
     },
     shiftTypes: [{ name: "General" }, { name: "Patrol" }],
     punishments: [
-      punishment(3, { type: "Ban", username: "GhostRider", reason: "Exploiting: flying cars through the map", proof: "https://clips.example/ghost", previous: 2 }),
-      punishment(2, { type: "Kick", username: "RoadRunner88", reason: "FRP after warnings", temporary: true, expiresAt: now + 86_400, proof: "http://clips.example/plain" }),
+      punishment(3, {
+        type: "Ban",
+        username: "GhostRider",
+        reason: "Exploiting: flying cars through the map",
+        proof: "https://clips.example/ghost",
+        previous: 2,
+      }),
+      punishment(2, {
+        type: "Kick",
+        username: "RoadRunner88",
+        reason: "FRP after warnings",
+        temporary: true,
+        expiresAt: now + 86_400,
+        proof: "http://clips.example/plain",
+      }),
       punishment(1, { type: "Warning", username: "EmberFox", reason: "Fail RP at the bank" }),
     ],
   };

@@ -30,7 +30,12 @@ async function spyOnSoundAndFocus(app) {
         const oscillator = super.createOscillator();
         const start = oscillator.start.bind(oscillator);
         oscillator.start = (at) => {
-          window.__tones.push({ type: oscillator.type, frequency: oscillator.frequency.value, delay: Math.round((at - this.__read) * 1000) / 1000, ramps: oscillator.__ramps ?? [] });
+          window.__tones.push({
+            type: oscillator.type,
+            frequency: oscillator.frequency.value,
+            delay: Math.round((at - this.__read) * 1000) / 1000,
+            ramps: oscillator.__ramps ?? [],
+          });
           start(at);
         };
         return oscillator;
@@ -60,7 +65,8 @@ async function spyOnSoundAndFocus(app) {
   });
 }
 
-const tones = (page) => page.evaluate(() => window.__tones.map(({ frequency, delay, ramps }) => ({ frequency, delay, ramps })));
+const tones = (page) =>
+  page.evaluate(() => window.__tones.map(({ frequency, delay, ramps }) => ({ frequency, delay, ramps })));
 
 describe("page duties", () => {
   it("dings once for a punishment by someone else, never in the first poll, and raises custom alerts", async () => {
@@ -69,10 +75,17 @@ describe("page duties", () => {
       await spyOnSoundAndFocus(app);
       const data = gameData();
       const page = await openSignedIn(h, app, { guildId: GUILD, clock: true, guilds: { [GUILD]: data } });
-      await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, { message: "the splash" });
+      await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, {
+        message: "the splash",
+      });
       await page.clock.runFor(5_100);
       await splashGoneOnClock(page);
-      await eventually(async () => (await h.requests((r) => r.path === `/v1/servers/${GUILD}/punishments` && r.query === "?limit=10")).length >= 1, { message: "the first poll" });
+      await eventually(
+        async () =>
+          (await h.requests((r) => r.path === `/v1/servers/${GUILD}/punishments` && r.query === "?limit=10")).length >=
+          1,
+        { message: "the first poll" },
+      );
       assert.deepEqual(await tones(page), [], "nothing is new in the first poll");
 
       const mine = punishment(20, { moderatorId: "310000000000000001", username: "MyOwnLog" });
@@ -81,12 +94,30 @@ describe("page duties", () => {
       await page.clock.runFor(20_000);
       await eventually(async () => (await tones(page)).length === 2, { message: "one ding" });
       assert.deepEqual(await tones(page), [
-        { frequency: 1318.5, delay: 0.02, ramps: [["setValueAtTime", 0, 0.02], ["linearRampToValueAtTime", 0.15, 0.035], ["exponentialRampToValueAtTime", 0.0001, 0.92]] },
-        { frequency: 2637, delay: 0.02, ramps: [["setValueAtTime", 0, 0.02], ["linearRampToValueAtTime", 0.0375, 0.035], ["exponentialRampToValueAtTime", 0.0001, 0.47]] },
+        {
+          frequency: 1318.5,
+          delay: 0.02,
+          ramps: [
+            ["setValueAtTime", 0, 0.02],
+            ["linearRampToValueAtTime", 0.15, 0.035],
+            ["exponentialRampToValueAtTime", 0.0001, 0.92],
+          ],
+        },
+        {
+          frequency: 2637,
+          delay: 0.02,
+          ramps: [
+            ["setValueAtTime", 0, 0.02],
+            ["linearRampToValueAtTime", 0.0375, 0.035],
+            ["exponentialRampToValueAtTime", 0.0001, 0.47],
+          ],
+        },
       ]);
 
       app.desktop.settings.behaviour.dingPunishments = false;
-      app.desktop.settings.behaviour.alerts = [{ id: "al_ban", kind: "punishment", value: " ban ", enabled: true, guildId: "", server: "" }];
+      app.desktop.settings.behaviour.alerts = [
+        { id: "al_ban", kind: "punishment", value: " ban ", enabled: true, guildId: "", server: "" },
+      ];
       await page.clock.runFor(2_000);
       const ban = punishment(22, { type: "Ban", username: "Bandit_99", reason: "Mass RDM" });
       await h.control("seed", { guilds: { [GUILD]: { punishments: [ban, theirs, mine, ...data.punishments] } } });
@@ -106,11 +137,18 @@ describe("page duties", () => {
       const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
       await page.getByRole("region", { name: "Your Shift" }).waitFor();
       await eventually(async () => (await h.control("streams")).open.includes(GUILD), { message: "the live stream" });
-      const call = (username) => `event: modcall\ndata: ${JSON.stringify({ call: { caller: { username, id: 1 }, moderator: null } })}\n\n`;
+      const call = (username) =>
+        `event: modcall\ndata: ${JSON.stringify({ call: { caller: { username, id: 1 }, moderator: null } })}\n\n`;
       await h.control("stream/push", { guildId: GUILD, text: call("Quarry_Jack") });
       await toast(page, "Quarry_Jack needs a moderator").waitFor();
-      await eventually(async () => (await tones(page)).map((tone) => tone.frequency).join() === "660,880", { message: "the chime" });
-      assert.deepEqual((await tones(page))[1].ramps, [["setValueAtTime", 0, 0.14], ["linearRampToValueAtTime", 0.096, 0.155], ["exponentialRampToValueAtTime", 0.0001, 0.36]]);
+      await eventually(async () => (await tones(page)).map((tone) => tone.frequency).join() === "660,880", {
+        message: "the chime",
+      });
+      assert.deepEqual((await tones(page))[1].ramps, [
+        ["setValueAtTime", 0, 0.14],
+        ["linearRampToValueAtTime", 0.096, 0.155],
+        ["exponentialRampToValueAtTime", 0.0001, 0.36],
+      ]);
       assert.equal(app.native.callsOf("notify").length, 0);
 
       await page.evaluate(() => {
@@ -119,7 +157,11 @@ describe("page duties", () => {
       });
       await h.control("stream/push", { guildId: GUILD, text: call("EmberFox") });
       await eventually(() => app.native.callsOf("notify").length === 1, { message: "a desktop notification" });
-      assert.deepEqual(app.native.callsOf("notify")[0].args, { title: "EmberFox needs a moderator", body: null, source: "Liberty County RP" });
+      assert.deepEqual(app.native.callsOf("notify")[0].args, {
+        title: "EmberFox needs a moderator",
+        body: null,
+        source: "Liberty County RP",
+      });
     } finally {
       await app.close();
     }
@@ -131,23 +173,41 @@ describe("page duties", () => {
       const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
       await page.getByRole("region", { name: "Your Shift" }).waitFor();
       await splashGone(page);
-      const sent = () => app.native.calls.filter((call) => call.cmd === "set_presence" || call.cmd === "clear_presence").map((call) => (call.cmd === "clear_presence" ? "clear" : call.args.update));
-      await eventually(() => sent().some((update) => update.details === "Scrolling the Dashboard"), { message: "the idle activity" });
+      const sent = () =>
+        app.native.calls
+          .filter((call) => call.cmd === "set_presence" || call.cmd === "clear_presence")
+          .map((call) => (call.cmd === "clear_presence" ? "clear" : call.args.update));
+      await eventually(() => sent().some((update) => update.details === "Scrolling the Dashboard"), {
+        message: "the idle activity",
+      });
       assert.equal(sent()[0], "clear", "cleared before the first snapshot");
 
       await page.getByRole("button", { name: "Start Shift" }).click();
-      await eventually(() => sent().some((update) => update.joinCode === "libertyrp"), { message: "the on-duty activity" });
-      assert.deepEqual(sent().at(-1), { name: "Liberty County RP with Jix", details: "On Duty", smallImage: null, joinCode: "libertyrp" });
+      await eventually(() => sent().some((update) => update.joinCode === "libertyrp"), {
+        message: "the on-duty activity",
+      });
+      assert.deepEqual(sent().at(-1), {
+        name: "Liberty County RP with Jix",
+        details: "On Duty",
+        smallImage: null,
+        joinCode: "libertyrp",
+      });
 
       app.desktop.settings.behaviour.hideServer = true;
       await eventually(() => sent().at(-1)?.details === "Moderating with Jix", { message: "the hidden server" });
-      assert.deepEqual(sent().at(-1), { name: "Tavrin", details: "Moderating with Jix", smallImage: null, joinCode: null });
+      assert.deepEqual(sent().at(-1), {
+        name: "Tavrin",
+        details: "Moderating with Jix",
+        smallImage: null,
+        joinCode: null,
+      });
 
       app.desktop.settings.behaviour.richPresence = false;
       await eventually(() => sent().at(-1) === "clear", { message: "the activity to clear" });
       await page.waitForTimeout(2_500);
       const texts = sent().map((update) => JSON.stringify(update));
-      for (let index = 1; index < texts.length; index += 1) assert.notEqual(texts[index], texts[index - 1], "nothing is sent twice in a row");
+      for (let index = 1; index < texts.length; index += 1)
+        assert.notEqual(texts[index], texts[index - 1], "nothing is sent twice in a row");
       assert.deepEqual(
         sent().map((update) => (update === "clear" ? "clear" : update.details)),
         ["clear", "Scrolling the Dashboard", "On Duty", "On Duty", "Moderating with Jix", "clear"],
@@ -166,13 +226,19 @@ describe("page duties", () => {
       await toast(page, "Roblox is open").waitFor();
       await page.getByText("Start your shift now?").waitFor();
       await page.locator("section[aria-label='Notifications']").getByRole("button", { name: "Start shift" }).click();
-      await page.getByRole("region", { name: "Your Shift" }).getByText(/On Duty \d/).waitFor();
+      await page
+        .getByRole("region", { name: "Your Shift" })
+        .getByText(/On Duty \d/)
+        .waitFor();
 
       app.desktop.robloxRunning = false;
       await toast(page, "Roblox closed").waitFor({ timeout: 8_000 });
       await page.getByText("Your shift is still running.").waitFor();
       await page.getByRole("button", { name: "Take a break" }).click();
-      await page.getByRole("region", { name: "Your Shift" }).getByText(/On Break/).waitFor();
+      await page
+        .getByRole("region", { name: "Your Shift" })
+        .getByText(/On Break/)
+        .waitFor();
     } finally {
       await app.close();
     }

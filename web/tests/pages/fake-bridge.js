@@ -1,6 +1,8 @@
 // Injected before the page's scripts in the page tests: the global bridge object, backed by
 // the test's fake native side.
-(({ label, hosts }) => {
+// The harness calls this one function; it is not a statement of its own.
+// eslint-disable-next-line @typescript-eslint/no-unused-expressions
+({ label, hosts }) => {
   if (hosts) window.__TAVRIN_TEST_HOSTS__ = hosts;
   const listeners = new Map();
   let nextId = 1;
@@ -33,4 +35,4 @@
   });
   // The program freezes what every object inherits before the pages run; so do the tests.
   Object.freeze(Object.prototype);
-})
+};

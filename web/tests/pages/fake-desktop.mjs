@@ -125,9 +125,14 @@ export class FakeDesktop {
     const edited = this.keybinds.capture.find((binding) => binding.id === editedId);
     const platform = edited?.platform ?? "any";
     const capture = this.keybinds.capture.filter(
-      (binding) => binding.id !== editedId && binding.combo && (binding.platform === platform || binding.platform === "any" || platform === "any"),
+      (binding) =>
+        binding.id !== editedId &&
+        binding.combo &&
+        (binding.platform === platform || binding.platform === "any" || platform === "any"),
     );
-    return [...capture, ...this.keybinds.global.filter((binding) => binding.combo)].some((binding) => sameCombo(binding.combo, combo));
+    return [...capture, ...this.keybinds.global.filter((binding) => binding.combo)].some((binding) =>
+      sameCombo(binding.combo, combo),
+    );
   }
 
   install() {
@@ -159,7 +164,13 @@ export class FakeDesktop {
       else {
         let n = 1;
         while (next.capture.some((item) => item.id === `kb_${n}`)) n += 1;
-        next.capture.push({ id: `kb_${n}`, combo: args.combo, isPrimary: next.capture.length === 0, name: "", platform: "any" });
+        next.capture.push({
+          id: `kb_${n}`,
+          combo: args.combo,
+          isPrimary: next.capture.length === 0,
+          name: "",
+          platform: "any",
+        });
       }
       return this.keybindReply(this.keybinds, next, args.combo);
     });

@@ -118,9 +118,16 @@ export class FakeNative {
     switch (op) {
       case "fetch": {
         const { url, method, headers, body } = args.request;
-        if (!url.startsWith(`${this.serviceUrl}/`)) throw new CommandError(`url not allowed on the configured scope: ${url}`);
+        if (!url.startsWith(`${this.serviceUrl}/`))
+          throw new CommandError(`url not allowed on the configured scope: ${url}`);
         const rid = this.nextRid++;
-        this.requests.set(rid, { url, method, headers: Object.fromEntries(headers), body, controller: new AbortController() });
+        this.requests.set(rid, {
+          url,
+          method,
+          headers: Object.fromEntries(headers),
+          body,
+          controller: new AbortController(),
+        });
         return rid;
       }
       case "fetch_send": {
@@ -135,7 +142,13 @@ export class FakeNative {
           });
           const bodyRid = this.nextRid++;
           this.bodies.set(bodyRid, { reader: response.body?.getReader() ?? null, controller: request.controller });
-          return { status: response.status, statusText: response.statusText, url: response.url, headers: [...response.headers], bodyRid };
+          return {
+            status: response.status,
+            statusText: response.statusText,
+            url: response.url,
+            headers: [...response.headers],
+            bodyRid,
+          };
         } catch (error) {
           throw new CommandError(`error sending request: ${error?.message ?? error}`);
         } finally {

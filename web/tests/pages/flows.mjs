@@ -3,7 +3,13 @@ import { eventually } from "./harness.mjs";
 
 export const SERVERS = [
   { id: "900000000000000001", name: "Liberty County RP", icon: null, tier: "admin", network: null },
-  { id: "900000000000000002", name: "Liberty County Fire", icon: null, tier: "staff", network: { role: "department", name: "LC Fire Dept", mainGuildId: "900000000000000001" } },
+  {
+    id: "900000000000000002",
+    name: "Liberty County Fire",
+    icon: null,
+    tier: "staff",
+    network: { role: "department", name: "LC Fire Dept", mainGuildId: "900000000000000001" },
+  },
 ];
 
 /** Signs in through the sign-in screen, the fake browser approval and the return link. */

@@ -13,7 +13,8 @@ after(async () => {
 });
 
 const splash = (page) => page.locator(".fixed [role='status'][aria-live='polite']");
-const splashText = async (page) => ((await splash(page).count()) ? await splash(page).getAttribute("aria-label") : null);
+const splashText = async (page) =>
+  (await splash(page).count()) ? await splash(page).getAttribute("aria-label") : null;
 
 describe("boot gate", () => {
   it("gives a hanging update check 6 s, then waits at most 5 s for the live feed", async () => {
@@ -21,11 +22,15 @@ describe("boot gate", () => {
     try {
       app.native.reply("check_update", () => new Promise(() => undefined));
       const page = await openSignedIn(h, app, { guildId: GUILD, clock: true });
-      await eventually(async () => (await splashText(page)) === "Checking for updates", { message: "the checking splash" });
+      await eventually(async () => (await splashText(page)) === "Checking for updates", {
+        message: "the checking splash",
+      });
       await page.clock.runFor(5_900);
       assert.equal(await splashText(page), "Checking for updates");
       await page.clock.runFor(200);
-      await eventually(async () => (await splashText(page)) === "Connecting to Liberty County RP", { message: "the connecting splash" });
+      await eventually(async () => (await splashText(page)) === "Connecting to Liberty County RP", {
+        message: "the connecting splash",
+      });
       await page.clock.runFor(4_700);
       assert.equal(await splashText(page), "Connecting to Liberty County RP");
       await page.clock.runFor(400);
@@ -56,9 +61,15 @@ describe("boot gate", () => {
     try {
       app.desktop.update = { version: "1.0.3", total: 4_000, progress: [1_000, 2_000], holdDownload: true };
       const page = await openSignedIn(h, app);
-      await eventually(async () => (await splashText(page)) === "Downloading the latest version · 50%", { message: "the download splash" });
+      await eventually(async () => (await splashText(page)) === "Downloading the latest version · 50%", {
+        message: "the download splash",
+      });
       await shot(page, "splash-downloading");
-      assert.equal(await page.getByRole("heading", { name: "Your Servers" }).count(), 0, "nothing shows behind a running update");
+      assert.equal(
+        await page.getByRole("heading", { name: "Your Servers" }).count(),
+        0,
+        "nothing shows behind a running update",
+      );
     } finally {
       await app.close();
     }
@@ -67,15 +78,27 @@ describe("boot gate", () => {
   it("offers only the download after an update is refused for its signature", async () => {
     const app = await h.newApp();
     try {
-      app.desktop.update = { version: "1.0.3", total: 10, progress: [10], fail: "The update was refused. (E_UPDATE_SIGNATURE)" };
+      app.desktop.update = {
+        version: "1.0.3",
+        total: 10,
+        progress: [10],
+        fail: "The update was refused. (E_UPDATE_SIGNATURE)",
+      };
       const page = await openSignedIn(h, app);
-      await eventually(async () => (await splashText(page))?.startsWith("This update can't install by itself."), { message: "the rejected splash" });
-      assert.equal(await splashText(page), "This update can't install by itself. Download the latest version from tavrin.app to keep using Tavrin.");
+      await eventually(async () => (await splashText(page))?.startsWith("This update can't install by itself."), {
+        message: "the rejected splash",
+      });
+      assert.equal(
+        await splashText(page),
+        "This update can't install by itself. Download the latest version from tavrin.app to keep using Tavrin.",
+      );
       await page.getByRole("button", { name: "Download from tavrin.app" }).waitFor();
       assert.equal(await page.getByRole("button", { name: "Try again" }).count(), 0);
       await shot(page, "splash-update-rejected");
       await page.getByRole("button", { name: "Download from tavrin.app" }).click();
-      await eventually(() => app.native.opened.includes("https://tavrin.app/download"), { message: "the download page to open" });
+      await eventually(() => app.native.opened.includes("https://tavrin.app/download"), {
+        message: "the download page to open",
+      });
     } finally {
       await app.close();
     }
@@ -86,7 +109,10 @@ describe("boot gate", () => {
     try {
       app.desktop.update = { version: "1.0.3", fail: "Something went wrong. Try again. (E_RUNTIME)" };
       const page = await openSignedIn(h, app);
-      await eventually(async () => (await splashText(page)) === "The update didn't download. Check your connection and try again.", { message: "the failed splash" });
+      await eventually(
+        async () => (await splashText(page)) === "The update didn't download. Check your connection and try again.",
+        { message: "the failed splash" },
+      );
       await page.getByRole("button", { name: "Try again" }).click();
       await eventually(() => app.native.callsOf("install_update").length === 2, { message: "a second install" });
     } finally {
@@ -98,12 +124,16 @@ describe("boot gate", () => {
     const app = await h.newApp();
     try {
       const page = await openSignedIn(h, app, { guildId: GUILD, clock: true });
-      await eventually(async () => (await splashText(page)) === "Connecting to Liberty County RP", { message: "the connecting splash" });
+      await eventually(async () => (await splashText(page)) === "Connecting to Liberty County RP", {
+        message: "the connecting splash",
+      });
       await page.clock.runFor(5_100);
       await eventually(async () => (await splashText(page)) === null, { message: "the first splash to close" });
       await page.getByRole("button", { name: "Server: Liberty County RP" }).click();
       await page.getByRole("menuitem", { name: "LC Fire Dept" }).click();
-      await eventually(async () => (await splashText(page)) === "Loading LC Fire Dept", { message: "the switch splash" });
+      await eventually(async () => (await splashText(page)) === "Loading LC Fire Dept", {
+        message: "the switch splash",
+      });
       await page.clock.runFor(3_400);
       assert.equal(await splashText(page), "Loading LC Fire Dept");
       await page.clock.runFor(200);
@@ -126,7 +156,9 @@ describe("update card", () => {
       await page.clock.fastForward(3_600_000);
       const card = page.getByRole("status", { name: "Update required" });
       await card.getByText("Tavrin 1.0.3").waitFor();
-      await card.getByText("This update is required. Tavrin closes for a few seconds while it installs, then reopens.").waitFor();
+      await card
+        .getByText("This update is required. Tavrin closes for a few seconds while it installs, then reopens.")
+        .waitFor();
       await shot(page, "update-card");
       await card.getByRole("button", { name: "Restart to update" }).click();
       await card.getByText("Downloading the update… 25%").waitFor();
@@ -143,7 +175,13 @@ describe("frame", () => {
     try {
       const servers = [
         ...SERVERS,
-        { id: "900000000000000003", name: "Liberty County Sheriff", icon: null, tier: "staff", network: { role: "department", name: "LC Sheriff's Office", mainGuildId: "900000000000000001" } },
+        {
+          id: "900000000000000003",
+          name: "Liberty County Sheriff",
+          icon: null,
+          tier: "staff",
+          network: { role: "department", name: "LC Sheriff's Office", mainGuildId: "900000000000000001" },
+        },
         { id: "900000000000000004", name: "Harbor City Roleplay", icon: null, tier: "management", network: null },
         { id: "900000000000000005", name: "Midnight Highway RP", icon: null, tier: "staff", network: null },
       ];
@@ -156,7 +194,11 @@ describe("frame", () => {
       await shot(page, "your-servers");
       await page.getByRole("button", { name: "Account" }).click();
       await page.getByRole("menuitem", { name: "Settings" }).waitFor();
-      assert.equal(await page.getByRole("menuitem", { name: "Your Servers" }).count(), 0, "no Your Servers entry without a chosen server");
+      assert.equal(
+        await page.getByRole("menuitem", { name: "Your Servers" }).count(),
+        0,
+        "no Your Servers entry without a chosen server",
+      );
       await shot(page, "account-menu");
       await page.keyboard.press("Escape");
       await page.getByRole("button", { name: /Harbor City Roleplay/ }).click();
@@ -174,7 +216,13 @@ describe("frame", () => {
       await shot(page, "your-servers-empty");
       await app.close();
 
-      const nine = Array.from({ length: 9 }, (_, index) => ({ id: `90000000000000010${index}`, name: `Server ${index + 1}`, icon: null, tier: "staff", network: null }));
+      const nine = Array.from({ length: 9 }, (_, index) => ({
+        id: `90000000000000010${index}`,
+        name: `Server ${index + 1}`,
+        icon: null,
+        tier: "staff",
+        network: null,
+      }));
       const second = await h.newApp();
       try {
         const panel = await openSignedIn(h, second, { servers: nine, guildId: nine[0].id });

@@ -12,7 +12,9 @@ import { startStaticServer } from "./static-server.mjs";
 const webRoot = resolve(import.meta.dirname, "..", "..");
 export const distDir = resolve(process.env.TAVRIN_PAGES_DIST ?? join(webRoot, "dist-pagetest"));
 export const artifactsDir = resolve(process.env.TAVRIN_ARTIFACTS ?? join(webRoot, "..", "artifacts", "pages"));
-const bridgeSource = readFileSync(join(import.meta.dirname, "fake-bridge.js"), "utf8");
+// The file is one function expression; as a statement of its own it ends with a semicolon,
+// which cannot stay inside the call built around it.
+const bridgeSource = readFileSync(join(import.meta.dirname, "fake-bridge.js"), "utf8").replace(/;\s*$/, "");
 
 const CHROMIUM_FLAGS = [
   "--no-sandbox",
@@ -93,7 +95,10 @@ export async function eventually(check, { timeoutMs = 5_000, intervalMs = 25, me
     } catch (error) {
       last = error;
     }
-    if (Date.now() > until) throw new Error(`timed out waiting for ${message}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`);
+    if (Date.now() > until)
+      throw new Error(
+        `timed out waiting for ${message}; last: ${last instanceof Error ? last.message : JSON.stringify(last)}`,
+      );
     await new Promise((done) => setTimeout(done, intervalMs));
   }
 }

@@ -46,38 +46,52 @@ export async function layoutProblems(page, { columns = "main > *", controls = nu
         const text = element.textContent.trim();
         return Boolean(tip) && (tip.includes(text) || text.includes(tip));
       };
-      const ownText = (element) => [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== "");
+      const ownText = (element) =>
+        [...element.childNodes].some((node) => node.nodeType === Node.TEXT_NODE && node.textContent.trim() !== "");
 
       const width = document.documentElement.clientWidth;
-      if (document.documentElement.scrollWidth > width + SLACK) problems.push(`the window scrolls sideways (${document.documentElement.scrollWidth} > ${width})`);
+      if (document.documentElement.scrollWidth > width + SLACK)
+        problems.push(`the window scrolls sideways (${document.documentElement.scrollWidth} > ${width})`);
 
       for (const element of document.body.querySelectorAll("*")) {
         if (fields.has(element.tagName)) continue;
         const style = getComputedStyle(element);
         if (!shown(element, style)) continue;
         const overflowing = element.clientWidth > 0 && element.scrollWidth > element.clientWidth + SLACK;
-        if (overflowing && (style.overflowX === "auto" || style.overflowX === "scroll")) problems.push(`${describe(element)} scrolls sideways`);
-        else if (overflowing && style.overflowX === "visible" && style.display !== "inline") problems.push(`${describe(element)} spills out of its box`);
+        if (overflowing && (style.overflowX === "auto" || style.overflowX === "scroll"))
+          problems.push(`${describe(element)} scrolls sideways`);
+        else if (overflowing && style.overflowX === "visible" && style.display !== "inline")
+          problems.push(`${describe(element)} spills out of its box`);
         else if (overflowing && ownText(element)) {
           if (style.textOverflow !== "ellipsis") problems.push(`${describe(element)} is cut without an ellipsis`);
-          else if (!hasTooltip(element)) problems.push(`${describe(element)} is cut without the whole text as a tooltip`);
+          else if (!hasTooltip(element))
+            problems.push(`${describe(element)} is cut without the whole text as a tooltip`);
         }
 
         const seen = visibleSpan(element);
         if (seen.right - seen.left <= SLACK) continue;
-        if (seen.left < -SLACK || seen.right > width + SLACK) problems.push(`${describe(element)} lies outside the window (${Math.round(seen.left)} to ${Math.round(seen.right)} of ${width})`);
+        if (seen.left < -SLACK || seen.right > width + SLACK)
+          problems.push(
+            `${describe(element)} lies outside the window (${Math.round(seen.left)} to ${Math.round(seen.right)} of ${width})`,
+          );
         const column = element.parentElement?.closest(columns);
         if (!column) continue;
         const box = column.getBoundingClientRect();
         const { left, right } = visibleSpan(element, column);
-        if (right - left > SLACK && (left < box.left - SLACK || right > box.right + SLACK)) problems.push(`${describe(element)} is wider than its column (${Math.round(left)} to ${Math.round(right)}, column ${Math.round(box.left)} to ${Math.round(box.right)})`);
+        if (right - left > SLACK && (left < box.left - SLACK || right > box.right + SLACK))
+          problems.push(
+            `${describe(element)} is wider than its column (${Math.round(left)} to ${Math.round(right)}, column ${Math.round(box.left)} to ${Math.round(box.right)})`,
+          );
       }
 
       if (controls) {
         for (const control of document.querySelectorAll(controls)) {
           const rect = control.getBoundingClientRect();
           if (rect.width === 0) problems.push(`${describe(control)} is not shown`);
-          else if (rect.left < -SLACK || rect.right > width + SLACK) problems.push(`${describe(control)} is not inside the window (${Math.round(rect.left)} to ${Math.round(rect.right)} of ${width})`);
+          else if (rect.left < -SLACK || rect.right > width + SLACK)
+            problems.push(
+              `${describe(control)} is not inside the window (${Math.round(rect.left)} to ${Math.round(rect.right)} of ${width})`,
+            );
         }
       }
       return [...new Set(problems)];
@@ -89,6 +103,8 @@ export async function layoutProblems(page, { columns = "main > *", controls = nu
 /** The pictures that failed to load and are still shown (the browser's broken-image glyph). */
 export async function brokenPictures(page) {
   return page.evaluate(() =>
-    [...document.images].filter((image) => image.complete && image.naturalWidth === 0 && image.getClientRects().length > 0).map((image) => image.currentSrc || image.src),
+    [...document.images]
+      .filter((image) => image.complete && image.naturalWidth === 0 && image.getClientRects().length > 0)
+      .map((image) => image.currentSrc || image.src),
   );
 }

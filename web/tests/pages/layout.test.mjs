@@ -8,7 +8,17 @@ import { artifactsDir, startHarness } from "./harness.mjs";
 import { GUILD, openSignedIn, punishment, shot, splashGone } from "./dashboard-flows.mjs";
 import { SERVERS } from "./flows.mjs";
 import { layoutProblems } from "./layout-check.mjs";
-import { DISPLAY_NAME_80, LONG_SERVERS, LONG_USER, NAME_80, REASON_200, SERVER_NAME_40, longGameData, unbroken, words } from "./long-content.mjs";
+import {
+  DISPLAY_NAME_80,
+  LONG_SERVERS,
+  LONG_USER,
+  NAME_80,
+  REASON_200,
+  SERVER_NAME_40,
+  longGameData,
+  unbroken,
+  words,
+} from "./long-content.mjs";
 import { captureStage, MODERATOR_ID, openOverlay } from "./overlay-fixture.mjs";
 
 let h;
@@ -35,12 +45,17 @@ async function assertLaidOut(page, where, options) {
 
 /** The right edges of the elements `locator` finds, rounded. */
 async function rightEdges(locator) {
-  return (await locator.evaluateAll((elements) => elements.map((element) => element.getBoundingClientRect().right))).map(Math.round);
+  return (
+    await locator.evaluateAll((elements) => elements.map((element) => element.getBoundingClientRect().right))
+  ).map(Math.round);
 }
 
 function assertLinedUp(edges, what) {
   assert.ok(edges.length > 1, `more than one ${what}`);
-  assert.ok(edges.every((edge) => Math.abs(edge - edges[0]) <= 1), `${what} line up from row to row: ${edges.join(", ")}`);
+  assert.ok(
+    edges.every((edge) => Math.abs(edge - edges[0]) <= 1),
+    `${what} line up from row to row: ${edges.join(", ")}`,
+  );
 }
 
 async function openSettingsPage(page, label) {
@@ -55,7 +70,17 @@ async function openSettings(page) {
 }
 
 const EMPTY_GUILD = {
-  snapshot: { status: { name: "Liberty County RP", joinKey: "abc" }, players: [], headshots: {}, queue: [], joinLogs: [], killLogs: [], commandLogs: [], modCalls: [], emergencyCalls: [] },
+  snapshot: {
+    status: { name: "Liberty County RP", joinKey: "abc" },
+    players: [],
+    headshots: {},
+    queue: [],
+    joinLogs: [],
+    killLogs: [],
+    commandLogs: [],
+    modCalls: [],
+    emergencyCalls: [],
+  },
   players: [],
   punishments: [],
   activeShifts: [],
@@ -67,17 +92,34 @@ describe("layout with long content", () => {
     const app = await h.newApp({ viewport: VIEWPORTS[0] });
     try {
       app.desktop.keybinds.capture = [
-        { id: "kb_1", combo: "CommandOrControl+Shift+X", isPrimary: true, name: unbroken("Capture", 40), platform: "any" },
+        {
+          id: "kb_1",
+          combo: "CommandOrControl+Shift+X",
+          isPrimary: true,
+          name: unbroken("Capture", 40),
+          platform: "any",
+        },
         { id: "kb_2", combo: "CommandOrControl+Alt+Shift+X", isPrimary: false, name: words(40), platform: "macos" },
         { id: "kb_3", combo: "F9", isPrimary: false, name: "", platform: "any" },
       ];
       app.desktop.presence = { status: "unavailable", detail: words(200) };
       app.desktop.settings.behaviour.alerts = [
         { id: "al_1", kind: "join", value: unbroken("W", 20), enabled: true, guildId: GUILD, server: SERVER_NAME_40 },
-        { id: "al_2", kind: "punishment", value: unbroken("Permanent Ban ", 32), enabled: false, guildId: GUILD, server: SERVER_NAME_40 },
+        {
+          id: "al_2",
+          kind: "punishment",
+          value: unbroken("Permanent Ban ", 32),
+          enabled: false,
+          guildId: GUILD,
+          server: SERVER_NAME_40,
+        },
       ];
       await h.control("seed", { user: LONG_USER });
-      const page = await openSignedIn(h, app, { guildId: GUILD, servers: LONG_SERVERS, guilds: { [GUILD]: longGameData() } });
+      const page = await openSignedIn(h, app, {
+        guildId: GUILD,
+        servers: LONG_SERVERS,
+        guilds: { [GUILD]: longGameData() },
+      });
       await page.getByRole("region", { name: "Your Shift" }).waitFor();
       await splashGone(page);
       await page.getByRole("region", { name: "Punishment Logs" }).getByRole("button", { name: "Load More" }).waitFor();
@@ -87,12 +129,22 @@ describe("layout with long content", () => {
         await t.test(`the Mod Panel at ${viewport.width} x ${viewport.height}`, async () => {
           await page.setViewportSize(viewport);
           await shot(page, `mod-panel-long-${viewport.width}x${viewport.height}`);
-          await assertLaidOut(page, `Mod Panel at ${viewport.width} x ${viewport.height}`, { columns: PANEL_COLUMNS, controls: FORM_CONTROLS });
+          await assertLaidOut(page, `Mod Panel at ${viewport.width} x ${viewport.height}`, {
+            columns: PANEL_COLUMNS,
+            controls: FORM_CONTROLS,
+          });
         });
       }
       await t.test("the player card", async () => {
-        await page.getByRole("region", { name: "Players" }).getByRole("button", { name: new RegExp(NAME_80) }).first().click();
-        await page.getByRole("dialog", { name: `${NAME_80} record` }).getByRole("button", { name: "Log Punishment" }).click();
+        await page
+          .getByRole("region", { name: "Players" })
+          .getByRole("button", { name: new RegExp(NAME_80) })
+          .first()
+          .click();
+        await page
+          .getByRole("dialog", { name: `${NAME_80} record` })
+          .getByRole("button", { name: "Log Punishment" })
+          .click();
         await shot(page, "mod-panel-long-player-card");
         await assertLaidOut(page, "the player card", { columns: "[role='dialog']" });
         await page.keyboard.press("Escape");
@@ -109,7 +161,10 @@ describe("layout with long content", () => {
         await page.getByText("Only on macOS", { exact: false }).waitFor();
         await shot(page, "settings-keybinds-long");
         await assertLaidOut(page, "Keybinds", { columns: SETTINGS_COLUMNS });
-        assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Change keybind for / })), "the key recorders");
+        assertLinedUp(
+          await rightEdges(page.getByRole("button", { name: /^Change keybind for / })),
+          "the key recorders",
+        );
         assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Where .* works$/ })), "the platform choices");
       });
       await t.test("Alerts", async () => {
@@ -126,17 +181,30 @@ describe("layout with long content", () => {
   it("shows the Mod Panel loading, then empty", async () => {
     const app = await h.newApp({ viewport: VIEWPORTS[0] });
     try {
-      for (const path of ["erlc/snapshot", "shifts/active", "punishments", "shifts/types", "shifts/users/310000000000000001"])
-        await h.control("queue", { method: "GET", path: `/v1/servers/${GUILD}/${path}`, hold: "first answers", times: 3 });
+      for (const path of [
+        "erlc/snapshot",
+        "shifts/active",
+        "punishments",
+        "shifts/types",
+        "shifts/users/310000000000000001",
+      ])
+        await h.control("queue", {
+          method: "GET",
+          path: `/v1/servers/${GUILD}/${path}`,
+          hold: "first answers",
+          times: 3,
+        });
       const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: EMPTY_GUILD } });
       await page.getByRole("region", { name: "Your Shift" }).getByText("Loading shift types…").waitFor();
       await splashGone(page);
-      for (const region of ["On Duty", "Players", "Live activity", "Punishment Logs"]) await page.getByRole("region", { name: region }).getByLabel("Loading").waitFor();
+      for (const region of ["On Duty", "Players", "Live activity", "Punishment Logs"])
+        await page.getByRole("region", { name: region }).getByLabel("Loading").waitFor();
       await shot(page, "mod-panel-loading");
       await assertLaidOut(page, "the loading Mod Panel", { columns: PANEL_COLUMNS });
 
       await h.control("release", { name: "first answers" });
-      for (const text of ["Nobody is on duty", "No players in game", "Nothing has happened yet", "Nothing logged yet"]) await page.getByText(text).waitFor();
+      for (const text of ["Nobody is on duty", "No players in game", "Nothing has happened yet", "Nothing logged yet"])
+        await page.getByText(text).waitFor();
       await shot(page, "mod-panel-empty");
       await assertLaidOut(page, "the empty Mod Panel", { columns: PANEL_COLUMNS });
     } finally {
@@ -149,7 +217,14 @@ describe("layout with long content", () => {
     try {
       await h.control("seed", { user: LONG_USER });
       await h.control("queue", { method: "GET", path: "/v1/oauth/servers", hold: "servers" });
-      const many = [...LONG_SERVERS, ...Array.from({ length: 4 }, (_, index) => ({ ...SERVERS[0], id: `90000000000000010${index}`, name: `${index} ${unbroken("CountyRoleplay", 38)}` }))];
+      const many = [
+        ...LONG_SERVERS,
+        ...Array.from({ length: 4 }, (_, index) => ({
+          ...SERVERS[0],
+          id: `90000000000000010${index}`,
+          name: `${index} ${unbroken("CountyRoleplay", 38)}`,
+        })),
+      ];
       const page = await openSignedIn(h, app, { servers: many });
       await page.getByLabel("Loading servers").waitFor();
       await splashGone(page);
@@ -186,17 +261,32 @@ describe("layout with long content", () => {
 
       const now = Math.floor(Date.now() / 1000);
       app.desktop.history = Array.from({ length: 12 }, (_, index) =>
-        historyEntry(index % 2 ? unbroken("W", 20) + index : `Player_${index}`, { id: `h${index}`, displayName: index % 3 ? DISPLAY_NAME_80 : words(80), userId: index % 2 ? 7000 + index : null, captures: index, lastSeen: now - index * 4_000, created: "2019-04-02T00:00:00Z" }),
+        historyEntry(index % 2 ? unbroken("W", 20) + index : `Player_${index}`, {
+          id: `h${index}`,
+          displayName: index % 3 ? DISPLAY_NAME_80 : words(80),
+          userId: index % 2 ? 7000 + index : null,
+          captures: index,
+          lastSeen: now - index * 4_000,
+          created: "2019-04-02T00:00:00Z",
+        }),
       );
       const at = Date.now();
-      app.desktop.log = Array.from({ length: 8 }, (_, index) => ({ at: at - index * 70_000, level: "WARN", target: "webview", message: `[notice] Couldn't log a Ban for ${NAME_80}: ${index % 2 ? REASON_200 : words(200)}` }));
+      app.desktop.log = Array.from({ length: 8 }, (_, index) => ({
+        at: at - index * 70_000,
+        level: "WARN",
+        target: "webview",
+        message: `[notice] Couldn't log a Ban for ${NAME_80}: ${index % 2 ? REASON_200 : words(200)}`,
+      }));
       app.desktop.install();
       await openSettingsPage(page, "History");
       await page.getByText("12 captures").waitFor();
       await shot(page, "activity-history-long");
       await assertLaidOut(page, "History", { columns: SETTINGS_COLUMNS });
       assertLinedUp(await rightEdges(page.getByRole("button", { name: /^Forget / })), "the Forget buttons");
-      assertLinedUp(await rightEdges(page.getByRole("listbox", { name: "Captures" }).locator("li > span.text-xs")), "the capture times");
+      assertLinedUp(
+        await rightEdges(page.getByRole("listbox", { name: "Captures" }).locator("li > span.text-xs")),
+        "the capture times",
+      );
       await openSettingsPage(page, "Logs");
       await page.getByText(REASON_200, { exact: false }).first().waitFor();
       await shot(page, "activity-logs-long");
@@ -243,15 +333,33 @@ describe("layout with long content", () => {
   });
 
   it("cuts long names in the overlay with an ellipsis and keeps its panels their width", async () => {
-    const longTypes = Array.from({ length: 12 }, (_, index) => ({ name: index % 3 ? `${index} ${unbroken("Permanent Ban ", 30)}` : "Warning" }));
+    const longTypes = Array.from({ length: 12 }, (_, index) => ({
+      name: index % 3 ? `${index} ${unbroken("Permanent Ban ", 30)}` : "Warning",
+    }));
     const wide = unbroken("W", 20);
     const longLogs = Array.from({ length: 6 }, (_, index) =>
-      punishment(index + 1, { username: wide, robloxId: "1234567", type: longTypes[index + 1].name, reason: index % 2 ? REASON_200 : words(200), moderatorId: MODERATOR_ID }),
+      punishment(index + 1, {
+        username: wide,
+        robloxId: "1234567",
+        type: longTypes[index + 1].name,
+        reason: index % 2 ? REASON_200 : words(200),
+        moderatorId: MODERATOR_ID,
+      }),
     );
-    const servers = SERVERS.map((server, index) => (index === 0 ? { ...server, name: SERVER_NAME_40, icon: "5f3c9a" } : server));
-    const overlay = await openOverlay(h, { servers, seed: { punishments: longLogs, punishmentTypes: longTypes, members: { [MODERATOR_ID]: { id: MODERATOR_ID, displayName: DISPLAY_NAME_80, avatar: null } } } });
+    const servers = SERVERS.map((server, index) =>
+      index === 0 ? { ...server, name: SERVER_NAME_40, icon: "5f3c9a" } : server,
+    );
+    const overlay = await openOverlay(h, {
+      servers,
+      seed: {
+        punishments: longLogs,
+        punishmentTypes: longTypes,
+        members: { [MODERATOR_ID]: { id: MODERATOR_ID, displayName: DISPLAY_NAME_80, avatar: null } },
+      },
+    });
     const columns = "section[aria-label]";
-    const overlayShot = (name) => overlay.page.screenshot({ path: join(artifactsDir, `${name}.png`), omitBackground: true });
+    const overlayShot = (name) =>
+      overlay.page.screenshot({ path: join(artifactsDir, `${name}.png`), omitBackground: true });
     try {
       const { page, stage, viewportFits } = overlay;
       await page.getByRole("region", { name: "Capture" }).getByText(SERVER_NAME_40).waitFor();

@@ -20,7 +20,20 @@ const LOADING_ROWS = "[aria-label^='Loading']";
 
 /** Makes every call of `path` fail with the maintenance error while the test runs. */
 const failAlways = (method, path) =>
-  h.control("queue", { method, path, times: 1_000, status: 503, body: { error: "Service Unavailable", detail: DOWN, code: "MAINTENANCE", issues: null, requestId: null, timestamp: new Date().toISOString() } });
+  h.control("queue", {
+    method,
+    path,
+    times: 1_000,
+    status: 503,
+    body: {
+      error: "Service Unavailable",
+      detail: DOWN,
+      code: "MAINTENANCE",
+      issues: null,
+      requestId: null,
+      timestamp: new Date().toISOString(),
+    },
+  });
 
 async function assertErrorReplacesLoading(scope, errorTitle, errorText) {
   await scope.getByText(errorTitle, { exact: true }).waitFor();
@@ -31,11 +44,37 @@ async function assertErrorReplacesLoading(scope, errorTitle, errorText) {
 
 // The lists of the Mod Panel, its player card and the activity pages, all failing at once.
 const MAIN_PAGE_LISTS = [
-  { name: "On Duty", scope: (page) => page.getByRole("region", { name: "On Duty" }), title: "Shifts aren't available", text: DOWN },
-  { name: "Players", scope: (page) => page.getByRole("region", { name: "Players" }), title: "The game server is not answering", text: DOWN },
-  { name: "Live activity", scope: (page) => page.getByRole("region", { name: "Live activity" }), title: "No live game feed", text: DOWN },
-  { name: "Punishment Logs", scope: (page) => page.getByRole("region", { name: "Punishment Logs" }), title: "Punishments aren't available", text: null },
-  { name: "player card records", scope: (page) => page.getByRole("dialog", { name: "Kestrel_Nine record" }), title: DOWN, text: null, open: (app) => app.native.deliver("main", "jix://open-player", { username: "Kestrel_Nine", id: 2001 }) },
+  {
+    name: "On Duty",
+    scope: (page) => page.getByRole("region", { name: "On Duty" }),
+    title: "Shifts aren't available",
+    text: DOWN,
+  },
+  {
+    name: "Players",
+    scope: (page) => page.getByRole("region", { name: "Players" }),
+    title: "The game server is not answering",
+    text: DOWN,
+  },
+  {
+    name: "Live activity",
+    scope: (page) => page.getByRole("region", { name: "Live activity" }),
+    title: "No live game feed",
+    text: DOWN,
+  },
+  {
+    name: "Punishment Logs",
+    scope: (page) => page.getByRole("region", { name: "Punishment Logs" }),
+    title: "Punishments aren't available",
+    text: null,
+  },
+  {
+    name: "player card records",
+    scope: (page) => page.getByRole("dialog", { name: "Kestrel_Nine record" }),
+    title: DOWN,
+    text: null,
+    open: (app) => app.native.deliver("main", "jix://open-player", { username: "Kestrel_Nine", id: 2001 }),
+  },
   { name: "History", settings: "History", title: "History couldn't be read", text: RUNTIME },
   { name: "Logs", settings: "Logs", title: "The log couldn't be read", text: RUNTIME },
 ];
@@ -58,10 +97,14 @@ describe("list states", () => {
   it("every list of the main page shows its error in place of its loading rows", async (t) => {
     const app = await h.newApp();
     try {
-      for (const path of ["shifts/active", "erlc/snapshot", "punishments"]) await failAlways("GET", `/v1/servers/${GUILD}/${path}`);
+      for (const path of ["shifts/active", "erlc/snapshot", "punishments"])
+        await failAlways("GET", `/v1/servers/${GUILD}/${path}`);
       app.native.rejectWith("history", RUNTIME);
       app.native.rejectWith("diagnostic_log", RUNTIME);
-      const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: { ...gameData(), punishmentTypes: [] } } });
+      const page = await openSignedIn(h, app, {
+        guildId: GUILD,
+        guilds: { [GUILD]: { ...gameData(), punishmentTypes: [] } },
+      });
       await page.getByRole("region", { name: "Your Shift" }).waitFor();
       await splashGone(page);
       for (const list of MAIN_PAGE_LISTS.filter((entry) => !entry.settings)) {
@@ -102,7 +145,9 @@ describe("list states", () => {
       await page.keyboard.press("l");
       const logs = page.getByRole("region", { name: "Logs" });
       await logs.getByText("Logs for PlayerOne_23").waitFor();
-      await eventually(async () => (await logs.getByText(DOWN).count()) === 1, { message: "the error in the logs panel" });
+      await eventually(async () => (await logs.getByText(DOWN).count()) === 1, {
+        message: "the error in the logs panel",
+      });
       assert.equal(await logs.locator(LOADING_ROWS).count(), 0);
     } finally {
       await overlay.app.close();

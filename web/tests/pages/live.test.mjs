@@ -31,7 +31,12 @@ describe("live feed", () => {
     try {
       const page = await chooseServer(app);
       await h.control("stream/push", {
-        pieces: ['event: join\ndata: {"player":{"user', 'name":"Ava"}}\n', "\nevent: join\ndata: {broken\n\n", 'data: {"a":1}\n\nevent: heartbeat\ndata: {}\n\n'],
+        pieces: [
+          'event: join\ndata: {"player":{"user',
+          'name":"Ava"}}\n',
+          "\nevent: join\ndata: {broken\n\n",
+          'data: {"a":1}\n\nevent: heartbeat\ndata: {}\n\n',
+        ],
         pauseMs: 30,
       });
       await page.waitForFunction(() => window.__tavrinTest.frames.length >= 2);

@@ -23,8 +23,16 @@ export const LONG_CONTENT = [
     name: "80-character player names",
     apply: (data) => {
       data.snapshot.players[0] = { ...data.snapshot.players[0], username: NAME_80, callsign: unbroken("1A-", 40) };
-      data.snapshot.killLogs.push({ at: now() - 30, killer: { username: NAME_80, id: 2001 }, killed: { username: name80(2), id: 2002 } });
-      data.snapshot.modCalls.push({ at: now() - 20, caller: { username: NAME_80, id: 2001 }, moderator: { username: name80(3), id: 2005 } });
+      data.snapshot.killLogs.push({
+        at: now() - 30,
+        killer: { username: NAME_80, id: 2001 },
+        killed: { username: name80(2), id: 2002 },
+      });
+      data.snapshot.modCalls.push({
+        at: now() - 20,
+        caller: { username: NAME_80, id: 2001 },
+        moderator: { username: name80(3), id: 2005 },
+      });
     },
   },
   {
@@ -39,15 +47,29 @@ export const LONG_CONTENT = [
     name: "200-character commands",
     apply: (data) => {
       data.snapshot.commandLogs.push({ at: now() - 10, player: { username: NAME_80, id: 2001 }, command: COMMAND_200 });
-      data.snapshot.commandLogs.push({ at: now() - 12, player: { username: "Kestrel_Nine", id: 2001 }, command: `:m ${words(197)}` });
+      data.snapshot.commandLogs.push({
+        at: now() - 12,
+        player: { username: "Kestrel_Nine", id: 2001 },
+        command: `:m ${words(197)}`,
+      });
       data.snapshot.emergencyCalls[0].description = words(200);
     },
   },
   {
     name: "200-character reasons",
     apply: (data) => {
-      data.punishments[0] = { ...data.punishments[0], reason: REASON_200, username: NAME_80, moderator: NAME_80, proof: `https://clips.example/${unbroken("clip", 180)}` };
-      data.punishments[1] = { ...data.punishments[1], reason: words(200), proof: `http://clips.example/${unbroken("clip", 180)}` };
+      data.punishments[0] = {
+        ...data.punishments[0],
+        reason: REASON_200,
+        username: NAME_80,
+        moderator: NAME_80,
+        proof: `https://clips.example/${unbroken("clip", 180)}`,
+      };
+      data.punishments[1] = {
+        ...data.punishments[1],
+        reason: words(200),
+        proof: `http://clips.example/${unbroken("clip", 180)}`,
+      };
     },
   },
   {
@@ -55,7 +77,15 @@ export const LONG_CONTENT = [
     apply: (data) => {
       const teams = ["Police", "Sheriff", "Fire", "DOT", "Civilian", "Jail"];
       for (let index = data.snapshot.players.length; index < 30; index += 1)
-        data.snapshot.players.push({ username: index % 3 === 0 ? name80(index) : `Player_${index}`, id: 3000 + index, team: teams[index % teams.length], callsign: index % 2 ? `C-${index}` : null, permission: index % 7 === 0 ? unbroken("Server Administrator ", 40) : "Normal", staff: index % 7 === 0, location: null });
+        data.snapshot.players.push({
+          username: index % 3 === 0 ? name80(index) : `Player_${index}`,
+          id: 3000 + index,
+          team: teams[index % teams.length],
+          callsign: index % 2 ? `C-${index}` : null,
+          permission: index % 7 === 0 ? unbroken("Server Administrator ", 40) : "Normal",
+          staff: index % 7 === 0,
+          location: null,
+        });
       data.players = data.snapshot.players;
     },
   },
@@ -63,9 +93,20 @@ export const LONG_CONTENT = [
     name: "50 logs",
     apply: (data) => {
       for (let index = data.punishments.length; index < 50; index += 1)
-        data.punishments.push(punishment(100 + index, { username: index % 4 === 0 ? name80(index) : `Player${index}`, reason: index % 5 === 0 ? REASON_200 : words(60), type: index % 6 === 0 ? unbroken("Permanent Ban ", 32) : "Warning", issuedAt: now() - index * 600 }));
+        data.punishments.push(
+          punishment(100 + index, {
+            username: index % 4 === 0 ? name80(index) : `Player${index}`,
+            reason: index % 5 === 0 ? REASON_200 : words(60),
+            type: index % 6 === 0 ? unbroken("Permanent Ban ", 32) : "Warning",
+            issuedAt: now() - index * 600,
+          }),
+        );
       for (let index = 0; index < 50; index += 1)
-        data.snapshot.joinLogs.push({ at: now() - 900 - index * 60, player: { username: index % 4 === 0 ? name80(index) : `Joiner${index}`, id: 4000 + index }, joined: index % 2 === 0 });
+        data.snapshot.joinLogs.push({
+          at: now() - 900 - index * 60,
+          player: { username: index % 4 === 0 ? name80(index) : `Joiner${index}`, id: 4000 + index },
+          joined: index % 2 === 0,
+        });
     },
   },
   {
@@ -85,8 +126,17 @@ export function longGameData() {
 /** The servers with the chosen one's name at 40 characters and a department of 40. */
 export const LONG_SERVERS = [
   { ...SERVERS[0], name: SERVER_NAME_40 },
-  { ...SERVERS[1], name: unbroken("LibertyCountyFireAndRescue", 40), network: { ...SERVERS[1].network, name: unbroken("LibertyCountyFireDept", 40) } },
+  {
+    ...SERVERS[1],
+    name: unbroken("LibertyCountyFireAndRescue", 40),
+    network: { ...SERVERS[1].network, name: unbroken("LibertyCountyFireDept", 40) },
+  },
 ];
 
 /** The signed-in user with an 80-character display name. */
-export const LONG_USER = { id: "310000000000000001", username: unbroken("mira.k", 32), displayName: DISPLAY_NAME_80, avatar: null };
+export const LONG_USER = {
+  id: "310000000000000001",
+  username: unbroken("mira.k", 32),
+  displayName: DISPLAY_NAME_80,
+  avatar: null,
+};

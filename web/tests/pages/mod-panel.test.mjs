@@ -1,7 +1,16 @@
 import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, startHarness } from "./harness.mjs";
-import { DEPARTMENT, GUILD, gameData, openSignedIn, punishment, shot, splashGone, splashGoneOnClock } from "./dashboard-flows.mjs";
+import {
+  DEPARTMENT,
+  GUILD,
+  gameData,
+  openSignedIn,
+  punishment,
+  shot,
+  splashGone,
+  splashGoneOnClock,
+} from "./dashboard-flows.mjs";
 
 let h;
 before(async () => {
@@ -52,11 +61,29 @@ describe("Mod Panel", () => {
   it("shows a failed shift action with its title and the service's detail", async () => {
     const { app, page } = await openPanel();
     try {
-      await h.control("queue", { method: "POST", path: `/v1/servers/${GUILD}/shifts`, status: 403, body: { error: "Forbidden", detail: "Shifts are closed right now.", code: "SHIFTS_CLOSED", issues: null, requestId: null, timestamp: new Date().toISOString() } });
+      await h.control("queue", {
+        method: "POST",
+        path: `/v1/servers/${GUILD}/shifts`,
+        status: 403,
+        body: {
+          error: "Forbidden",
+          detail: "Shifts are closed right now.",
+          code: "SHIFTS_CLOSED",
+          issues: null,
+          requestId: null,
+          timestamp: new Date().toISOString(),
+        },
+      });
       await page.getByRole("button", { name: "Start Shift" }).click();
       await toast(page, "Couldn't start your shift").waitFor();
       await page.getByText("Shifts are closed right now.").waitFor();
-      await eventually(() => app.native.logLines("main").some((line) => line === "[notice] Couldn't start your shift: Shifts are closed right now."), { message: "the notice" });
+      await eventually(
+        () =>
+          app.native
+            .logLines("main")
+            .some((line) => line === "[notice] Couldn't start your shift: Shifts are closed right now."),
+        { message: "the notice" },
+      );
     } finally {
       await app.close();
     }
@@ -123,7 +150,9 @@ describe("Mod Panel", () => {
       await armed.waitFor();
       await armed.click();
       await toast(page, "Punishment deleted").waitFor();
-      await eventually(async () => (await logs.getByText("Reason number 30", { exact: true }).count()) === 0, { message: "the entry to go" });
+      await eventually(async () => (await logs.getByText("Reason number 30", { exact: true }).count()) === 0, {
+        message: "the entry to go",
+      });
       assert.equal((await guildState()).punishments.length, 29);
     } finally {
       await app.close();
@@ -134,7 +163,9 @@ describe("Mod Panel", () => {
     const app = await h.newApp();
     try {
       const page = await openSignedIn(h, app, { guildId: GUILD, clock: true, guilds: { [GUILD]: gameData() } });
-      await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, { message: "the splash" });
+      await eventually(async () => (await page.locator(".fixed [role='status'][aria-live='polite']").count()) === 1, {
+        message: "the splash",
+      });
       await page.clock.runFor(5_100);
       await splashGoneOnClock(page);
       const logs = page.getByRole("region", { name: "Punishment Logs" });
@@ -152,7 +183,10 @@ describe("Mod Panel", () => {
   it("kicks in game from the player card on an admin server, as one line", async () => {
     const { app, page } = await openPanel();
     try {
-      await page.getByRole("region", { name: "Players" }).getByRole("button", { name: /Kestrel_Nine/ }).click();
+      await page
+        .getByRole("region", { name: "Players" })
+        .getByRole("button", { name: /Kestrel_Nine/ })
+        .click();
       const card = page.getByRole("dialog", { name: "Kestrel_Nine record" });
       await card.getByText("204, Elm Street").waitFor();
       await card.getByRole("button", { name: "Log Punishment" }).click();
@@ -179,8 +213,23 @@ describe("Mod Panel", () => {
     const { app, page } = await openPanel();
     try {
       const commandPath = `/v1/servers/${GUILD}/erlc/command`;
-      await h.control("queue", { method: "POST", path: commandPath, status: 502, body: { error: "Bad Gateway", detail: "The game server didn't answer the command.", code: "ERLC_UPSTREAM", issues: null, requestId: null, timestamp: new Date().toISOString() } });
-      await page.getByRole("region", { name: "Players" }).getByRole("button", { name: /Kestrel_Nine/ }).click();
+      await h.control("queue", {
+        method: "POST",
+        path: commandPath,
+        status: 502,
+        body: {
+          error: "Bad Gateway",
+          detail: "The game server didn't answer the command.",
+          code: "ERLC_UPSTREAM",
+          issues: null,
+          requestId: null,
+          timestamp: new Date().toISOString(),
+        },
+      });
+      await page
+        .getByRole("region", { name: "Players" })
+        .getByRole("button", { name: /Kestrel_Nine/ })
+        .click();
       const card = page.getByRole("dialog", { name: "Kestrel_Nine record" });
       await card.getByText("Clean record. Nothing logged in this server.").waitFor();
       await card.getByRole("button", { name: "Log Punishment" }).click();
@@ -190,12 +239,27 @@ describe("Mod Panel", () => {
       await card.getByRole("button", { name: "Log Kick" }).click();
 
       await toast(page, "Kick logged, but Kestrel_Nine wasn't kicked in game").waitFor();
-      await page.locator("section[aria-label='Notifications']").getByText("The game server didn't answer the command.").waitFor();
-      await card.getByText("The punishment is logged, but the kick in game didn't go through: The game server didn't answer the command.").waitFor();
+      await page
+        .locator("section[aria-label='Notifications']")
+        .getByText("The game server didn't answer the command.")
+        .waitFor();
+      await card
+        .getByText(
+          "The punishment is logged, but the kick in game didn't go through: The game server didn't answer the command.",
+        )
+        .waitFor();
       await card.getByText("1 record", { exact: true }).waitFor();
       assert.equal(await card.getByLabel("Reason").count(), 0, "the form is closed");
       await page.getByRole("region", { name: "Punishment Logs" }).getByText("Spamming the radio").waitFor();
-      await eventually(() => app.native.logLines("main").includes("[notice] Logged a Kick for Kestrel_Nine, but couldn't kick them in game: The game server didn't answer the command."), { message: "the notice" });
+      await eventually(
+        () =>
+          app.native
+            .logLines("main")
+            .includes(
+              "[notice] Logged a Kick for Kestrel_Nine, but couldn't kick them in game: The game server didn't answer the command.",
+            ),
+        { message: "the notice" },
+      );
       await shot(page, "mod-panel-kick-failed-in-game");
 
       await card.getByRole("button", { name: "Try the kick again" }).click();
@@ -215,7 +279,10 @@ describe("Mod Panel", () => {
   it("only logs a kick on a staff-tier server", async () => {
     const { app, page } = await openPanel(undefined, { guildId: DEPARTMENT });
     try {
-      await page.getByRole("region", { name: "Players" }).getByRole("button", { name: /Kestrel_Nine/ }).click();
+      await page
+        .getByRole("region", { name: "Players" })
+        .getByRole("button", { name: /Kestrel_Nine/ })
+        .click();
       const card = page.getByRole("dialog", { name: "Kestrel_Nine record" });
       await card.getByRole("button", { name: "Log Punishment" }).click();
       await card.getByRole("button", { name: "Punishment type" }).click();
@@ -237,7 +304,9 @@ describe("Mod Panel", () => {
     try {
       const logs = page.getByRole("region", { name: "Punishment Logs" });
       await logs.getByRole("button", { name: "Evidence", exact: true }).click();
-      await eventually(() => app.native.opened.includes("https://clips.example/ghost"), { message: "the https evidence to open" });
+      await eventually(() => app.native.opened.includes("https://clips.example/ghost"), {
+        message: "the https evidence to open",
+      });
       await logs.getByText("Evidence: http://clips.example/plain").waitFor();
       await logs.getByRole("button", { name: "Copy the evidence link" }).click();
       await eventually(() => app.native.copied.includes("http://clips.example/plain"), { message: "the copy" });
@@ -257,11 +326,37 @@ describe("Mod Panel", () => {
     it(`looks finished at ${width} x ${height}`, async () => {
       const data = gameData();
       const startedAt = Math.floor(Date.now() / 1000) - 2_735;
-      data.shifts = { "310000000000000001": [{ id: "mine", active: true, onBreak: false, startedAt, breakSeconds: 0, addedSeconds: 0, removedSeconds: 0, durationSeconds: 2_735 }] };
-      data.activeShifts = [...data.activeShifts, { id: "mine", userId: "310000000000000001", nickname: "Mira K", type: "General", onBreak: false, durationSeconds: 2_735 }];
+      data.shifts = {
+        "310000000000000001": [
+          {
+            id: "mine",
+            active: true,
+            onBreak: false,
+            startedAt,
+            breakSeconds: 0,
+            addedSeconds: 0,
+            removedSeconds: 0,
+            durationSeconds: 2_735,
+          },
+        ],
+      };
+      data.activeShifts = [
+        ...data.activeShifts,
+        {
+          id: "mine",
+          userId: "310000000000000001",
+          nickname: "Mira K",
+          type: "General",
+          onBreak: false,
+          durationSeconds: 2_735,
+        },
+      ];
       const { app, page } = await openPanel({ width, height }, { guilds: { [GUILD]: data } });
       try {
-        await page.getByRole("region", { name: "Your Shift" }).getByText(/On Duty 45:/).waitFor();
+        await page
+          .getByRole("region", { name: "Your Shift" })
+          .getByText(/On Duty 45:/)
+          .waitFor();
         await page.getByRole("region", { name: "Live activity" }).getByText("Car fire on Elm Street").waitFor();
         await page.getByRole("region", { name: "Punishment Logs" }).getByText("GhostRider").first().waitFor();
         await page.getByRole("region", { name: "On Duty" }).getByText("Dana").waitFor();

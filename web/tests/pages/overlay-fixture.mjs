@@ -8,9 +8,24 @@ export const PLAYER_ID = 1234567;
 
 export const captureStage = (username = "PlayerOne_23", user = { id: PLAYER_ID, name: username, avatarUrl: null }) => ({
   stage: "done",
-  candidate: { username, raw: username, bbox: { x: 40, y: 12, width: 118, height: 18 }, centreDistance: 4.5, fromMention: false, score: 0.91 },
+  candidate: {
+    username,
+    raw: username,
+    bbox: { x: 40, y: 12, width: 118, height: 18 },
+    centreDistance: 4.5,
+    fromMention: false,
+    score: 0.91,
+  },
   alternates: [],
-  user: user && { id: user.id, name: user.name, displayName: user.name, hasVerifiedBadge: false, avatarUrl: user.avatarUrl, created: "2019-03-02T10:00:00Z", isBanned: false },
+  user: user && {
+    id: user.id,
+    name: user.name,
+    displayName: user.name,
+    hasVerifiedBadge: false,
+    avatarUrl: user.avatarUrl,
+    created: "2019-03-02T10:00:00Z",
+    isBanned: false,
+  },
   elapsedMs: 182,
   region: { x: 700, y: 400, width: 360, height: 120 },
 });
@@ -18,10 +33,42 @@ export const captureStage = (username = "PlayerOne_23", user = { id: PLAYER_ID, 
 export function guildSeed(serviceUrl, overrides = {}) {
   const now = Math.floor(Date.now() / 1000);
   return {
-    players: [{ username: "PlayerOne_23", id: PLAYER_ID, team: "Police", permission: "Server Moderator", callsign: "1A-12" }],
+    players: [
+      { username: "PlayerOne_23", id: PLAYER_ID, team: "Police", permission: "Server Moderator", callsign: "1A-12" },
+    ],
     punishments: [
-      { id: "log-1", username: "PlayerOne_23", robloxId: String(PLAYER_ID), type: "Warning", reason: "Random deathmatch at the gas station", proof: null, moderator: "alex", moderatorId: MODERATOR_ID, issuedAt: now - 86_400 * 3, temporary: false, expiresAt: null, active: true, liftedEarly: false, previous: 0 },
-      { id: "log-2", username: "PlayerOne_23", robloxId: String(PLAYER_ID), type: "Kick", reason: "", proof: null, moderator: "", moderatorId: "", issuedAt: now - 86_400 * 9, temporary: false, expiresAt: null, active: true, liftedEarly: false, previous: 0 },
+      {
+        id: "log-1",
+        username: "PlayerOne_23",
+        robloxId: String(PLAYER_ID),
+        type: "Warning",
+        reason: "Random deathmatch at the gas station",
+        proof: null,
+        moderator: "alex",
+        moderatorId: MODERATOR_ID,
+        issuedAt: now - 86_400 * 3,
+        temporary: false,
+        expiresAt: null,
+        active: true,
+        liftedEarly: false,
+        previous: 0,
+      },
+      {
+        id: "log-2",
+        username: "PlayerOne_23",
+        robloxId: String(PLAYER_ID),
+        type: "Kick",
+        reason: "",
+        proof: null,
+        moderator: "",
+        moderatorId: "",
+        issuedAt: now - 86_400 * 9,
+        temporary: false,
+        expiresAt: null,
+        active: true,
+        liftedEarly: false,
+        previous: 0,
+      },
     ],
     punishmentTypes: [{ name: "Warning" }, { name: "Kick" }, { name: "Ban" }, { name: "BOLO" }, { name: "Staff note" }],
     members: { [MODERATOR_ID]: { id: MODERATOR_ID, displayName: "Alex R", avatar: "a1b2c3" } },
@@ -43,7 +90,18 @@ export async function storeSession(h, app, guildId) {
  * Opens the overlay page as the native side shows it: 416 wide, resized on every
  * resize_overlay like the real window (width from the open panels, height plus padding).
  */
-export async function openOverlay(h, { guildId = GUILD, seed = {}, serviceSeed = {}, currentState = null, concealed = false, reducedMotion = "reduce", servers = SERVERS.map((server, index) => (index === 0 ? { ...server, icon: "5f3c9a" } : server)) } = {}) {
+export async function openOverlay(
+  h,
+  {
+    guildId = GUILD,
+    seed = {},
+    serviceSeed = {},
+    currentState = null,
+    concealed = false,
+    reducedMotion = "reduce",
+    servers = SERVERS.map((server, index) => (index === 0 ? { ...server, icon: "5f3c9a" } : server)),
+  } = {},
+) {
   const app = await h.newApp({ viewport: { width: 416, height: 200 }, reducedMotion });
   await h.control("seed", { servers, guilds: { [GUILD]: guildSeed(h.service.url, seed) }, ...serviceSeed });
   await storeSession(h, app, guildId);
@@ -67,10 +125,19 @@ export async function openOverlay(h, { guildId = GUILD, seed = {}, serviceSeed =
   await eventually(() => app.native.callsOf("overlay_state").length === 1, { message: "the stage subscription" });
   const stage = (state) => app.native.deliver("overlay", "lumiro://overlay-state", state);
   const viewportFits = (left, right) =>
-    eventually(() => {
-      const last = sizes.at(-1);
-      const viewport = page.viewportSize();
-      return last && last.left === left && last.right === right && viewport.width === 416 + 370 * (left + right) && viewport.height === last.height + 16;
-    }, { message: `the window to fit (left ${left}, right ${right})` });
+    eventually(
+      () => {
+        const last = sizes.at(-1);
+        const viewport = page.viewportSize();
+        return (
+          last &&
+          last.left === left &&
+          last.right === right &&
+          viewport.width === 416 + 370 * (left + right) &&
+          viewport.height === last.height + 16
+        );
+      },
+      { message: `the window to fit (left ${left}, right ${right})` },
+    );
   return { app, page, sizes, emitted, stage, viewportFits };
 }

@@ -19,7 +19,10 @@ describe("overlay to main window", () => {
       const main = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
       await main.getByRole("region", { name: "Your Shift" }).waitFor();
       await splashGone(main);
-      app.native.reply("overlay_state", captureStage("PlayerOne_23", { id: 1234567, name: "PlayerOne_23", avatarUrl: null }));
+      app.native.reply(
+        "overlay_state",
+        captureStage("PlayerOne_23", { id: 1234567, name: "PlayerOne_23", avatarUrl: null }),
+      );
       app.native.reply("concealed", false);
       const overlay = await app.openOverlay();
       await overlay.getByRole("button", { name: "Open in Tavrin" }).click();

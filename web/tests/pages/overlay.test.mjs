@@ -26,7 +26,8 @@ async function withOverlay(options, run) {
 
 /** No two reports in a row carry the same height and flags. */
 function assertReportsChangeEachTime(sizes) {
-  for (let i = 1; i < sizes.length; i += 1) assert.notDeepEqual(sizes[i], sizes[i - 1], `report ${i} repeats the one before`);
+  for (let i = 1; i < sizes.length; i += 1)
+    assert.notDeepEqual(sizes[i], sizes[i - 1], `report ${i} repeats the one before`);
   assert.ok(sizes.every((size) => Number.isInteger(size.height) && size.height > 0));
 }
 
@@ -68,7 +69,11 @@ describe("overlay stages", () => {
       assert.equal(await card.getByTestId("id-line").textContent(), String(PLAYER_ID));
       // the server's name shows only before the result
       assert.equal(await card.getByText("Liberty County RP").count(), 0);
-      await eventually(() => page.evaluate(() => [...document.images].some((img) => img.src.includes("/cdn/headshots/") && img.complete)), { message: "the headshot" });
+      await eventually(
+        () =>
+          page.evaluate(() => [...document.images].some((img) => img.src.includes("/cdn/headshots/") && img.complete)),
+        { message: "the headshot" },
+      );
       await viewportFits(false, false);
       await page.mouse.move(400, 10);
       await shot(page, "overlay-done.png");
@@ -79,7 +84,10 @@ describe("overlay stages", () => {
       assert.equal(app.native.callsOf("hold_overlay").length, 3, "one hold per stage");
       assertReportsChangeEachTime(sizes);
       const headshotRequests = await h.requests((r) => r.path === `/v1/servers/${GUILD}/roblox/headshots`);
-      assert.deepEqual(headshotRequests.map((r) => r.query), [`?ids=${PLAYER_ID}`]);
+      assert.deepEqual(
+        headshotRequests.map((r) => r.query),
+        [`?ids=${PLAYER_ID}`],
+      );
     });
   });
 
@@ -103,7 +111,10 @@ describe("overlay stages", () => {
       });
       const changes = seen.filter((value, i) => i > 0 && value !== seen[i - 1]).length;
       const opacities = seen.map(Number);
-      assert.ok(Math.min(...opacities) <= 0.55 && Math.max(...opacities) === 1, `pulses between 0.5 and 1: ${[...new Set(seen)]}`);
+      assert.ok(
+        Math.min(...opacities) <= 0.55 && Math.max(...opacities) === 1,
+        `pulses between 0.5 and 1: ${[...new Set(seen)]}`,
+      );
       assert.ok(changes <= 2 * 8 + 2, `${changes} changes of opacity in one cycle`);
     });
   });
@@ -125,7 +136,8 @@ describe("overlay stages", () => {
     const concealPending = new Promise((resolve) => (concealAnswer = resolve));
     await withOverlay({ currentState: captureStage(), concealed: () => concealPending }, async ({ app, page }) => {
       await page.getByTitle("Copy username").waitFor();
-      const opacity = () => page.evaluate(() => getComputedStyle(document.getElementById("root").firstElementChild).opacity);
+      const opacity = () =>
+        page.evaluate(() => getComputedStyle(document.getElementById("root").firstElementChild).opacity);
       await app.native.deliver("overlay", "jix://conceal", true);
       concealAnswer(false); // older than the event: dropped
       await eventually(async () => (await opacity()) === "0", { message: "the fade-out" });
@@ -142,7 +154,9 @@ describe("overlay stages", () => {
       await card.getByTitle("Copy username").click();
       await card.getByText("Copied").waitFor();
       assert.deepEqual(app.native.copied, ["PlayerOne_23"]);
-      await eventually(async () => (await card.getByTestId("id-line").textContent()) === String(PLAYER_ID), { message: "the id line to come back" });
+      await eventually(async () => (await card.getByTestId("id-line").textContent()) === String(PLAYER_ID), {
+        message: "the id line to come back",
+      });
 
       await card.getByRole("button", { name: "Open Roblox profile" }).click();
       await eventually(() => app.native.opened.length === 1, { message: "the profile link" });
@@ -150,9 +164,10 @@ describe("overlay stages", () => {
 
       await card.getByRole("button", { name: "Open in Tavrin" }).click();
       await eventually(() => app.native.callsOf("show_main").length === 1, { message: "show_main" });
-      assert.deepEqual(emitted.filter((e) => e.event === "jix://open-player"), [
-        { label: "main", event: "jix://open-player", payload: { username: "PlayerOne_23", id: String(PLAYER_ID) } },
-      ]);
+      assert.deepEqual(
+        emitted.filter((e) => e.event === "jix://open-player"),
+        [{ label: "main", event: "jix://open-player", payload: { username: "PlayerOne_23", id: String(PLAYER_ID) } }],
+      );
 
       const box = await card.boundingBox();
       await page.mouse.move(box.x + 300, box.y + box.height - 12);
@@ -166,19 +181,33 @@ describe("overlay stages", () => {
   });
 
   it("without a chosen server offers no panels and keeps the chips placeholder", async () => {
-    await withOverlay({ guildId: null, currentState: captureStage("PlayerOne_23", { id: PLAYER_ID, name: "PlayerOne_23", avatarUrl: `${"https://tr.rbxcdn.com"}/avatar.png` }) }, async ({ app, page }) => {
-      const card = page.getByRole("region", { name: "Capture" });
-      await card.getByTitle("Copy username").waitFor();
-      for (const name of ["Create Log", "Logs", "Open in Tavrin"]) assert.equal(await card.getByRole("button", { name }).count(), 0, name);
-      await page.keyboard.press("p");
-      await page.keyboard.press("l");
-      await page.waitForTimeout(150);
-      assert.equal(await page.getByRole("region", { name: "Create Log" }).count(), 0);
-      assert.equal(await page.getByRole("region", { name: "Logs" }).count(), 0);
-      assert.equal(await card.getByTestId("player-chips").count(), 0);
-      assert.equal(app.native.callsOf("resize_overlay").every((call) => !call.args.left && !call.args.right), true);
-      assert.equal((await h.requests((r) => r.path.includes("/roblox/headshots"))).length, 0);
-    });
+    await withOverlay(
+      {
+        guildId: null,
+        currentState: captureStage("PlayerOne_23", {
+          id: PLAYER_ID,
+          name: "PlayerOne_23",
+          avatarUrl: `${"https://tr.rbxcdn.com"}/avatar.png`,
+        }),
+      },
+      async ({ app, page }) => {
+        const card = page.getByRole("region", { name: "Capture" });
+        await card.getByTitle("Copy username").waitFor();
+        for (const name of ["Create Log", "Logs", "Open in Tavrin"])
+          assert.equal(await card.getByRole("button", { name }).count(), 0, name);
+        await page.keyboard.press("p");
+        await page.keyboard.press("l");
+        await page.waitForTimeout(150);
+        assert.equal(await page.getByRole("region", { name: "Create Log" }).count(), 0);
+        assert.equal(await page.getByRole("region", { name: "Logs" }).count(), 0);
+        assert.equal(await card.getByTestId("player-chips").count(), 0);
+        assert.equal(
+          app.native.callsOf("resize_overlay").every((call) => !call.args.left && !call.args.right),
+          true,
+        );
+        assert.equal((await h.requests((r) => r.path.includes("/roblox/headshots"))).length, 0);
+      },
+    );
   });
 
   it("an unverified result says so and has no profile link", async () => {
@@ -214,7 +243,9 @@ describe("overlay panels", () => {
       const create = page.getByRole("region", { name: "Create Log" });
       await create.getByText("Create Log for PlayerOne_23").waitFor();
       await create.getByText("Press 1-5 to select type").waitFor();
-      await eventually(() => app.native.callsOf("plugin:window|set_focus").length === 1, { message: "the focus request" });
+      await eventually(() => app.native.callsOf("plugin:window|set_focus").length === 1, {
+        message: "the focus request",
+      });
       await viewportFits(true, true);
       await shot(page, "overlay-create.png");
 
@@ -243,7 +274,11 @@ describe("overlay panels", () => {
       await logs.getByText("Failed to pull over for a traffic stop").waitFor();
       const created = await h.requests((r) => r.method === "POST" && r.path === `/v1/servers/${GUILD}/punishments`);
       assert.equal(created.length, 1);
-      assert.deepEqual(JSON.parse(created[0].body), { username: "PlayerOne_23", type: "Kick", reason: "Failed to pull over for a traffic stop" });
+      assert.deepEqual(JSON.parse(created[0].body), {
+        username: "PlayerOne_23",
+        type: "Kick",
+        reason: "Failed to pull over for a traffic stop",
+      });
       assert.ok(app.native.logLines("overlay").includes("[overlay] Logged a Kick from the capture overlay"));
       await viewportFits(false, true);
 
@@ -279,7 +314,14 @@ describe("overlay panels", () => {
         method: "POST",
         path: `/v1/servers/${GUILD}/punishments`,
         status: 429,
-        body: { error: "Too Many Requests", detail: "Slow down a little.", code: "RATE_LIMITED", issues: null, requestId: null, timestamp: "t" },
+        body: {
+          error: "Too Many Requests",
+          detail: "Slow down a little.",
+          code: "RATE_LIMITED",
+          issues: null,
+          requestId: null,
+          timestamp: "t",
+        },
       });
       const reason = create.getByPlaceholder("Enter reason…");
       await reason.fill("Spamming the radio");
@@ -293,7 +335,9 @@ describe("overlay panels", () => {
       await create.getByRole("alert").getByText("Slow down a little.", { exact: true }).waitFor();
       assert.equal(await create.getByPlaceholder("Enter reason…").inputValue(), "Spamming the radio");
       assert.ok(app.native.logLines().includes("[notice] Couldn't log a Type 9 for PlayerOne_23: Slow down a little."));
-      assert.ok(app.native.logLines().some((line) => line.startsWith("[overlay] Logging a punishment failed: RATE_LIMITED")));
+      assert.ok(
+        app.native.logLines().some((line) => line.startsWith("[overlay] Logging a punishment failed: RATE_LIMITED")),
+      );
       await create.getByRole("button", { name: "Create" }).click();
       await eventually(async () => (await create.count()) === 0, { message: "the second try to succeed" });
     });
@@ -306,7 +350,24 @@ describe("overlay panels", () => {
         currentState: captureStage(),
         seed: {
           punishmentTypes: [],
-          punishments: [{ id: "h", username: "PlayerOne_23", robloxId: null, type: hostile, reason: hostile, proof: null, moderator: "", moderatorId: "77", issuedAt: 1_700_000_000, temporary: false, expiresAt: null, active: true, liftedEarly: false, previous: 0 }],
+          punishments: [
+            {
+              id: "h",
+              username: "PlayerOne_23",
+              robloxId: null,
+              type: hostile,
+              reason: hostile,
+              proof: null,
+              moderator: "",
+              moderatorId: "77",
+              issuedAt: 1_700_000_000,
+              temporary: false,
+              expiresAt: null,
+              active: true,
+              liftedEarly: false,
+              previous: 0,
+            },
+          ],
         },
       },
       async ({ page }) => {

@@ -50,7 +50,9 @@ describe("tray panel", () => {
 
       await page.getByRole("menuitem", { name: "Open Tavrin" }).click();
       await eventually(() => app.native.callsOf("show_main").length === 1, { message: "the main window" });
-      const order = app.native.calls.filter((call) => call.cmd === "hide_panel" || call.cmd === "show_main").map((call) => call.cmd);
+      const order = app.native.calls
+        .filter((call) => call.cmd === "hide_panel" || call.cmd === "show_main")
+        .map((call) => call.cmd);
       assert.deepEqual(order, ["hide_panel", "hide_panel", "show_main"]);
 
       await page.getByRole("menuitem", { name: "Quit" }).click();
@@ -78,7 +80,10 @@ describe("tray panel", () => {
     await withPanel(async (app, page) => {
       app.native.rejectWith("quit_app", "Something went wrong. Try again. (E_RUNTIME)");
       await page.getByRole("menuitem", { name: "Quit" }).click();
-      await eventually(() => app.native.logLines("panel").includes("[ipc] quit_app: Something went wrong. Try again. (E_RUNTIME)"), { message: "the ipc line" });
+      await eventually(
+        () => app.native.logLines("panel").includes("[ipc] quit_app: Something went wrong. Try again. (E_RUNTIME)"),
+        { message: "the ipc line" },
+      );
       await page.getByRole("menuitem", { name: "Open Tavrin" }).waitFor();
     });
   });

@@ -21,7 +21,9 @@ const WITH_ICONS = SERVERS.map((server) => ({ ...server, icon: "5f3c9a" }));
 /** Game data whose every picture has an address: headshots, member avatars, the user's own. */
 function pictured(serviceUrl) {
   const data = gameData();
-  const headshots = Object.fromEntries(data.players.map((player) => [String(player.id), `${serviceUrl}/cdn/headshots/${player.id}.png`]));
+  const headshots = Object.fromEntries(
+    data.players.map((player) => [String(player.id), `${serviceUrl}/cdn/headshots/${player.id}.png`]),
+  );
   data.snapshot.headshots = headshots;
   data.headshots = { ...headshots, 1003: `${serviceUrl}/cdn/headshots/1003.png` };
   for (const member of Object.values(data.members)) member.avatar = "a1b2c3";
@@ -29,7 +31,9 @@ function pictured(serviceUrl) {
 }
 
 async function picturesSettled(page) {
-  await eventually(() => page.evaluate(() => [...document.images].every((image) => image.complete)), { message: "the pictures to load or fail" });
+  await eventually(() => page.evaluate(() => [...document.images].every((image) => image.complete)), {
+    message: "the pictures to load or fail",
+  });
 }
 
 // Each case opens a screen whose outside pictures all fail, and names a fallback it shows.
@@ -38,8 +42,14 @@ const CASES = [
     name: "the Mod Panel: server icon, headshots, avatars",
     shot: "pictures-broken-mod-panel",
     open: async (app) => {
-      await h.control("seed", { user: { id: "310000000000000001", username: "mira.k", displayName: "Mira K", avatar: "f00d" } });
-      const page = await openSignedIn(h, app, { guildId: GUILD, servers: WITH_ICONS, guilds: { [GUILD]: pictured(h.service.url) } });
+      await h.control("seed", {
+        user: { id: "310000000000000001", username: "mira.k", displayName: "Mira K", avatar: "f00d" },
+      });
+      const page = await openSignedIn(h, app, {
+        guildId: GUILD,
+        servers: WITH_ICONS,
+        guilds: { [GUILD]: pictured(h.service.url) },
+      });
       await page.getByRole("region", { name: "On Duty" }).getByText("Dana").waitFor();
       await page.getByRole("region", { name: "Punishment Logs" }).getByText("GhostRider").waitFor();
       await splashGone(page);
@@ -50,12 +60,21 @@ const CASES = [
     name: "History: the captured players' avatars",
     shot: "pictures-broken-history",
     open: async (app) => {
-      app.desktop.history = [historyEntry("Kestrel_Nine", { displayName: "Kestrel", userId: 7001, avatarUrl: `${h.service.url}/cdn/headshots/7001.png` })];
+      app.desktop.history = [
+        historyEntry("Kestrel_Nine", {
+          displayName: "Kestrel",
+          userId: 7001,
+          avatarUrl: `${h.service.url}/cdn/headshots/7001.png`,
+        }),
+      ];
       const page = await openSignedIn(h, app);
       await splashGone(page);
       await page.getByRole("button", { name: "Account" }).click();
       await page.getByRole("menuitem", { name: "Settings" }).click();
-      await page.getByRole("navigation", { name: "Settings" }).getByRole("button", { name: "History", exact: true }).click();
+      await page
+        .getByRole("navigation", { name: "Settings" })
+        .getByRole("button", { name: "History", exact: true })
+        .click();
       const list = page.getByRole("listbox", { name: "Captures" });
       await list.getByText("Kestrel", { exact: true }).waitFor();
       return { page, fallback: list.locator("img[src='/iconDecorated.png']") };
@@ -82,10 +101,16 @@ describe("pictures from outside", () => {
 
   it("fall back when they fail to load: the overlay's server icon, avatar and moderators", async () => {
     const broken = (path) => `${h.service.url}/cdn/${path}`;
-    const overlay = await openOverlay(h, { servers: WITH_ICONS, serviceSeed: { brokenImages: true }, seed: { headshots: { 1234567: broken("headshots/1234567.png") } } });
+    const overlay = await openOverlay(h, {
+      servers: WITH_ICONS,
+      serviceSeed: { brokenImages: true },
+      seed: { headshots: { 1234567: broken("headshots/1234567.png") } },
+    });
     try {
       const { page, stage } = overlay;
-      await stage(captureStage("PlayerOne_23", { id: 1234567, name: "PlayerOne_23", avatarUrl: broken("avatars/1234567.png") }));
+      await stage(
+        captureStage("PlayerOne_23", { id: 1234567, name: "PlayerOne_23", avatarUrl: broken("avatars/1234567.png") }),
+      );
       await page.getByRole("button", { name: "Logs" }).click();
       const logs = page.getByRole("region", { name: "Logs" });
       await logs.getByText("Alex R").waitFor();

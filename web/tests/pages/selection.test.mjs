@@ -24,9 +24,17 @@ const logs = (page) => page.getByRole("region", { name: "Punishment Logs" });
 
 // In the order they are tried on one main page; `text` null means nothing may be selected.
 const MAIN_PAGE_TEXTS = [
-  { name: "a punishment reason in the logs", find: (page) => logs(page).getByText("Exploiting: flying cars through the map"), text: "Exploiting: flying cars through the map" },
+  {
+    name: "a punishment reason in the logs",
+    find: (page) => logs(page).getByText("Exploiting: flying cars through the map"),
+    text: "Exploiting: flying cars through the map",
+  },
   { name: "a Roblox id in the logs", find: (page) => logs(page).getByText("1003", { exact: true }), text: "1003" },
-  { name: "a moderator's name in the logs", find: (page) => logs(page).getByText("Dana", { exact: true }).first(), text: null },
+  {
+    name: "a moderator's name in the logs",
+    find: (page) => logs(page).getByText("Dana", { exact: true }).first(),
+    text: null,
+  },
   { name: "a card's title", find: (page) => page.getByRole("heading", { name: "Punishment Logs" }), text: null },
   {
     name: "a punishment reason in the player card",
@@ -34,15 +42,32 @@ const MAIN_PAGE_TEXTS = [
     find: (page) => page.getByRole("dialog", { name: "EmberFox record" }).getByText("Fail RP at the bank"),
     text: "Fail RP at the bank",
   },
-  { name: "a line of the Logs page", settings: "Logs", find: (page) => page.getByText("Your servers couldn't be loaded: Jix could not be reached"), text: "Your servers couldn't be loaded: Jix could not be reached" },
-  { name: "the Logs page's title", settings: "Logs", find: (page) => page.getByRole("heading", { name: "Logs", exact: true }), text: null },
+  {
+    name: "a line of the Logs page",
+    settings: "Logs",
+    find: (page) => page.getByText("Your servers couldn't be loaded: Jix could not be reached"),
+    text: "Your servers couldn't be loaded: Jix could not be reached",
+  },
+  {
+    name: "the Logs page's title",
+    settings: "Logs",
+    find: (page) => page.getByRole("heading", { name: "Logs", exact: true }),
+    text: null,
+  },
 ];
 
 describe("text selection", () => {
   it("selects the texts offered for copying and nothing else", async (t) => {
     const app = await h.newApp();
     try {
-      app.desktop.log = [{ at: Date.now() - 60_000, level: "WARN", target: "notice", message: "Your servers couldn't be loaded: Jix could not be reached" }];
+      app.desktop.log = [
+        {
+          at: Date.now() - 60_000,
+          level: "WARN",
+          target: "notice",
+          message: "Your servers couldn't be loaded: Jix could not be reached",
+        },
+      ];
       const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
       await logs(page).getByText("GhostRider").first().waitFor();
       await splashGone(page);
@@ -53,7 +78,10 @@ describe("text selection", () => {
             await page.keyboard.press("Escape");
             await page.getByRole("button", { name: "Account" }).click();
             await page.getByRole("menuitem", { name: "Settings" }).click();
-            await page.getByRole("navigation", { name: "Settings" }).getByRole("button", { name: entry.settings, exact: true }).click();
+            await page
+              .getByRole("navigation", { name: "Settings" })
+              .getByRole("button", { name: entry.settings, exact: true })
+              .click();
             settingsOpen = true;
           }
           await entry.open?.(app);
@@ -68,7 +96,10 @@ describe("text selection", () => {
       await t.test("the crash screen's message", async () => {
         // A snapshot the Keybinds page cannot read (the next poll brings it) fails its rendering.
         app.desktop.keybinds = { capture: null, global: [] };
-        await page.getByRole("navigation", { name: "Settings" }).getByRole("button", { name: "Keybinds", exact: true }).click();
+        await page
+          .getByRole("navigation", { name: "Settings" })
+          .getByRole("button", { name: "Keybinds", exact: true })
+          .click();
         await page.getByText("Something broke.").waitFor();
         const message = page.locator("pre");
         assert.match(await selectionAfterTripleClick(page, message), /null/);

@@ -15,7 +15,12 @@ after(async () => {
 /** Stores a signed-in session as a previous run of the program left it. */
 async function storedSession(app, { guildId = null, legacy = false } = {}) {
   const { token, user } = await h.control("issue-token");
-  const record = { user, expiresAt: Math.floor(Date.now() / 1000) + 3600, guildId, ...(legacy ? { session: token } : {}) };
+  const record = {
+    user,
+    expiresAt: Math.floor(Date.now() / 1000) + 3600,
+    guildId,
+    ...(legacy ? { session: token } : {}),
+  };
   if (!legacy) app.native.keychain = token;
   await app.context.addInitScript((text) => {
     if (!sessionStorage.getItem("seeded")) {
@@ -55,13 +60,24 @@ describe("session", () => {
         method: "GET",
         path: "/v1/oauth/servers",
         status: 503,
-        body: { error: "Unavailable", detail: "Jix is down for maintenance.", code: "MAINTENANCE", issues: null, requestId: null, timestamp: "t" },
+        body: {
+          error: "Unavailable",
+          detail: "Jix is down for maintenance.",
+          code: "MAINTENANCE",
+          issues: null,
+          requestId: null,
+          timestamp: "t",
+        },
       });
       await page.reload();
       await page.getByText("Jix is down for maintenance.").waitFor();
       await page.getByRole("button", { name: "LC Fire Dept" }).waitFor(); // the persisted list
       assert.ok(app.native.keychain);
-      assert.ok(app.native.logLines().some((line) => line === "[notice] Your servers couldn't be loaded: Jix is down for maintenance."));
+      assert.ok(
+        app.native
+          .logLines()
+          .some((line) => line === "[notice] Your servers couldn't be loaded: Jix is down for maintenance."),
+      );
     } finally {
       await app.close();
     }
@@ -95,9 +111,12 @@ describe("session", () => {
       const page = await app.openMain();
       await page.getByRole("heading", { name: "Your Servers" }).waitFor();
       await eventually(() => app.native.keychain === token, { message: "the token to move" });
-      await eventually(async () => (await page.evaluate(() => JSON.parse(localStorage.getItem("jix.session")))).session === undefined, {
-        message: "the record to be rewritten without its token",
-      });
+      await eventually(
+        async () => (await page.evaluate(() => JSON.parse(localStorage.getItem("jix.session")))).session === undefined,
+        {
+          message: "the record to be rewritten without its token",
+        },
+      );
     } finally {
       await app.close();
     }
@@ -111,13 +130,20 @@ describe("session", () => {
       await signIn(h, app, page);
       const token = app.native.keychain;
       await page.getByRole("button", { name: "LC Fire Dept" }).waitFor();
-      assert.ok(await page.evaluate(() => Object.keys(localStorage).some((key) => key.startsWith("jix.cache:servers:"))));
+      assert.ok(
+        await page.evaluate(() => Object.keys(localStorage).some((key) => key.startsWith("jix.cache:servers:"))),
+      );
       await signOutThroughMenu(page);
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
-      const logout = await eventually(async () => (await h.requests((r) => r.path === "/v1/oauth/logout"))[0], { message: "logout" });
+      const logout = await eventually(async () => (await h.requests((r) => r.path === "/v1/oauth/logout"))[0], {
+        message: "logout",
+      });
       assert.equal(logout.headers["x-session"], token);
       assert.equal(app.native.keychain, null);
-      assert.deepEqual(await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith("jix.cache:"))), []);
+      assert.deepEqual(
+        await page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith("jix.cache:"))),
+        [],
+      );
     } finally {
       await app.close();
     }
@@ -130,9 +156,12 @@ describe("session", () => {
       await storedSession(app, { guildId: "900000000000000777" });
       const page = await app.openMain();
       await page.getByRole("heading", { name: "Your Servers" }).waitFor();
-      await eventually(async () => (await page.evaluate(() => JSON.parse(localStorage.getItem("jix.session")))).guildId === null, {
-        message: "the choice to be cleared",
-      });
+      await eventually(
+        async () => (await page.evaluate(() => JSON.parse(localStorage.getItem("jix.session")))).guildId === null,
+        {
+          message: "the choice to be cleared",
+        },
+      );
     } finally {
       await app.close();
     }
@@ -170,9 +199,13 @@ describe("session", () => {
       await h.control("seed", { servers: SERVERS });
       await page.evaluate(() => window.__tavrinTest.account.refreshServers());
       await page.getByRole("button", { name: "LC Fire Dept" }).waitFor();
-      const paths = (await h.requests((r) => r.path.startsWith("/v1/me") || r.path === "/v1/oauth/servers")).map((r) => `${r.method} ${r.path}`);
+      const paths = (await h.requests((r) => r.path.startsWith("/v1/me") || r.path === "/v1/oauth/servers")).map(
+        (r) => `${r.method} ${r.path}`,
+      );
       assert.deepEqual(paths.slice(-2), ["POST /v1/me/servers/refresh", "GET /v1/oauth/servers"]);
-      const cached = await page.evaluate(() => Object.entries(localStorage).find(([key]) => key.startsWith("jix.cache:servers:"))[1]);
+      const cached = await page.evaluate(
+        () => Object.entries(localStorage).find(([key]) => key.startsWith("jix.cache:servers:"))[1],
+      );
       assert.equal(JSON.parse(cached).length, 1);
     } finally {
       await app.close();
@@ -185,8 +218,20 @@ describe("session", () => {
       await h.control("seed", { servers: SERVERS });
       await storedSession(app);
       // Late enough to land after the start splash has closed and the user has signed out.
-      await h.control("queue", { method: "GET", path: "/v1/oauth/servers", status: 401, delayMs: 2_500,
-        body: { error: "Unauthorized", detail: "Gone", code: "UNAUTHORIZED", issues: null, requestId: null, timestamp: "t" } });
+      await h.control("queue", {
+        method: "GET",
+        path: "/v1/oauth/servers",
+        status: 401,
+        delayMs: 2_500,
+        body: {
+          error: "Unauthorized",
+          detail: "Gone",
+          code: "UNAUTHORIZED",
+          issues: null,
+          requestId: null,
+          timestamp: "t",
+        },
+      });
       const page = await app.openMain();
       await page.getByRole("heading", { name: "Your Servers" }).waitFor();
       await signOutThroughMenu(page);

@@ -15,7 +15,9 @@ const toast = (page, title) => page.locator("section[aria-label='Notifications']
 
 async function openSettings(app, { guildId = null, page: pageName = "General" } = {}) {
   const page = await openSignedIn(h, app, { guildId, guilds: guildId ? { [guildId]: gameData() } : undefined });
-  await (guildId ? page.getByRole("region", { name: "Your Shift" }) : page.getByRole("heading", { name: "Your Servers" })).waitFor();
+  await (
+    guildId ? page.getByRole("region", { name: "Your Shift" }) : page.getByRole("heading", { name: "Your Servers" })
+  ).waitFor();
   await splashGone(page);
   await page.getByRole("button", { name: "Account" }).click();
   await page.getByRole("menuitem", { name: "Settings" }).click();
@@ -37,10 +39,16 @@ describe("settings", () => {
       app.desktop.failSettings = "Something went wrong. Try again. (E_RUNTIME)";
       await page.getByRole("switch", { name: "Show my activity on Discord" }).click();
       await toast(page, "That setting wasn't saved").waitFor();
-      await page.locator("section[aria-label='Notifications']").getByText("Something went wrong. Try again. (E_RUNTIME)").waitFor();
+      await page
+        .locator("section[aria-label='Notifications']")
+        .getByText("Something went wrong. Try again. (E_RUNTIME)")
+        .waitFor();
       await page.getByText("Discord connection").waitFor();
       await page.getByText("Hide my server").waitFor();
-      assert.equal(await page.getByRole("switch", { name: "Show my activity on Discord" }).getAttribute("aria-checked"), "true");
+      assert.equal(
+        await page.getByRole("switch", { name: "Show my activity on Discord" }).getAttribute("aria-checked"),
+        "true",
+      );
       assert.equal(app.native.callsOf("update_settings").at(-1).args.settings.behaviour.richPresence, false);
     } finally {
       await app.close();
@@ -52,7 +60,9 @@ describe("settings", () => {
     try {
       const page = await openSettings(app, { page: "Overlay" });
       await page.getByRole("radio", { name: "Bottom Right" }).click();
-      await eventually(() => app.desktop.settings.behaviour.overlayPosition === "bottomRight", { message: "the position to be saved" });
+      await eventually(() => app.desktop.settings.behaviour.overlayPosition === "bottomRight", {
+        message: "the position to be saved",
+      });
       await page.getByText("Your 2560 × 1440 screen").waitFor();
       await page.getByRole("button", { name: "Hide result after" }).click();
       await page.getByRole("option", { name: "Never" }).click();
@@ -75,9 +85,14 @@ describe("settings", () => {
       await page.keyboard.up("Shift");
       await page.keyboard.press("Control+Shift+KeyK");
       await eventually(() => app.native.callsOf("save_capture_keybind").length === 1, { message: "the save" });
-      assert.deepEqual(app.native.callsOf("save_capture_keybind")[0].args, { id: "capture-default", combo: "CommandOrControl+Shift+K" });
+      assert.deepEqual(app.native.callsOf("save_capture_keybind")[0].args, {
+        id: "capture-default",
+        combo: "CommandOrControl+Shift+K",
+      });
       // The row shows what the program stored, once its answer is in.
-      await eventually(async () => (await primary.locator("kbd").allTextContents()).join("+") === "Ctrl+Shift+K", { message: "the stored binding" });
+      await eventually(async () => (await primary.locator("kbd").allTextContents()).join("+") === "Ctrl+Shift+K", {
+        message: "the stored binding",
+      });
 
       await page.getByRole("button", { name: "Change keybind for Close Overlay" }).click();
       await page.keyboard.press("F9");
@@ -142,9 +157,18 @@ describe("settings", () => {
       await eventually(() => app.desktop.settings.behaviour.alerts.length === 2, { message: "two stored alerts" });
       await shot(page, "settings-alerts");
 
-      const many = Array.from({ length: 25 }, (_, index) => ({ id: `al_${index}`, kind: "join", value: `Player${index}`, enabled: true, guildId: GUILD, server: "Liberty County RP" }));
+      const many = Array.from({ length: 25 }, (_, index) => ({
+        id: `al_${index}`,
+        kind: "join",
+        value: `Player${index}`,
+        enabled: true,
+        guildId: GUILD,
+        server: "Liberty County RP",
+      }));
       app.desktop.settings.behaviour.alerts = many;
-      await page.getByText("You have 25 custom alerts, the most Tavrin keeps. Delete one to add another.").waitFor({ timeout: 8_000 });
+      await page
+        .getByText("You have 25 custom alerts, the most Tavrin keeps. Delete one to add another.")
+        .waitFor({ timeout: 8_000 });
       assert.equal(await page.getByRole("button", { name: "Add", exact: true }).isDisabled(), true);
     } finally {
       await app.close();

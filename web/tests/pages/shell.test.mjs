@@ -29,12 +29,27 @@ describe("page guard", () => {
     await withMain(async (page) => {
       await page.evaluate(() => {
         window.__keys = [];
-        window.addEventListener("keydown", (event) => ["Control", "Shift", "Alt", "Meta"].includes(event.key) || window.__keys.push(`${event.ctrlKey ? "Ctrl+" : ""}${event.altKey ? "Alt+" : ""}${event.shiftKey ? "Shift+" : ""}${event.key}`));
+        window.addEventListener(
+          "keydown",
+          (event) =>
+            ["Control", "Shift", "Alt", "Meta"].includes(event.key) ||
+            window.__keys.push(
+              `${event.ctrlKey ? "Ctrl+" : ""}${event.altKey ? "Alt+" : ""}${event.shiftKey ? "Shift+" : ""}${event.key}`,
+            ),
+        );
         const input = document.createElement("input");
         input.id = "probe";
         document.body.append(input);
       });
-      for (const combo of ["F12", "Control+Shift+I", "Control+Alt+J", "Control+Shift+C", "Control+U", "Control+Shift+U", "Control+Alt+U"]) {
+      for (const combo of [
+        "F12",
+        "Control+Shift+I",
+        "Control+Alt+J",
+        "Control+Shift+C",
+        "Control+U",
+        "Control+Shift+U",
+        "Control+Alt+U",
+      ]) {
         await page.keyboard.press(combo);
       }
       assert.deepEqual(await page.evaluate(() => window.__keys), ["Ctrl+Shift+U", "Ctrl+Alt+U"]);
@@ -42,7 +57,10 @@ describe("page guard", () => {
       await page.fill("#probe", "LateNightDriver");
       await page.evaluate(() => {
         window.__prevented = [];
-        window.addEventListener("keydown", (event) => event.key === "Control" || window.__prevented.push(event.defaultPrevented));
+        window.addEventListener(
+          "keydown",
+          (event) => event.key === "Control" || window.__prevented.push(event.defaultPrevented),
+        );
       });
       await page.focus("#probe");
       await page.keyboard.press("Control+A");
@@ -58,7 +76,9 @@ describe("page guard", () => {
         input.id = "probe";
         document.body.append(input);
         window.__menus = [];
-        window.addEventListener("contextmenu", (event) => window.__menus.push([event.target.id || event.target.tagName, event.defaultPrevented]));
+        window.addEventListener("contextmenu", (event) =>
+          window.__menus.push([event.target.id || event.target.tagName, event.defaultPrevented]),
+        );
       });
       await page.click("#probe", { button: "right" });
       await page.getByRole("heading", { name: "Sign in to Jix" }).click({ button: "right" });
@@ -72,7 +92,11 @@ describe("page guard", () => {
           target.dispatchEvent(event);
           return event.defaultPrevented;
         };
-        return [fire(document.getElementById("probe"), "selectstart"), fire(document.querySelector("h1"), "selectstart"), fire(document.querySelector("img"), "dragstart")];
+        return [
+          fire(document.getElementById("probe"), "selectstart"),
+          fire(document.querySelector("h1"), "selectstart"),
+          fire(document.querySelector("img"), "dragstart"),
+        ];
       });
       assert.deepEqual([insideField, outside, drag], [false, true, true]);
     });
@@ -83,7 +107,12 @@ describe("bridge and logs", () => {
   it("logs a failed command once under ipc and hands the caller the same error string", async () => {
     await withMain(async (page, app) => {
       app.native.rejectWith("history", "Something went wrong. Try again. (E_RUNTIME)");
-      const error = await page.evaluate(() => window.__tavrinTest.commands.history().then(() => "resolved", (e) => e));
+      const error = await page.evaluate(() =>
+        window.__tavrinTest.commands.history().then(
+          () => "resolved",
+          (e) => e,
+        ),
+      );
       assert.equal(error, "Something went wrong. Try again. (E_RUNTIME)");
       assert.deepEqual(
         app.native.logs.filter((line) => line.message.startsWith("[ipc]")).map((line) => [line.level, line.message]),
@@ -103,7 +132,11 @@ describe("bridge and logs", () => {
       });
       assert.deepEqual(
         ["notify", "resize_overlay", "label_capture_keybind"].map((cmd) => app.native.callsOf(cmd)[0].args),
-        [{ title: "Shift started", body: null, source: null }, { height: 320, left: true, right: false }, { id: "kb_1", name: "Main", platform: "windows" }],
+        [
+          { title: "Shift started", body: null, source: null },
+          { height: 320, left: true, right: false },
+          { id: "kb_1", name: "Main", platform: "windows" },
+        ],
       );
     });
   });
@@ -111,7 +144,11 @@ describe("bridge and logs", () => {
   it("hands install progress to the caller over a channel", async () => {
     await withMain(async (page, app) => {
       app.native.reply("install_update", async (args, label) => {
-        for (const message of [{ event: "started", total: 100 }, { event: "progress", downloaded: 40 }, { event: "installing" }])
+        for (const message of [
+          { event: "started", total: 100 },
+          { event: "progress", downloaded: 40 },
+          { event: "installing" },
+        ])
           await app.native.deliver(label, args.progress.channel, message);
         return null;
       });
@@ -120,7 +157,11 @@ describe("bridge and logs", () => {
         await window.__tavrinTest.commands.installUpdate((message) => messages.push(message));
         return messages;
       });
-      assert.deepEqual(seen, [{ event: "started", total: 100 }, { event: "progress", downloaded: 40 }, { event: "installing" }]);
+      assert.deepEqual(seen, [
+        { event: "started", total: 100 },
+        { event: "progress", downloaded: 40 },
+        { event: "installing" },
+      ]);
     });
   });
 
@@ -132,7 +173,9 @@ describe("bridge and logs", () => {
           throw new TypeError("boom");
         });
       });
-      await eventually(() => app.native.logLines().includes("[main] Uncaught error: TypeError: boom"), { message: "the uncaught error line" });
+      await eventually(() => app.native.logLines().includes("[main] Uncaught error: TypeError: boom"), {
+        message: "the uncaught error line",
+      });
       assert.ok(app.native.logLines().includes("[main] Unhandled rejection: NETWORK_ERROR: Jix could not be reached"));
     });
   });
@@ -166,13 +209,15 @@ describe("built pages", () => {
       seen.add(path);
       const text = readFileSync(join(distDir, path), "utf8");
       texts.push(text);
-      for (const match of text.matchAll(/(?:from\s*|import\s*\(\s*|import\s*)["']\.\/([^"']+\.js)["']/g)) visit(join("assets", match[1]));
+      for (const match of text.matchAll(/(?:from\s*|import\s*\(\s*|import\s*)["']\.\/([^"']+\.js)["']/g))
+        visit(join("assets", match[1]));
     };
     const html = readFileSync(join(distDir, "panel.html"), "utf8");
     for (const match of html.matchAll(/(?:src|href)="\/(assets\/[^"]+\.js)"/g)) visit(match[1]);
     assert.ok(seen.size > 0);
     const all = texts.join("\n");
-    for (const marker of ["/v1/oauth", "x-session", "idempotency-key", "jix.signIn.verifier"]) assert.equal(all.includes(marker), false, `panel includes ${marker}`);
+    for (const marker of ["/v1/oauth", "x-session", "idempotency-key", "jix.signIn.verifier"])
+      assert.equal(all.includes(marker), false, `panel includes ${marker}`);
   });
 
   it("renders the overlay and panel pages on a transparent background", async () => {
@@ -180,7 +225,11 @@ describe("built pages", () => {
     try {
       for (const open of [app.openOverlay, app.openPanel]) {
         const page = await open();
-        await page.waitForFunction(() => (document.getElementById("root")?.childElementCount ?? 0) > 0 && document.documentElement.classList.contains("dark"));
+        await page.waitForFunction(
+          () =>
+            (document.getElementById("root")?.childElementCount ?? 0) > 0 &&
+            document.documentElement.classList.contains("dark"),
+        );
         const background = await page.evaluate(() => getComputedStyle(document.body).backgroundColor);
         assert.equal(background, "rgba(0, 0, 0, 0)");
       }
@@ -196,7 +245,8 @@ describe("image cache", () => {
       const cdn = `${h.service.url}/cdn`;
       await page.evaluate(async (base) => {
         const cache = await caches.open("jix-discord-images-v1");
-        for (let i = 0; i < 450; i += 1) await cache.put(`${base}/avatars/${i}/h.png`, new Response(new Blob(["x"], { type: "image/png" })));
+        for (let i = 0; i < 450; i += 1)
+          await cache.put(`${base}/avatars/${i}/h.png`, new Response(new Blob(["x"], { type: "image/png" })));
       }, cdn);
       await page.reload();
       await page.waitForFunction(() => window.__tavrinTest?.preloadImageCache);
@@ -219,9 +269,12 @@ describe("image cache", () => {
       assert.equal(await page.evaluate((u) => window.__tavrinTest.cachedImageUrl(u), url), url);
       await page.waitForFunction((u) => window.__tavrinTest.cachedImageUrl(u).startsWith("blob:"), url);
       // The copy lands in Cache Storage just after the local URL is recorded.
-      await eventually(() => page.evaluate(async (u) => Boolean(await (await caches.open("jix-discord-images-v1")).match(u)), url), {
-        message: "the cached copy",
-      });
+      await eventually(
+        () => page.evaluate(async (u) => Boolean(await (await caches.open("jix-discord-images-v1")).match(u)), url),
+        {
+          message: "the cached copy",
+        },
+      );
       assert.equal(await page.evaluate(() => window.__tavrinTest.cachedImageUrl("")), null);
       assert.equal((await h.requests((r) => r.path === "/cdn/avatars/7/abc.png")).length, 1);
     });

@@ -19,7 +19,9 @@ describe("sign-in", () => {
       await h.control("seed", { servers: SERVERS });
       const page = await app.openMain();
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
-      await page.getByText("You'll be sent to Discord in your browser, and once you've signed in it'll bring you back to Jix.").waitFor();
+      await page
+        .getByText("You'll be sent to Discord in your browser, and once you've signed in it'll bring you back to Jix.")
+        .waitFor();
       await page.evaluate(() => document.fonts.ready);
       await page.waitForTimeout(600); // the card's entrance
       await page.screenshot({ path: join(artifactsDir, "sign-in.png") });
@@ -63,7 +65,10 @@ describe("sign-in", () => {
       await h.control("seed", { servers: SERVERS });
       const page = await app.openMain();
       const ticket = await signIn(h, app, page);
-      await app.native.deliver("main", "deep-link://new-url", [`jix://auth?ticket=${ticket}`, `jix://auth?ticket=${ticket}`]);
+      await app.native.deliver("main", "deep-link://new-url", [
+        `jix://auth?ticket=${ticket}`,
+        `jix://auth?ticket=${ticket}`,
+      ]);
       await page.waitForTimeout(200);
       assert.equal((await h.requests((r) => r.path === "/v1/oauth/desktop/redeem")).length, 1);
       await page.getByRole("heading", { name: "Your Servers" }).waitFor();
@@ -98,7 +103,10 @@ describe("sign-in", () => {
       const { ticket } = await h.control("approve");
       await page.clock.fastForward("11:00");
       await app.native.deliver("main", "deep-link://new-url", [`jix://auth?ticket=${ticket}`]);
-      await page.getByRole("alert").filter({ hasText: "Sign-in took too long to come back. Try again from here." }).waitFor();
+      await page
+        .getByRole("alert")
+        .filter({ hasText: "Sign-in took too long to come back. Try again from here." })
+        .waitFor();
       assert.equal((await h.requests((r) => r.path === "/v1/oauth/desktop/redeem")).length, 0);
       assert.ok(app.native.logLines().includes("[notice] Sign-in took too long to come back from Discord"));
     } finally {
@@ -113,10 +121,16 @@ describe("sign-in", () => {
       await page.getByRole("button", { name: "Continue with Discord" }).click();
       await eventually(() => app.native.opened.length > 0);
       const { ticket } = await h.control("approve");
-      await page.evaluate(() => localStorage.setItem("jix.signIn.verifier", JSON.stringify({ value: "x".repeat(64), at: Date.now() })));
+      await page.evaluate(() =>
+        localStorage.setItem("jix.signIn.verifier", JSON.stringify({ value: "x".repeat(64), at: Date.now() })),
+      );
       await app.native.deliver("main", "deep-link://new-url", [`jix://auth?ticket=${ticket}`]);
       await page.getByRole("alert").filter({ hasText: "The sign-in could not be verified. Try again." }).waitFor();
-      assert.ok(app.native.logLines().some((line) => line.startsWith("[auth] Could not redeem the sign-in ticket: VERIFIER_MISMATCH")));
+      assert.ok(
+        app.native
+          .logLines()
+          .some((line) => line.startsWith("[auth] Could not redeem the sign-in ticket: VERIFIER_MISMATCH")),
+      );
     } finally {
       await app.close();
     }
@@ -146,7 +160,11 @@ describe("sign-in", () => {
       await page.getByRole("button", { name: "Continue with Discord" }).click();
       await eventually(() => app.native.opened.length > 0);
       const { ticket } = await h.control("approve");
-      await app.native.deliver("main", "deep-link://new-url", [`jix://other?ticket=${ticket}`, `https://auth/?ticket=${ticket}`, "not a url"]);
+      await app.native.deliver("main", "deep-link://new-url", [
+        `jix://other?ticket=${ticket}`,
+        `https://auth/?ticket=${ticket}`,
+        "not a url",
+      ]);
       await page.waitForTimeout(200);
       assert.equal((await h.requests((r) => r.path === "/v1/oauth/desktop/redeem")).length, 0);
       await page.getByRole("button", { name: "Waiting for Discord" }).waitFor();

@@ -31,7 +31,10 @@ export function contentSecurityPolicy(serviceOrigin) {
 export function startStaticServer({ root, serviceOrigin }) {
   const csp = contentSecurityPolicy(serviceOrigin);
   const server = createServer(async (req, res) => {
-    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(/^(\.\.[/\\])+/, "");
+    const path = normalize(decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname)).replace(
+      /^(\.\.[/\\])+/,
+      "",
+    );
     const file = join(root, path === "/" ? "index.html" : path);
     if (!file.startsWith(root)) {
       res.writeHead(403);
@@ -39,7 +42,10 @@ export function startStaticServer({ root, serviceOrigin }) {
     }
     try {
       const body = await readFile(file);
-      res.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream", "content-security-policy": csp });
+      res.writeHead(200, {
+        "content-type": TYPES[extname(file)] ?? "application/octet-stream",
+        "content-security-policy": csp,
+      });
       res.end(body);
     } catch {
       res.writeHead(404, { "content-security-policy": csp });

@@ -23,7 +23,13 @@ async function signedIn(app) {
 const stack = () => {
   const show = window.__tavrinTest.showToast;
   show({ kind: "done", meta: "Shift", title: "Shift started", body: "General duty · Liberty County RP" });
-  for (let i = 0; i < 3; i += 1) show({ kind: "error", meta: "Punishment", title: "Could not log the punishment", body: "Jix could not be reached. Check your connection." });
+  for (let i = 0; i < 3; i += 1)
+    show({
+      kind: "error",
+      meta: "Punishment",
+      title: "Could not log the punishment",
+      body: "Jix could not be reached. Check your connection.",
+    });
   show({
     kind: "modcall",
     meta: "Mod call",
@@ -52,11 +58,15 @@ describe("toasts", () => {
       const backdrop = await region.getByText("3 notifications").evaluate((element) => {
         for (let node = element; node; node = node.parentElement) {
           const color = getComputedStyle(node).backgroundColor;
-          if (color !== "rgba(0, 0, 0, 0)") return { color, inStack: node.closest("section[aria-label='Notifications']") !== null };
+          if (color !== "rgba(0, 0, 0, 0)")
+            return { color, inStack: node.closest("section[aria-label='Notifications']") !== null };
         }
         return null;
       });
-      assert.ok(backdrop?.inStack && backdrop.color.startsWith("rgb("), `the stack's header has an opaque background of its own, not the page's (${JSON.stringify(backdrop)})`);
+      assert.ok(
+        backdrop?.inStack && backdrop.color.startsWith("rgb("),
+        `the stack's header has an opaque background of its own, not the page's (${JSON.stringify(backdrop)})`,
+      );
       await page.waitForTimeout(600);
       await page.screenshot({ path: join(artifactsDir, "toasts-expanded.png") });
 

@@ -3,6 +3,7 @@ import { api } from "../../shared/api";
 import { isApiError } from "../../shared/api/api-error";
 import type { DiscordUser, ServerRecord, SessionRecord } from "../../shared/api/records";
 import { currentDeepLinks, onDeepLinks, openUrl } from "../../shared/bridge/platform";
+import { useSubscription } from "../../shared/bridge/use-subscription";
 import { clearCache, readCache, writeCache } from "../../shared/cache/request-cache";
 import { logError, logLine, logNotice } from "../../shared/log/log";
 import { parseAuthLink } from "../../shared/session/auth-link";
@@ -104,18 +105,9 @@ export function AccountProvider({ children }: { children: ReactNode }) {
     [redeem],
   );
 
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let unmounted = false;
+  useSubscription(() => {
     currentDeepLinks().then(handleUrls, () => undefined);
-    onDeepLinks(handleUrls).then(
-      (unlisten) => (unmounted ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      unmounted = true;
-      stop?.();
-    };
+    return onDeepLinks(handleUrls);
   }, [handleUrls]);
 
   // The servers list follows the session's token and user.

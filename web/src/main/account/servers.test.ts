@@ -2,7 +2,13 @@ import { describe, expect, it } from "vitest";
 import type { ServerRecord } from "../../shared/api/records";
 import { groupServers, serverLabel } from "./servers";
 
-const server = (id: string, network: ServerRecord["network"] = null): ServerRecord => ({ id, name: `S${id}`, icon: null, tier: "staff", network });
+const server = (id: string, network: ServerRecord["network"] = null): ServerRecord => ({
+  id,
+  name: `S${id}`,
+  icon: null,
+  tier: "staff",
+  network,
+});
 
 describe("servers", () => {
   it("labels a named department by its network name", () => {

@@ -15,13 +15,16 @@ export interface ServerGroup {
 export function groupServers(servers: ServerRecord[]): ServerGroup[] {
   const ids = new Set(servers.map((server) => server.id));
   const isDepartmentOfListed = (server: ServerRecord) =>
-    server.network?.role === "department" && ids.has(server.network.mainGuildId) && server.network.mainGuildId !== server.id;
+    server.network?.role === "department" &&
+    ids.has(server.network.mainGuildId) &&
+    server.network.mainGuildId !== server.id;
   return servers
     .filter((server) => !isDepartmentOfListed(server))
     .map((head) => ({
       head,
       departments: servers.filter(
-        (server) => server.network?.role === "department" && server.network.mainGuildId === head.id && server.id !== head.id,
+        (server) =>
+          server.network?.role === "department" && server.network.mainGuildId === head.id && server.id !== head.id,
       ),
     }));
 }

@@ -1,13 +1,25 @@
 // The capture history: search, sort and filter, a selection to copy or forget, and one
 // row per remembered player.
 
-import { BadgeCheck, Ban, Check, ClipboardCopy, Copy, ExternalLink, History as HistoryIcon, Trash2, X } from "lucide-react";
+import {
+  BadgeCheck,
+  Ban,
+  Check,
+  ClipboardCopy,
+  Copy,
+  ExternalLink,
+  History as HistoryIcon,
+  Trash2,
+  X,
+} from "lucide-react";
 import { useCallback, useEffect, useMemo, useRef, useState, type KeyboardEvent } from "react";
 import { copyText, openUrl } from "../../shared/bridge/platform";
 import { listen } from "../../shared/bridge/native-bridge";
+import { useSubscription } from "../../shared/bridge/use-subscription";
 import { commands } from "../../shared/ipc/commands";
 import { describeError } from "../../shared/log/describe-error";
 import { accountAge, relativeTime } from "../../shared/format/time";
+import { gameProfileUrl } from "../../shared/hosts";
 import { Button } from "../../shared/ui/button";
 import { cn } from "../../shared/ui/cn";
 import { PlaceholderArt } from "../../shared/ui/headshot-tile";
@@ -22,12 +34,23 @@ import type { HistoryEntry } from "../native/records";
 import { PageHeader } from "../settings/settings-ui";
 import { useToast } from "../toasts/toast-host";
 import { EmptyCard } from "./activity-ui";
-import { countLine, EXPORT_LABELS, exportHistory, FILTER_LABELS, SORT_LABELS, visibleHistory, type ExportFormat, type HistoryFilter, type HistorySort } from "./history-view";
-
-const PROFILE = (id: number) => `https://www.roblox.com/users/${id}/profile`;
+import {
+  countLine,
+  EXPORT_LABELS,
+  exportHistory,
+  FILTER_LABELS,
+  SORT_LABELS,
+  visibleHistory,
+  type ExportFormat,
+  type HistoryFilter,
+  type HistorySort,
+} from "./history-view";
 
 const sortChoices = (Object.keys(SORT_LABELS) as HistorySort[]).map((value) => ({ value, label: SORT_LABELS[value] }));
-const filterChoices = (Object.keys(FILTER_LABELS) as HistoryFilter[]).map((value) => ({ value, label: FILTER_LABELS[value] }));
+const filterChoices = (Object.keys(FILTER_LABELS) as HistoryFilter[]).map((value) => ({
+  value,
+  label: FILTER_LABELS[value],
+}));
 
 const NO_ENTRIES: HistoryEntry[] = [];
 
@@ -41,7 +64,6 @@ function useHistoryEntries() {
   const [failure, setFailure] = useState<string | null>(null);
   useEffect(() => {
     let gone = false;
-    let stop: (() => void) | null = null;
     commands.history().then(
       (list) => {
         if (!gone) setEntries(isEntryList(list) ? list : []);
@@ -50,17 +72,17 @@ function useHistoryEntries() {
         if (!gone) setFailure(typeof error === "string" ? error : describeError(error));
       },
     );
-    listen<unknown>("lumiro://history", (event) => {
-      if (isEntryList(event.payload)) setEntries(event.payload);
-    }).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
     return () => {
       gone = true;
-      stop?.();
     };
   }, []);
+  useSubscription(
+    () =>
+      listen<unknown>("lumiro://history", (event) => {
+        if (isEntryList(event.payload)) setEntries(event.payload);
+      }),
+    [],
+  );
   return { entries, failure, setEntries };
 }
 
@@ -92,7 +114,9 @@ function Row({
     return () => window.clearTimeout(timer);
   }, [copied]);
   const age = accountAge(entry.created, now);
-  const line = [`@${entry.username}`, age, entry.captures > 1 ? `seen ${entry.captures}×` : null].filter(Boolean).join(" · ");
+  const line = [`@${entry.username}`, age, entry.captures > 1 ? `seen ${entry.captures}×` : null]
+    .filter(Boolean)
+    .join(" · ");
   return (
     <li
       role="option"
@@ -108,7 +132,11 @@ function Row({
     >
       <span className="relative size-9 shrink-0">
         <span className="block size-9 overflow-hidden rounded-full bg-surface-raised">
-          <RemoteImage url={entry.avatarUrl} className="size-full object-cover" fallback={<PlaceholderArt className="scale-100" />} />
+          <RemoteImage
+            url={entry.avatarUrl}
+            className="size-full object-cover"
+            fallback={<PlaceholderArt className="scale-100" />}
+          />
         </span>
         <span
           className={cn(
@@ -130,7 +158,9 @@ function Row({
       <div className="min-w-0 flex-1">
         <p className="flex items-center gap-1.5 text-md font-medium text-ink">
           <TruncatedText text={entry.displayName || entry.username} />
-          {entry.hasVerifiedBadge && <BadgeCheck size={14} aria-label="Verified badge" className="shrink-0 text-info" />}
+          {entry.hasVerifiedBadge && (
+            <BadgeCheck size={14} aria-label="Verified badge" className="shrink-0 text-info" />
+          )}
           {entry.isBanned && <Ban size={13} aria-label="Terminated" className="shrink-0 text-bad" />}
         </p>
         <TruncatedText as="p" text={line} className="text-xs text-ink-3" />
@@ -151,12 +181,24 @@ function Row({
         </Button>
         <span className="flex size-6 shrink-0">
           {entry.userId !== null && (
-            <Button variant="ghost" size="icon-xs" aria-label={`Open ${entry.username} on Roblox`} title="Open on Roblox" onClick={() => void openUrl(PROFILE(entry.userId!)).catch(() => undefined)}>
+            <Button
+              variant="ghost"
+              size="icon-xs"
+              aria-label={`Open ${entry.username} on Roblox`}
+              title="Open on Roblox"
+              onClick={() => void openUrl(gameProfileUrl(entry.userId!)).catch(() => undefined)}
+            >
               <ExternalLink size={13} aria-hidden />
             </Button>
           )}
         </span>
-        <Button variant="ghost" size="icon-xs" aria-label={`Forget ${entry.username}`} title="Forget" onClick={onForget}>
+        <Button
+          variant="ghost"
+          size="icon-xs"
+          aria-label={`Forget ${entry.username}`}
+          title="Forget"
+          onClick={onForget}
+        >
           <X size={13} aria-hidden />
         </Button>
       </div>
@@ -181,7 +223,10 @@ export function HistoryPage() {
 
   const visible = useMemo(() => visibleHistory(entries, search, sort, filter), [entries, search, sort, filter]);
   const visibleIds = useMemo(() => new Set(visible.map((entry) => entry.id)), [visible]);
-  const liveSelection = useMemo(() => new Set([...selected].filter((id) => visibleIds.has(id))), [selected, visibleIds]);
+  const liveSelection = useMemo(
+    () => new Set([...selected].filter((id) => visibleIds.has(id))),
+    [selected, visibleIds],
+  );
   if (liveSelection.size !== selected.size) setSelected(liveSelection);
   const focused = visible.find((entry) => entry.id === focusedId)?.id ?? visible[0]?.id ?? null;
   const selecting = liveSelection.size > 0;
@@ -245,14 +290,34 @@ export function HistoryPage() {
     <>
       <PageHeader title="History" description="The last 100 usernames you captured, kept on this machine." />
       <div className="mb-3 flex flex-wrap gap-2">
-        <SearchField ref={searchRef} value={search} onChange={setSearch} placeholder="Search captures" className="min-w-[200px] flex-1" />
+        <SearchField
+          ref={searchRef}
+          value={search}
+          onChange={setSearch}
+          placeholder="Search captures"
+          className="min-w-[200px] flex-1"
+        />
         <ChoiceList label="Sort captures" value={sort} choices={sortChoices} onChange={setSort} className="w-[140px]" />
-        <ChoiceList label="Filter captures" value={filter} choices={filterChoices} onChange={setFilter} className="w-[130px]" />
-        <Button variant="secondary" disabled={entries.length === 0} onClick={() => commands.clearHistory().then(replace, () => undefined)}>
+        <ChoiceList
+          label="Filter captures"
+          value={filter}
+          choices={filterChoices}
+          onChange={setFilter}
+          className="w-[130px]"
+        />
+        <Button
+          variant="secondary"
+          disabled={entries.length === 0}
+          onClick={() => commands.clearHistory().then(replace, () => undefined)}
+        >
           <Trash2 size={14} aria-hidden /> Clear
         </Button>
       </div>
-      {!keepHistory && entries.length > 0 && <p className="mb-3 text-sm text-warn">Recording is off, so new captures aren't saved. Turn Keep history back on in Capture.</p>}
+      {!keepHistory && entries.length > 0 && (
+        <p className="mb-3 text-sm text-warn">
+          Recording is off, so new captures aren't saved. Turn Keep history back on in Capture.
+        </p>
+      )}
       {selecting && (
         <div className="mb-3 flex items-center gap-2 rounded-inner border border-border-strong bg-surface-raised px-3 py-2">
           <span className="flex-1 text-sm font-medium text-ink">{liveSelection.size} selected</span>
@@ -295,9 +360,17 @@ export function HistoryPage() {
         ) : searching && entries.length > 0 ? (
           <EmptyCard title="Nothing matches" body="No captures match this search or filter." />
         ) : keepHistory ? (
-          <EmptyCard icon={<HistoryIcon />} title="No captures yet" body="Press your capture key over a username in game and it shows up here." />
+          <EmptyCard
+            icon={<HistoryIcon />}
+            title="No captures yet"
+            body="Press your capture key over a username in game and it shows up here."
+          />
         ) : (
-          <EmptyCard icon={<HistoryIcon />} title="History is off" body="Turn Keep history on in Capture to remember the names you read." />
+          <EmptyCard
+            icon={<HistoryIcon />}
+            title="History is off"
+            body="Turn Keep history on in Capture to remember the names you read."
+          />
         )
       ) : (
         <>

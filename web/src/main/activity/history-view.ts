@@ -7,7 +7,12 @@ export type HistoryFilter = "all" | "verified" | "unverified" | "banned";
 export type ExportFormat = "usernames" | "csv" | "json";
 
 export const SORT_LABELS: Record<HistorySort, string> = { recent: "Most recent", seen: "Most seen", name: "Name" };
-export const FILTER_LABELS: Record<HistoryFilter, string> = { all: "All", verified: "Verified", unverified: "Unverified", banned: "Terminated" };
+export const FILTER_LABELS: Record<HistoryFilter, string> = {
+  all: "All",
+  verified: "Verified",
+  unverified: "Unverified",
+  banned: "Terminated",
+};
 export const EXPORT_LABELS: Record<ExportFormat, string> = { usernames: "Usernames", csv: "CSV", json: "JSON" };
 
 const KEEPS: Record<HistoryFilter, (entry: HistoryEntry) => boolean> = {
@@ -25,11 +30,21 @@ const ORDERS: Record<HistorySort, (a: HistoryEntry, b: HistoryEntry) => number> 
   name: (a, b) => nameOrder.compare(a.username, b.username),
 };
 
-export function visibleHistory(entries: readonly HistoryEntry[], search: string, sort: HistorySort, filter: HistoryFilter): HistoryEntry[] {
+export function visibleHistory(
+  entries: readonly HistoryEntry[],
+  search: string,
+  sort: HistorySort,
+  filter: HistoryFilter,
+): HistoryEntry[] {
   const needle = search.trim().toLowerCase();
   return entries
     .filter(KEEPS[filter])
-    .filter((entry) => !needle || entry.username.toLowerCase().includes(needle) || (entry.displayName ?? "").toLowerCase().includes(needle))
+    .filter(
+      (entry) =>
+        !needle ||
+        entry.username.toLowerCase().includes(needle) ||
+        (entry.displayName ?? "").toLowerCase().includes(needle),
+    )
     .sort(ORDERS[sort]);
 }
 
@@ -48,7 +63,18 @@ export const CSV_HEADER = "username,display_name,user_id,verified,terminated,cap
 
 export function historyCsv(entries: readonly HistoryEntry[]): string {
   const lines = entries.map((entry) =>
-    [entry.username, entry.displayName, entry.userId, entry.verified, entry.isBanned, entry.captures, entry.firstSeen, entry.lastSeen].map(csvField).join(","),
+    [
+      entry.username,
+      entry.displayName,
+      entry.userId,
+      entry.verified,
+      entry.isBanned,
+      entry.captures,
+      entry.firstSeen,
+      entry.lastSeen,
+    ]
+      .map(csvField)
+      .join(","),
   );
   return [CSV_HEADER, ...lines].join("\n");
 }

@@ -42,13 +42,22 @@ export function LogsPage() {
     );
   };
   const openFolder = () => {
-    commands.openLogFolder().catch((failure: unknown) => showToast({ kind: "error", title: "The logs folder didn't open", body: typeof failure === "string" ? failure : describeError(failure) }));
+    commands.openLogFolder().catch((failure: unknown) =>
+      showToast({
+        kind: "error",
+        title: "The logs folder didn't open",
+        body: typeof failure === "string" ? failure : describeError(failure),
+      }),
+    );
   };
 
   const failedEmpty = error !== null && entries === null;
   return (
     <>
-      <PageHeader title="Logs" description="Things that didn't work since Tavrin started, like a shift that wouldn't start or a punishment that wasn't logged, and why." />
+      <PageHeader
+        title="Logs"
+        description="Things that didn't work since Tavrin started, like a shift that wouldn't start or a punishment that wasn't logged, and why."
+      />
       <div className="mb-4 flex gap-2">
         <SearchField value={search} onChange={setSearch} placeholder="Search the log" className="flex-1" />
         <Button variant="secondary" onClick={copy} disabled={lines.length === 0}>
@@ -63,7 +72,15 @@ export function LogsPage() {
       {lines.length === 0 ? (
         <EmptyCard
           icon={<ScrollText />}
-          title={failedEmpty ? "The log couldn't be read" : entries === null ? "Loading…" : search.trim() ? "Nothing matches" : "Nothing has gone wrong"}
+          title={
+            failedEmpty
+              ? "The log couldn't be read"
+              : entries === null
+                ? "Loading…"
+                : search.trim()
+                  ? "Nothing matches"
+                  : "Nothing has gone wrong"
+          }
           body={failedEmpty && error ? error : "When something you do doesn't work, it shows up here with the reason."}
         />
       ) : (
@@ -72,7 +89,11 @@ export function LogsPage() {
             <li key={line.key} className="flex gap-3 px-4 py-3">
               <TriangleAlert size={15} aria-hidden className="mt-0.5 shrink-0 text-warn" />
               <p className="min-w-0 flex-1 text-sm text-ink-2 select-text [overflow-wrap:anywhere]">{line.text}</p>
-              <time className="shrink-0 text-xs text-ink-4" title={fullTime(line.at)} dateTime={new Date(line.at).toISOString()}>
+              <time
+                className="shrink-0 text-xs text-ink-4"
+                title={fullTime(line.at)}
+                dateTime={new Date(line.at).toISOString()}
+              >
                 {relativeTime(line.at / 1000, now)}
               </time>
             </li>

@@ -12,7 +12,11 @@ describe("notice lines", () => {
   ];
 
   it("keeps notices, newest first, without the scope", () => {
-    expect(noticeLines(entries, "").map((entry) => entry.text)).toEqual(["[notice] nested", "Couldn't start your shift: Jix could not be reached.", "Discord isn't open"]);
+    expect(noticeLines(entries, "").map((entry) => entry.text)).toEqual([
+      "[notice] nested",
+      "Couldn't start your shift: Jix could not be reached.",
+      "Discord isn't open",
+    ]);
   });
 
   it("searches ignoring case", () => {

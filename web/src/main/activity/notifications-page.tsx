@@ -19,7 +19,9 @@ const KINDS: Record<string, { icon: ReactNode; tile: string }> = {
 export function searchInbox(entries: readonly InboxEntry[], search: string): InboxEntry[] {
   const needle = search.trim().toLowerCase();
   if (!needle) return [...entries];
-  return entries.filter((entry) => [entry.title, entry.meta, entry.body].some((text) => text?.toLowerCase().includes(needle)));
+  return entries.filter((entry) =>
+    [entry.title, entry.meta, entry.body].some((text) => text?.toLowerCase().includes(needle)),
+  );
 }
 
 export function NotificationsPage() {
@@ -37,7 +39,10 @@ export function NotificationsPage() {
         </Button>
       </div>
       {shown.length === 0 ? (
-        <EmptyCard title={search.trim() ? "Nothing matches" : "No notifications yet"} body="Mod calls, session alerts, shift changes and anything else Tavrin pops up land here." />
+        <EmptyCard
+          title={search.trim() ? "Nothing matches" : "No notifications yet"}
+          body="Mod calls, session alerts, shift changes and anything else Tavrin pops up land here."
+        />
       ) : (
         <ol className="divide-y divide-hairline overflow-hidden rounded-card border border-border bg-surface">
           {shown.map((entry) => {
@@ -45,13 +50,24 @@ export function NotificationsPage() {
             const line = [entry.meta, entry.source ? `From ${entry.source}` : null].filter(Boolean).join(" · ");
             return (
               <li key={entry.id} className="flex gap-3.5 px-4 py-3.5">
-                <span className={cn("grid size-8 shrink-0 place-items-center rounded-[10px] [&_svg]:size-[15px]", kind.tile)}>{kind.icon}</span>
+                <span
+                  className={cn(
+                    "grid size-8 shrink-0 place-items-center rounded-[10px] [&_svg]:size-[15px]",
+                    kind.tile,
+                  )}
+                >
+                  {kind.icon}
+                </span>
                 <div className="min-w-0 flex-1">
                   <p className="text-md font-medium text-ink [overflow-wrap:anywhere]">{entry.title}</p>
                   {entry.body && <p className="mt-0.5 text-sm text-ink-2 [overflow-wrap:anywhere]">{entry.body}</p>}
                   {line && <p className="mt-1 text-xs text-ink-3 [overflow-wrap:anywhere]">{line}</p>}
                 </div>
-                <time className="shrink-0 text-xs text-ink-4" title={fullTime(entry.at)} dateTime={new Date(entry.at).toISOString()}>
+                <time
+                  className="shrink-0 text-xs text-ink-4"
+                  title={fullTime(entry.at)}
+                  dateTime={new Date(entry.at).toISOString()}
+                >
                   {relativeTime(entry.at / 1000, now)}
                 </time>
               </li>

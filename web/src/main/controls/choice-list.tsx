@@ -85,7 +85,12 @@ export function ChoiceList<T extends string>({
   }, [open, place]);
 
   const openList = () => {
-    setActive(Math.max(0, choices.findIndex((choice) => choice.value === value)));
+    setActive(
+      Math.max(
+        0,
+        choices.findIndex((choice) => choice.value === value),
+      ),
+    );
     setOpen(true);
   };
   const pick = (index: number) => {
@@ -148,7 +153,11 @@ export function ChoiceList<T extends string>({
       >
         {icon}
         <TruncatedText text={chosen?.label ?? ""} className="flex-1 text-left" />
-        <ChevronDown size={14} aria-hidden className={cn("shrink-0 text-ink-3 transition-transform duration-[var(--jx-fast)]", open && "rotate-180")} />
+        <ChevronDown
+          size={14}
+          aria-hidden
+          className={cn("shrink-0 text-ink-3 transition-transform duration-[var(--jx-fast)]", open && "rotate-180")}
+        />
       </button>
       {open &&
         place &&
@@ -162,7 +171,12 @@ export function ChoiceList<T extends string>({
             aria-activedescendant={`${id}-${active}`}
             onKeyDown={onListKey}
             className="fixed z-[var(--jx-z-popover)] rounded-inner border border-border bg-popover p-[5px] shadow-pop outline-none animate-[jx-step-in_var(--jx-fast)_var(--jx-ease)]"
-            style={{ left: place.left, top: place.top, minWidth: place.width, maxWidth: `calc(100vw - ${place.left}px - 8px)` }}
+            style={{
+              left: place.left,
+              top: place.top,
+              minWidth: place.width,
+              maxWidth: `calc(100vw - ${place.left}px - 8px)`,
+            }}
           >
             {choices.map((choice, index) => (
               <li

@@ -1,9 +1,25 @@
 import { cn } from "../../shared/ui/cn";
 
 /** A row of radio buttons drawn as one pill. */
-export function Segmented<T extends string>({ value, options, onChange, label, className }: { value: T; options: readonly { value: T; label: string }[]; onChange: (value: T) => void; label: string; className?: string }) {
+export function Segmented<T extends string>({
+  value,
+  options,
+  onChange,
+  label,
+  className,
+}: {
+  value: T;
+  options: readonly { value: T; label: string }[];
+  onChange: (value: T) => void;
+  label: string;
+  className?: string;
+}) {
   return (
-    <div role="radiogroup" aria-label={label} className={cn("inline-flex rounded-control border border-border bg-surface-sunken p-0.5", className)}>
+    <div
+      role="radiogroup"
+      aria-label={label}
+      className={cn("inline-flex rounded-control border border-border bg-surface-sunken p-0.5", className)}
+    >
       {options.map((option) => (
         <button
           key={option.value}

@@ -2,7 +2,17 @@ import * as RadixSwitch from "@radix-ui/react-switch";
 import { cn } from "../../shared/ui/cn";
 
 /** A 42 × 24 switch whose 18 px knob travels 18 px. */
-export function Switch({ checked, onChange, label, disabled }: { checked: boolean; onChange: (checked: boolean) => void; label: string; disabled?: boolean }) {
+export function Switch({
+  checked,
+  onChange,
+  label,
+  disabled,
+}: {
+  checked: boolean;
+  onChange: (checked: boolean) => void;
+  label: string;
+  disabled?: boolean;
+}) {
   return (
     <RadixSwitch.Root
       checked={checked}

@@ -1,8 +1,8 @@
 // The main page inside the toast host and the live feed: the background duties, the boot
 // gate and the choice of screen, and the update card.
 
-import { useEffect } from "react";
 import { listen } from "../../shared/bridge/native-bridge";
+import { useSubscription } from "../../shared/bridge/use-subscription";
 import { Spinner } from "../../shared/ui/spinner";
 import { useAccount } from "../account/account-provider";
 import { PageDuties } from "../duties/page-duties";
@@ -36,23 +36,16 @@ function readPlayer(payload: unknown): PendingPlayer | null {
 
 function useOpenPlayerEvents() {
   const { closeSettings, setPendingPlayer } = useDashboardNav();
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let gone = false;
-    listen("jix://open-player", (event) => {
-      const player = readPlayer(event.payload);
-      if (!player) return;
-      closeSettings();
-      setPendingPlayer(player);
-    }).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
-  }, [closeSettings, setPendingPlayer]);
+  useSubscription(
+    () =>
+      listen("jix://open-player", (event) => {
+        const player = readPlayer(event.payload);
+        if (!player) return;
+        closeSettings();
+        setPendingPlayer(player);
+      }),
+    [closeSettings, setPendingPlayer],
+  );
 }
 
 function Screens() {

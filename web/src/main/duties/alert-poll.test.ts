@@ -20,9 +20,23 @@ const punishment = (id: string, type = "Warning", moderatorId = "mod-2", reason 
   previous: 0,
 });
 
-const shift = (userId: string): ActiveShift => ({ id: `s-${userId}`, userId, nickname: userId, type: "General", onBreak: false, durationSeconds: 0 });
+const shift = (userId: string): ActiveShift => ({
+  id: `s-${userId}`,
+  userId,
+  nickname: userId,
+  type: "General",
+  onBreak: false,
+  durationSeconds: 0,
+});
 
-const alert = (value: string, guildId = "", enabled = true): CustomAlert => ({ id: `al_${value}`, kind: "punishment", value, enabled, guildId, server: "" });
+const alert = (value: string, guildId = "", enabled = true): CustomAlert => ({
+  id: `al_${value}`,
+  kind: "punishment",
+  value,
+  enabled,
+  guildId,
+  server: "",
+});
 
 const context = (overrides: Partial<AlertPollContext> = {}): AlertPollContext => ({
   userId: "me",
@@ -51,9 +65,28 @@ describe("alert poll", () => {
     dings: number;
     titles: string[];
   }[] = [
-    { name: "a new punishment by someone else dings once", before: [punishment("1")], after: [punishment("2"), punishment("1")], dings: 1, titles: [] },
-    { name: "the user's own punishment does not ding", before: [punishment("1")], after: [punishment("2", "Warning", "me")], dings: 0, titles: [] },
-    { name: "no ding with dingPunishments off", before: [], after: [punishment("2")], ctx: { dingPunishments: false }, dings: 0, titles: [] },
+    {
+      name: "a new punishment by someone else dings once",
+      before: [punishment("1")],
+      after: [punishment("2"), punishment("1")],
+      dings: 1,
+      titles: [],
+    },
+    {
+      name: "the user's own punishment does not ding",
+      before: [punishment("1")],
+      after: [punishment("2", "Warning", "me")],
+      dings: 0,
+      titles: [],
+    },
+    {
+      name: "no ding with dingPunishments off",
+      before: [],
+      after: [punishment("2")],
+      ctx: { dingPunishments: false },
+      dings: 0,
+      titles: [],
+    },
     {
       name: "a custom alert matches ignoring case and blanks and raises instead of counting",
       before: [],
@@ -70,7 +103,14 @@ describe("alert poll", () => {
       dings: 1,
       titles: [],
     },
-    { name: "a disabled alert does not match", before: [], after: [punishment("2", "Ban")], ctx: { alerts: [alert("Ban", "", false)] }, dings: 1, titles: [] },
+    {
+      name: "a disabled alert does not match",
+      before: [],
+      after: [punishment("2", "Ban")],
+      ctx: { alerts: [alert("Ban", "", false)] },
+      dings: 1,
+      titles: [],
+    },
     {
       name: "new shifts of others count, the user's own does not",
       before: [],
@@ -99,12 +139,23 @@ describe("alert poll", () => {
 
   it("carries the reason as detail and the label as source", () => {
     const first = runAlertPoll(EMPTY_POLL_MEMORY, [], null, context({ alerts: [alert("Kick")] }));
-    const second = runAlertPoll(first.memory, [punishment("5", "Kick", "x", "")], null, context({ alerts: [alert("Kick")], serverLabel: null }));
+    const second = runAlertPoll(
+      first.memory,
+      [punishment("5", "Kick", "x", "")],
+      null,
+      context({ alerts: [alert("Kick")], serverLabel: null }),
+    );
     expect(second.raised).toEqual([{ title: "Player5 was given a Kick", detail: null, source: null }]);
   });
 
   it("is wanted for a custom alert even with both dings off", () => {
-    expect(pollWanted({ dingPunishments: false, dingShifts: false, alerts: [alert("Ban", "g1")] }, "g1")).toEqual({ punishments: true, shifts: false });
-    expect(pollWanted({ dingPunishments: false, dingShifts: false, alerts: [alert("Ban", "g2")] }, "g1")).toEqual({ punishments: false, shifts: false });
+    expect(pollWanted({ dingPunishments: false, dingShifts: false, alerts: [alert("Ban", "g1")] }, "g1")).toEqual({
+      punishments: true,
+      shifts: false,
+    });
+    expect(pollWanted({ dingPunishments: false, dingShifts: false, alerts: [alert("Ban", "g2")] }, "g1")).toEqual({
+      punishments: false,
+      shifts: false,
+    });
   });
 });

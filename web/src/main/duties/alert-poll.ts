@@ -35,16 +35,30 @@ export interface AlertPollOutcome {
 const sameValue = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
 
 /** Enabled alerts of a kind that apply to the server: its own and those for any server. */
-export function alertsFor(alerts: readonly CustomAlert[], kind: CustomAlert["kind"], guildId: string | null): CustomAlert[] {
-  return alerts.filter((alert) => alert.enabled && alert.kind === kind && (alert.guildId === "" || alert.guildId === guildId));
+export function alertsFor(
+  alerts: readonly CustomAlert[],
+  kind: CustomAlert["kind"],
+  guildId: string | null,
+): CustomAlert[] {
+  return alerts.filter(
+    (alert) => alert.enabled && alert.kind === kind && (alert.guildId === "" || alert.guildId === guildId),
+  );
 }
 
-export function matchingAlert(alerts: readonly CustomAlert[], kind: CustomAlert["kind"], guildId: string | null, value: string) {
+export function matchingAlert(
+  alerts: readonly CustomAlert[],
+  kind: CustomAlert["kind"],
+  guildId: string | null,
+  value: string,
+) {
   return alertsFor(alerts, kind, guildId).find((alert) => sameValue(alert.value, value)) ?? null;
 }
 
 /** Punishments or shifts are wanted at all: otherwise the poll does not run. */
-export function pollWanted(settings: { dingPunishments: boolean; dingShifts: boolean; alerts: readonly CustomAlert[] }, guildId: string | null) {
+export function pollWanted(
+  settings: { dingPunishments: boolean; dingShifts: boolean; alerts: readonly CustomAlert[] },
+  guildId: string | null,
+) {
   const punishments = settings.dingPunishments || alertsFor(settings.alerts, "punishment", guildId).length > 0;
   return { punishments, shifts: settings.dingShifts };
 }

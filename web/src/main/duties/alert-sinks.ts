@@ -17,7 +17,12 @@ export interface AlertEvent {
 
 let nextAlertId = 1;
 
-export function makeAlertEvent(title: string, detail: string | null, tone: AlertEvent["tone"], source: string | null): AlertEvent {
+export function makeAlertEvent(
+  title: string,
+  detail: string | null,
+  tone: AlertEvent["tone"],
+  source: string | null,
+): AlertEvent {
   return { id: nextAlertId++, at: Date.now(), title, detail, tone, source };
 }
 

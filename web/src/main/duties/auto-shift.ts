@@ -19,7 +19,12 @@ export type AutoShiftDecision = { kind: "run"; action: ShiftAction } | { kind: "
  * Compares the game's state with the previous one (undefined before the first known
  * value, which counts as "not running", so a game already open at start counts as opened).
  */
-export function decideAutoShift(mode: AutoShift, wasRunning: boolean | undefined, running: boolean, shift: ShiftState): AutoShiftDecision {
+export function decideAutoShift(
+  mode: AutoShift,
+  wasRunning: boolean | undefined,
+  running: boolean,
+  shift: ShiftState,
+): AutoShiftDecision {
   if (mode === "off") return null;
   if (running && wasRunning !== true) {
     if (shift === "onDuty") return null;
@@ -35,7 +40,10 @@ export function decideAutoShift(mode: AutoShift, wasRunning: boolean | undefined
   }
   if (!running && wasRunning === true && shift === "onDuty") {
     if (mode === "automatic") return { kind: "run", action: "break" };
-    return { kind: "ask", prompt: { title: "Roblox closed", body: "Your shift is still running.", label: "Take a break", action: "break" } };
+    return {
+      kind: "ask",
+      prompt: { title: "Roblox closed", body: "Your shift is still running.", label: "Take a break", action: "break" },
+    };
   }
   return null;
 }

@@ -1,14 +1,24 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { FocusInterval } from "./focus-interval";
 
-const timers = { setInterval: (run: () => void, ms: number) => setInterval(run, ms), clearInterval: (timer: unknown) => clearInterval(timer as number) };
+const timers = {
+  setInterval: (run: () => void, ms: number) => setInterval(run, ms),
+  clearInterval: (timer: unknown) => clearInterval(timer as number),
+};
 
 describe("focus-aware interval", () => {
   beforeEach(() => void vi.useFakeTimers());
   afterEach(() => void vi.useRealTimers());
 
   it.each([
-    { focused: true, steps: [[1999, 1], [1, 2], [2000, 3]] },
+    {
+      focused: true,
+      steps: [
+        [1999, 1],
+        [1, 2],
+        [2000, 3],
+      ],
+    },
     { focused: false, steps: [[10_000, 1]] },
   ])("starts once whatever the focus (focused: $focused)", ({ focused, steps }) => {
     const run = vi.fn();

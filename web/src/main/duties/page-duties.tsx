@@ -43,7 +43,9 @@ function useRosterPush(guildId: string | null) {
       api.erlc.players(guildId).then(
         (players) => {
           if (!current) return;
-          const names = players.map((player) => player.username).filter((name): name is string => typeof name === "string" && name !== "");
+          const names = players
+            .map((player) => player.username)
+            .filter((name): name is string => typeof name === "string" && name !== "");
           commands.setRoster(names).catch(() => undefined);
         },
         () => undefined,
@@ -57,7 +59,12 @@ function useRosterPush(guildId: string | null) {
   }, [guildId]);
 }
 
-function useAlertPoll(guildId: string | null, label: string | null, userId: string | null, settings: BehaviourSettings) {
+function useAlertPoll(
+  guildId: string | null,
+  label: string | null,
+  userId: string | null,
+  settings: BehaviourSettings,
+) {
   const showToast = useToast();
   const latest = useLatest({ settings, label, showToast });
   const wanted = pollWanted(settings, guildId);
@@ -67,15 +74,37 @@ function useAlertPoll(guildId: string | null, label: string | null, userId: stri
     let current = true;
     const poll = async () => {
       const [punishments, shifts] = await Promise.all([
-        wanted.punishments ? api.punishments.list(guildId, { limit: 10 }).then((page) => page.items as PunishmentRecord[], () => null) : Promise.resolve(null),
-        wanted.shifts ? api.shifts.active(guildId).then((list) => list as ActiveShift[], () => null) : Promise.resolve(null),
+        wanted.punishments
+          ? api.punishments.list(guildId, { limit: 10 }).then(
+              (page) => page.items as PunishmentRecord[],
+              () => null,
+            )
+          : Promise.resolve(null),
+        wanted.shifts
+          ? api.shifts.active(guildId).then(
+              (list) => list as ActiveShift[],
+              () => null,
+            )
+          : Promise.resolve(null),
       ]);
       if (!current) return;
       const { settings: now, label: serverName, showToast: toast } = latest.current;
-      const outcome = runAlertPoll(memory, punishments, shifts, { userId, guildId, serverLabel: serverName, dingPunishments: now.dingPunishments, alerts: now.alerts });
+      const outcome = runAlertPoll(memory, punishments, shifts, {
+        userId,
+        guildId,
+        serverLabel: serverName,
+        dingPunishments: now.dingPunishments,
+        alerts: now.alerts,
+      });
       memory = outcome.memory;
       for (const raised of outcome.raised) {
-        toast({ kind: "prompt", meta: "Alert", title: raised.title, ...(raised.source ? { source: raised.source } : {}), ...(raised.detail ? { body: raised.detail } : {}) });
+        toast({
+          kind: "prompt",
+          meta: "Alert",
+          title: raised.title,
+          ...(raised.source ? { source: raised.source } : {}),
+          ...(raised.detail ? { body: raised.detail } : {}),
+        });
         deliverAlert(makeAlertEvent(raised.title, raised.detail, "custom", raised.source), now);
       }
       if (outcome.dings > 0) playDing(now.dingVolume);
@@ -123,7 +152,11 @@ function useSessionWatch(guildId: string | null, serverName: string | null) {
   const showToast = useToast();
   const view = useRequest<{ answer: SessionAnswer | null }>(
     guildId ? `session-watch:${guildId}` : null,
-    () => api.sessions.active(guildId ?? "").then((answer) => ({ answer: answer ?? null }), () => ({ answer: null })),
+    () =>
+      api.sessions.active(guildId ?? "").then(
+        (answer) => ({ answer: answer ?? null }),
+        () => ({ answer: null }),
+      ),
     SESSION_WATCH_PERIOD_MS,
   );
   const mark = useRef<SessionMark | null>(null);
@@ -132,7 +165,13 @@ function useSessionWatch(guildId: string | null, serverName: string | null) {
     if (!guildId || !data) return;
     const toast = sessionToast(mark.current, guildId, data.answer);
     mark.current = { guildId, mark: sessionMark(data.answer) };
-    if (toast) showToast({ kind: "prompt", title: toast.title, ...(serverName ? { meta: serverName } : {}), ...(toast.body ? { body: toast.body } : {}) });
+    if (toast)
+      showToast({
+        kind: "prompt",
+        title: toast.title,
+        ...(serverName ? { meta: serverName } : {}),
+        ...(toast.body ? { body: toast.body } : {}),
+      });
   }, [data, guildId, serverName, showToast]);
 }
 
@@ -155,7 +194,12 @@ export function PageDuties() {
   const shifts = useShiftControl(guildId, userId);
   const shiftInput = shifts.shift ? { onBreak: shifts.shift.onBreak } : null;
   const presenceServer = guildId && server ? { id: server.id, name: server.name, icon: server.icon } : null;
-  const presenceBase = { richPresence: behaviour.richPresence, hideServer: behaviour.hideServer, server: presenceServer, shift: shiftInput };
+  const presenceBase = {
+    richPresence: behaviour.richPresence,
+    hideServer: behaviour.hideServer,
+    server: presenceServer,
+    shift: shiftInput,
+  };
   const joinView = useRequest(
     guildId && showsServer(presenceBase) ? `presence-status:${guildId}` : null,
     () => api.erlc.snapshot(guildId ?? "").then((game) => game.status ?? null),

@@ -17,7 +17,9 @@ const HIDDEN: PresenceUpdate = { name: "Tavrin", details: "Moderating with Jix",
 
 /** True when the join key is worth reading: the activity would show the server. */
 export function showsServer(input: Omit<PresenceInput, "joinKey">): boolean {
-  return input.richPresence && input.server !== null && input.shift !== null && !input.shift.onBreak && !input.hideServer;
+  return (
+    input.richPresence && input.server !== null && input.shift !== null && !input.shift.onBreak && !input.hideServer
+  );
 }
 
 /** The wanted activity, or null when nothing may be shown. */

@@ -20,7 +20,11 @@ export interface SessionToast {
 }
 
 /** The toast an answer is worth; the first answer for a server only sets the mark. */
-export function sessionToast(previous: SessionMark | null, guildId: string, answer: SessionAnswer | null): SessionToast | null {
+export function sessionToast(
+  previous: SessionMark | null,
+  guildId: string,
+  answer: SessionAnswer | null,
+): SessionToast | null {
   if (!previous || previous.guildId !== guildId || answer === null) return null;
   if (previous.mark === sessionMark(answer)) return null;
   if (answer.state === "poll") return { title: "A session vote has started" };

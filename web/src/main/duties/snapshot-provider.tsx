@@ -3,7 +3,14 @@
 
 import { createContext, useCallback, useContext, useMemo, useRef, useState, type ReactNode } from "react";
 import { commands } from "../../shared/ipc/commands";
-import { SETTINGS_BEFORE_SNAPSHOT, type BehaviourSettings, type Keybinds, type KeybindsReply, type Settings, type Snapshot } from "../native/records";
+import {
+  SETTINGS_BEFORE_SNAPSHOT,
+  type BehaviourSettings,
+  type Keybinds,
+  type KeybindsReply,
+  type Settings,
+  type Snapshot,
+} from "../native/records";
 import { useToast } from "../toasts/toast-host";
 import { useFocusInterval } from "./window-focus";
 
@@ -70,7 +77,11 @@ export function SnapshotProvider({ children }: { children: ReactNode }) {
         if (typeof stored === "object" && stored !== null && "behaviour" in stored)
           setSnapshot((previous) => (previous ? { ...previous, settings: stored as Settings } : previous));
       } catch (error) {
-        showToast({ kind: "error", title: "That setting wasn't saved", body: typeof error === "string" ? error : SAVE_FAILED_BODY });
+        showToast({
+          kind: "error",
+          title: "That setting wasn't saved",
+          body: typeof error === "string" ? error : SAVE_FAILED_BODY,
+        });
         reload();
       }
     },
@@ -97,7 +108,11 @@ export function SnapshotProvider({ children }: { children: ReactNode }) {
         setConflict(reply.conflict);
         return !reply.conflict;
       } catch (error) {
-        showToast({ kind: "error", title: KEYBIND_FAILURE_TITLES[operation], body: typeof error === "string" ? error : SAVE_FAILED_BODY });
+        showToast({
+          kind: "error",
+          title: KEYBIND_FAILURE_TITLES[operation],
+          body: typeof error === "string" ? error : SAVE_FAILED_BODY,
+        });
         return false;
       }
     },
@@ -105,7 +120,15 @@ export function SnapshotProvider({ children }: { children: ReactNode }) {
   );
 
   const value = useMemo<SnapshotContextValue>(
-    () => ({ snapshot, settings: snapshot?.settings ?? SETTINGS_BEFORE_SNAPSHOT, conflict, reload, saveSettings, patchBehaviour, changeKeybinds }),
+    () => ({
+      snapshot,
+      settings: snapshot?.settings ?? SETTINGS_BEFORE_SNAPSHOT,
+      conflict,
+      reload,
+      saveSettings,
+      patchBehaviour,
+      changeKeybinds,
+    }),
     [snapshot, conflict, reload, saveSettings, patchBehaviour, changeKeybinds],
   );
   return <SnapshotContext.Provider value={value}>{children}</SnapshotContext.Provider>;

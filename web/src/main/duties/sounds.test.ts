@@ -32,16 +32,46 @@ function recorder() {
 
 describe("sounds", () => {
   it.each([
-    ["ding", 100, [[1318.5, 0, 0.9, 0.25], [2637, 0, 0.45, 0.0625]]],
-    ["ding", 35, [[1318.5, 0, 0.9, 0.0875], [2637, 0, 0.45, 0.021875]]],
-    ["ding", 250, [[1318.5, 0, 0.9, 0.25], [2637, 0, 0.45, 0.0625]]],
+    [
+      "ding",
+      100,
+      [
+        [1318.5, 0, 0.9, 0.25],
+        [2637, 0, 0.45, 0.0625],
+      ],
+    ],
+    [
+      "ding",
+      35,
+      [
+        [1318.5, 0, 0.9, 0.0875],
+        [2637, 0, 0.45, 0.021875],
+      ],
+    ],
+    [
+      "ding",
+      250,
+      [
+        [1318.5, 0, 0.9, 0.25],
+        [2637, 0, 0.45, 0.0625],
+      ],
+    ],
     ["ding", 0, []],
-    ["chime", 100, [[660, 0, 0.12, 0.16], [880, 0.12, 0.22, 0.16]]],
+    [
+      "chime",
+      100,
+      [
+        [660, 0, 0.12, 0.16],
+        [880, 0.12, 0.22, 0.16],
+      ],
+    ],
     ["chime", -5, []],
   ] as const)("%s at %d", (sound, volume, expected) => {
     const tones = soundTones(sound, volume).map((tone) => [tone.frequency, tone.offset, tone.length, tone.gain]);
     expect(tones.length).toBe(expected.length);
-    tones.forEach((tone, index) => tone.forEach((value, field) => expect(value).toBeCloseTo(expected[index]![field]!, 6)));
+    tones.forEach((tone, index) =>
+      tone.forEach((value, field) => expect(value).toBeCloseTo(expected[index]![field]!, 6)),
+    );
   });
 
   it("schedules the triangle envelope 0.02 s after the context's time", () => {

@@ -81,7 +81,8 @@ let shared: ToneContext | null | undefined;
 function audio(): ToneContext | null {
   if (shared !== undefined) return shared;
   try {
-    const Maker = window.AudioContext ?? (window as unknown as { webkitAudioContext?: typeof AudioContext }).webkitAudioContext;
+    const Maker =
+      window.AudioContext ?? (window as unknown as { webkitAudioContext?: typeof AudioContext }).webkitAudioContext;
     shared = Maker ? (new Maker() as unknown as ToneContext) : null;
   } catch {
     shared = null;

@@ -8,7 +8,13 @@ const clock = {
 };
 
 const never = () => new Promise<never>(() => undefined);
-const feed = (change: Partial<GateFeed> = {}): GateFeed => ({ serverId: null, serverLabel: null, expected: false, connected: false, ...change });
+const feed = (change: Partial<GateFeed> = {}): GateFeed => ({
+  serverId: null,
+  serverLabel: null,
+  expected: false,
+  connected: false,
+  ...change,
+});
 
 function gate(commands: Partial<GateCommands>) {
   const machine = new BootGate({ checkUpdate: async () => null, installUpdate: never, ...commands }, clock);
@@ -100,8 +106,16 @@ describe("boot gate", () => {
   });
 
   it.each([
-    ["The update was refused (E_UPDATE_SIGNATURE)", true, "This update can't install by itself. Download the latest version from tavrin.app to keep using Tavrin."],
-    ["Something went wrong. Try again. (E_RUNTIME)", false, "The update didn't download. Check your connection and try again."],
+    [
+      "The update was refused (E_UPDATE_SIGNATURE)",
+      true,
+      "This update can't install by itself. Download the latest version from tavrin.app to keep using Tavrin.",
+    ],
+    [
+      "Something went wrong. Try again. (E_RUNTIME)",
+      false,
+      "The update didn't download. Check your connection and try again.",
+    ],
   ])("keeps the splash after a failed install: %s", async (failure, rejected, text) => {
     const machine = gate({ checkUpdate: async () => "1.0.3", installUpdate: () => Promise.reject(failure) });
     machine.start();

@@ -53,7 +53,14 @@ export function progressPercent(downloaded: number, total: number | null): numbe
 }
 
 export class BootGate {
-  private state: GateState = { kind: "checking", percent: null, rejected: false, ready: false, splash: true, switching: null };
+  private state: GateState = {
+    kind: "checking",
+    percent: null,
+    rejected: false,
+    ready: false,
+    splash: true,
+    switching: null,
+  };
   private mountedAt = 0;
   private total: number | null = null;
   private liveWaitOver = false;

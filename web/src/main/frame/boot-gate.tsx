@@ -30,13 +30,26 @@ function ProgressBar({ state }: { state: GateState }) {
       {percent === null ? (
         <div className="absolute inset-y-0 left-0 w-1/3 rounded-control bg-ink-2 motion-safe:animate-[jx-slide_1.2s_var(--jx-ease)_infinite]" />
       ) : (
-        <div className="h-full rounded-control bg-ink transition-[width] duration-[var(--jx-medium)]" style={{ width: `${percent}%` }} />
+        <div
+          className="h-full rounded-control bg-ink transition-[width] duration-[var(--jx-medium)]"
+          style={{ width: `${percent}%` }}
+        />
       )}
     </div>
   );
 }
 
-function Splash({ state, label, onRetry, returning }: { state: GateState; label: string | null; onRetry: () => void; returning: boolean }) {
+function Splash({
+  state,
+  label,
+  onRetry,
+  returning,
+}: {
+  state: GateState;
+  label: string | null;
+  onRetry: () => void;
+  returning: boolean;
+}) {
   const reduced = useReducedMotion() === true;
   const text = splashText(state, label);
   const failed = state.kind === "failed";
@@ -48,11 +61,20 @@ function Splash({ state, label, onRetry, returning }: { state: GateState; label:
       exit={{ opacity: 0, transition: { duration: reduced ? 0 : 0.28, ease: curves.exit } }}
     >
       <TitleBar bare />
-      <div role="status" aria-live="polite" aria-label={text} className="flex flex-1 flex-col items-center justify-center gap-5 pb-16">
+      <div
+        role="status"
+        aria-live="polite"
+        aria-label={text}
+        className="flex flex-1 flex-col items-center justify-center gap-5 pb-16"
+      >
         <motion.div
           initial={{ opacity: 0 }}
           animate={reduced ? { opacity: 1 } : { opacity: 1, scale: [1, 1.04, 1] }}
-          transition={reduced ? { duration: 0 } : { opacity: { duration: 0.4 }, scale: { duration: 2.4, repeat: Infinity, ease: "easeInOut" } }}
+          transition={
+            reduced
+              ? { duration: 0 }
+              : { opacity: { duration: 0.4 }, scale: { duration: 2.4, repeat: Infinity, ease: "easeInOut" } }
+          }
         >
           <Logo size={80} className="drop-shadow-[0_12px_32px_#ffffff14]" />
         </motion.div>
@@ -61,7 +83,11 @@ function Splash({ state, label, onRetry, returning }: { state: GateState; label:
         <p className="max-w-[420px] px-6 text-center text-sm text-ink-3">{text}</p>
         {failed && (
           <div className="flex gap-2">
-            <Button variant={state.rejected ? "default" : "secondary"} size="sm" onClick={() => void openUrl(MAKER_DOWNLOAD_URL).catch(() => undefined)}>
+            <Button
+              variant={state.rejected ? "default" : "secondary"}
+              size="sm"
+              onClick={() => void openUrl(MAKER_DOWNLOAD_URL).catch(() => undefined)}
+            >
               Download from {MAKER_SITE_NAME}
             </Button>
             {!state.rejected && (
@@ -77,7 +103,16 @@ function Splash({ state, label, onRetry, returning }: { state: GateState; label:
 }
 
 export function BootGate({ children }: { children: ReactNode }) {
-  const [gate] = useState(() => new Gate({ checkUpdate: () => commands.checkUpdate(), installUpdate: (onProgress) => commands.installUpdate(onProgress) }, browserTimers));
+  const [gate] = useState(
+    () =>
+      new Gate(
+        {
+          checkUpdate: () => commands.checkUpdate(),
+          installUpdate: (onProgress) => commands.installUpdate(onProgress),
+        },
+        browserTimers,
+      ),
+  );
   const state = useSyncExternalStore(
     (listener) => gate.subscribe(listener),
     () => gate.snapshot(),
@@ -105,7 +140,11 @@ export function BootGate({ children }: { children: ReactNode }) {
       <div className="h-full" aria-hidden={state.splash || undefined} inert={hidden || state.splash ? true : undefined}>
         {state.kind !== "failed" && children}
       </div>
-      <AnimatePresence>{state.splash && <Splash key="splash" state={state} label={label} onRetry={() => gate.retry()} returning={state.ready} />}</AnimatePresence>
+      <AnimatePresence>
+        {state.splash && (
+          <Splash key="splash" state={state} label={label} onRetry={() => gate.retry()} returning={state.ready} />
+        )}
+      </AnimatePresence>
     </>
   );
 }

@@ -28,7 +28,8 @@ export class CrashBoundary extends Component<{ children: ReactNode }, State> {
 
   override render(): ReactNode {
     if (this.state.error === null) return this.props.children;
-    const message = this.state.error instanceof Error && this.state.error.message ? this.state.error.message : "Unknown error";
+    const message =
+      this.state.error instanceof Error && this.state.error.message ? this.state.error.message : "Unknown error";
     return (
       <div className="flex h-full flex-col bg-background">
         <TitleBar />
@@ -36,7 +37,8 @@ export class CrashBoundary extends Component<{ children: ReactNode }, State> {
           <div className="w-full max-w-[460px]">
             <h1 className="text-2xl">Something broke.</h1>
             <p className="mt-2 text-sm text-ink-2">
-              Tavrin hit an error it could not recover from. Reloading usually fixes it, and your settings and shift are kept.
+              Tavrin hit an error it could not recover from. Reloading usually fixes it, and your settings and shift are
+              kept.
             </p>
             <pre className="mt-5 max-h-[40vh] overflow-y-auto rounded-inner border border-border bg-surface-sunken p-3 font-mono text-xs whitespace-pre-wrap text-ink-2 select-text [overflow-wrap:anywhere]">
               {message}

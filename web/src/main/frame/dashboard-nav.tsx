@@ -3,7 +3,8 @@
 
 import { createContext, useContext, useMemo, useState, type ReactNode } from "react";
 
-export type SettingsPageId = "general" | "overlay" | "capture" | "keybinds" | "notifications" | "inbox" | "history" | "logs";
+export type SettingsPageId =
+  "general" | "overlay" | "capture" | "keybinds" | "notifications" | "inbox" | "history" | "logs";
 
 export interface PendingPlayer {
   username: string;

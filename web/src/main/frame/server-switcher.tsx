@@ -24,10 +24,25 @@ function PillFace({ server }: { server: ServerRecord }) {
   );
 }
 
-function ServerItem({ server, chosen, indented, onChoose }: { server: ServerRecord; chosen: boolean; indented?: boolean; onChoose: () => void }) {
+function ServerItem({
+  server,
+  chosen,
+  indented,
+  onChoose,
+}: {
+  server: ServerRecord;
+  chosen: boolean;
+  indented?: boolean;
+  onChoose: () => void;
+}) {
   return (
     <MenuItem onSelect={onChoose} className={cn("h-9", indented && "pl-7")}>
-      <Avatar url={cachedServerIconUrl(server, 64)} name={serverLabel(server)} size={indented ? 20 : 22} shape="rounded" />
+      <Avatar
+        url={cachedServerIconUrl(server, 64)}
+        name={serverLabel(server)}
+        size={indented ? 20 : 22}
+        shape="rounded"
+      />
       <TruncatedText text={serverLabel(server)} className="flex-1" />
       {chosen && <Check size={14} aria-label="Chosen" className="!text-ink" />}
     </MenuItem>
@@ -40,7 +55,13 @@ export function ServerSwitcher() {
   const list = servers ?? [server];
   if (list.length > SWITCHER_MENU_LIMIT) {
     return (
-      <button type="button" className={pill} title="All Servers" aria-label={`${serverLabel(server)}: All Servers`} onClick={() => selectServer(null)}>
+      <button
+        type="button"
+        className={pill}
+        title="All Servers"
+        aria-label={`${serverLabel(server)}: All Servers`}
+        onClick={() => selectServer(null)}
+      >
         <PillFace server={server} />
         <LayoutGrid size={14} aria-hidden className="text-ink-3" />
       </button>
@@ -57,9 +78,19 @@ export function ServerSwitcher() {
       <MenuContent align="start" className="w-[280px]">
         {groupServers(list).map((group) => (
           <div key={group.head.id}>
-            <ServerItem server={group.head} chosen={group.head.id === server.id} onChoose={() => selectServer(group.head.id)} />
+            <ServerItem
+              server={group.head}
+              chosen={group.head.id === server.id}
+              onChoose={() => selectServer(group.head.id)}
+            />
             {group.departments.map((department) => (
-              <ServerItem key={department.id} server={department} indented chosen={department.id === server.id} onChoose={() => selectServer(department.id)} />
+              <ServerItem
+                key={department.id}
+                server={department}
+                indented
+                chosen={department.id === server.id}
+                onChoose={() => selectServer(department.id)}
+              />
             ))}
           </div>
         ))}

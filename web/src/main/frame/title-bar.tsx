@@ -1,6 +1,7 @@
 import { Copy, Minus, Square, X } from "lucide-react";
-import { useEffect, useState, type MouseEvent, type ReactNode } from "react";
+import { useState, type MouseEvent, type ReactNode } from "react";
 import { currentWindow } from "../../shared/bridge/platform";
+import { useSubscription } from "../../shared/bridge/use-subscription";
 import { cn } from "../../shared/ui/cn";
 import { Logo } from "../../shared/ui/logo";
 
@@ -12,24 +13,25 @@ function onDragArea(event: MouseEvent): boolean {
 
 function useMaximized(): boolean {
   const [maximized, setMaximized] = useState(false);
-  useEffect(() => {
-    let stop: (() => void) | null = null;
-    let gone = false;
+  useSubscription(() => {
     const read = () => void currentWindow.isMaximized().then(setMaximized, () => undefined);
     read();
-    currentWindow.onResized(read).then(
-      (unlisten) => (gone ? unlisten() : (stop = unlisten)),
-      () => undefined,
-    );
-    return () => {
-      gone = true;
-      stop?.();
-    };
+    return currentWindow.onResized(read);
   }, []);
   return maximized;
 }
 
-function WindowButton({ label, onClick, children, danger }: { label: string; onClick: () => void; children: ReactNode; danger?: boolean }) {
+function WindowButton({
+  label,
+  onClick,
+  children,
+  danger,
+}: {
+  label: string;
+  onClick: () => void;
+  children: ReactNode;
+  danger?: boolean;
+}) {
   return (
     <button
       type="button"
@@ -54,7 +56,8 @@ export function TitleBar({ bare = false, children }: { bare?: boolean; children?
     <header
       className="relative z-[var(--jx-z-sticky)] flex h-[var(--jx-title-bar)] shrink-0 items-center"
       onMouseDown={(event) => {
-        if (event.button === 0 && event.detail === 1 && onDragArea(event)) void currentWindow.startDragging().catch(ignore);
+        if (event.button === 0 && event.detail === 1 && onDragArea(event))
+          void currentWindow.startDragging().catch(ignore);
       }}
       onDoubleClick={(event) => {
         if (onDragArea(event)) void currentWindow.toggleMaximize().catch(ignore);
@@ -73,7 +76,10 @@ export function TitleBar({ bare = false, children }: { bare?: boolean; children?
         <WindowButton label="Minimize" onClick={() => void currentWindow.minimize().catch(ignore)}>
           <Minus size={15} aria-hidden />
         </WindowButton>
-        <WindowButton label={maximized ? "Restore" : "Maximize"} onClick={() => void currentWindow.toggleMaximize().catch(ignore)}>
+        <WindowButton
+          label={maximized ? "Restore" : "Maximize"}
+          onClick={() => void currentWindow.toggleMaximize().catch(ignore)}
+        >
           {maximized ? <Copy size={12} aria-hidden /> : <Square size={12} aria-hidden />}
         </WindowButton>
         <WindowButton label="Close" danger onClick={() => void currentWindow.close().catch(ignore)}>

@@ -61,10 +61,13 @@ export function UpdateCard() {
           total = typeof value === "number" ? value : null;
         } else if (event === "progress") {
           const downloaded = progressField(message, "downloaded");
-          if (typeof downloaded === "number") setState({ kind: "downloading", percent: progressPercent(downloaded, total) });
+          if (typeof downloaded === "number")
+            setState({ kind: "downloading", percent: progressPercent(downloaded, total) });
         } else if (event === "installing") setState({ kind: "installing", percent: 100 });
       })
-      .catch((error: unknown) => setState({ kind: String(error).includes("E_UPDATE_SIGNATURE") ? "rejected" : "failed", percent: null }));
+      .catch((error: unknown) =>
+        setState({ kind: String(error).includes("E_UPDATE_SIGNATURE") ? "rejected" : "failed", percent: null }),
+      );
   };
 
   const busy = state.kind === "downloading" || state.kind === "installing";
@@ -80,12 +83,24 @@ export function UpdateCard() {
           <p className="text-xs font-medium tracking-wide text-warn uppercase">Update required</p>
           <p className="mt-0.5 font-heading text-lg text-ink">Tavrin {version}</p>
         </div>
-        {busy && <LoaderCircle size={16} aria-hidden className="mt-1 animate-spin text-ink-3 motion-reduce:animate-none" />}
+        {busy && (
+          <LoaderCircle size={16} aria-hidden className="mt-1 animate-spin text-ink-3 motion-reduce:animate-none" />
+        )}
       </div>
       <p className="mt-2 text-sm text-ink-2">{cardText(state)}</p>
       {busy ? (
-        <div role="progressbar" aria-label="Update download" aria-valuemin={0} aria-valuemax={100} aria-valuenow={state.kind === "installing" ? 100 : (state.percent ?? undefined)} className="mt-3 h-1.5 overflow-hidden rounded-control bg-control-hover">
-          <div className="h-full rounded-control bg-ink transition-[width] duration-[var(--jx-medium)]" style={{ width: `${barWidth}%` }} />
+        <div
+          role="progressbar"
+          aria-label="Update download"
+          aria-valuemin={0}
+          aria-valuemax={100}
+          aria-valuenow={state.kind === "installing" ? 100 : (state.percent ?? undefined)}
+          className="mt-3 h-1.5 overflow-hidden rounded-control bg-control-hover"
+        >
+          <div
+            className="h-full rounded-control bg-ink transition-[width] duration-[var(--jx-medium)]"
+            style={{ width: `${barWidth}%` }}
+          />
         </div>
       ) : (
         <div className="mt-3 flex gap-2">

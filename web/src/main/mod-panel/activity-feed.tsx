@@ -11,18 +11,45 @@ import { Segmented } from "../controls/segmented";
 import { activityEntries, actorName, filterActivity, type ActivityFilter } from "./live-activity";
 import { EmptyState, PanelCard, Placeholder } from "./panel-card";
 
-function Name({ player, fallback, onOpen, strong }: { player: PlayerRef | null; fallback: string; onOpen: (player: PlayerRef) => void; strong?: boolean }) {
+function Name({
+  player,
+  fallback,
+  onOpen,
+  strong,
+}: {
+  player: PlayerRef | null;
+  fallback: string;
+  onOpen: (player: PlayerRef) => void;
+  strong?: boolean;
+}) {
   const text = player?.username || fallback;
   const clickable = player && player.username && player.id !== null && player.id !== undefined && player.id !== "";
   if (!clickable) return <span className={cn(strong ? "font-medium text-ink" : "text-ink-2")}>{text}</span>;
   return (
-    <button type="button" onClick={() => onOpen(player)} className={cn("rounded-[4px] text-left outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus", strong ? "font-medium text-ink" : "text-ink-2")}>
+    <button
+      type="button"
+      onClick={() => onOpen(player)}
+      className={cn(
+        "rounded-[4px] text-left outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus",
+        strong ? "font-medium text-ink" : "text-ink-2",
+      )}
+    >
       {text}
     </button>
   );
 }
 
-export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameSnapshot | null; error: string | null; now: number; onOpen: (player: PlayerRef) => void }) {
+export function ActivityFeed({
+  snapshot,
+  error,
+  now,
+  onOpen,
+}: {
+  snapshot: GameSnapshot | null;
+  error: string | null;
+  now: number;
+  onOpen: (player: PlayerRef) => void;
+}) {
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState<ActivityFilter>("all");
   const entries = useMemo(() => activityEntries(snapshot), [snapshot]);
@@ -40,8 +67,18 @@ export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameS
   return (
     <PanelCard title="What's happening in game?" label="Live activity">
       <div className="mb-3 grid gap-2">
-        <SearchField value={search} onChange={setSearch} placeholder={commandsShown ? "Search players, commands and calls" : "Search players and calls"} />
-        <Segmented label="Show" value={activeFilter} options={options} onChange={setFilter} className="justify-self-start" />
+        <SearchField
+          value={search}
+          onChange={setSearch}
+          placeholder={commandsShown ? "Search players, commands and calls" : "Search players and calls"}
+        />
+        <Segmented
+          label="Show"
+          value={activeFilter}
+          options={options}
+          onChange={setFilter}
+          className="justify-self-start"
+        />
       </div>
       {!snapshot && error ? (
         <EmptyState title="No live game feed" body={error} tone="warn" />
@@ -58,19 +95,37 @@ export function ActivityFeed({ snapshot, error, now, onOpen }: { snapshot: GameS
                   <Server size={14} aria-hidden />
                 </span>
               ) : (
-                <HeadshotTile url={entry.actor?.id !== null && entry.actor?.id !== undefined ? snapshot.headshots?.[String(entry.actor.id)] : null} size={32} />
+                <HeadshotTile
+                  url={
+                    entry.actor?.id !== null && entry.actor?.id !== undefined
+                      ? snapshot.headshots?.[String(entry.actor.id)]
+                      : null
+                  }
+                  size={32}
+                />
               )}
               <p className="min-w-0 flex-1 text-sm leading-[1.4] text-ink-3 [overflow-wrap:anywhere]">
-                {entry.server ? <span className="font-medium text-ink">Server</span> : <Name player={entry.actor} fallback={actorName(entry)} onOpen={onOpen} strong />} {entry.verb}
+                {entry.server ? (
+                  <span className="font-medium text-ink">Server</span>
+                ) : (
+                  <Name player={entry.actor} fallback={actorName(entry)} onOpen={onOpen} strong />
+                )}{" "}
+                {entry.verb}
                 {entry.target && (
                   <>
                     {" "}
-                    <Name player={entry.target} fallback={entry.target.username || `Player ${entry.target.id}`} onOpen={onOpen} />
+                    <Name
+                      player={entry.target}
+                      fallback={entry.target.username || `Player ${entry.target.id}`}
+                      onOpen={onOpen}
+                    />
                   </>
                 )}
                 {entry.object &&
                   (entry.code ? (
-                    <code className="mt-1 block w-fit max-w-full rounded-[6px] border border-hairline bg-surface-sunken px-1.5 py-0.5 font-mono text-xs whitespace-pre-wrap text-ink-2">{entry.object}</code>
+                    <code className="mt-1 block w-fit max-w-full rounded-[6px] border border-hairline bg-surface-sunken px-1.5 py-0.5 font-mono text-xs whitespace-pre-wrap text-ink-2">
+                      {entry.object}
+                    </code>
                   ) : (
                     <span className="mt-0.5 block text-xs text-ink-3">{entry.object}</span>
                   ))}

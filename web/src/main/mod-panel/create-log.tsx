@@ -84,7 +84,11 @@ export function CreateLog({
             <div className="relative flex items-center">
               {match && (
                 <span className="absolute left-1.5">
-                  <HeadshotTile url={match.id !== null ? headshots[String(match.id)] : null} size={32} className="!size-[26px] !rounded-[8px]" />
+                  <HeadshotTile
+                    url={match.id !== null ? headshots[String(match.id)] : null}
+                    size={32}
+                    className="!size-[26px] !rounded-[8px]"
+                  />
                 </span>
               )}
               <TextInput
@@ -100,7 +104,12 @@ export function CreateLog({
                 className={match ? "pr-8 pl-10" : "pr-8"}
               />
               {username && (
-                <button type="button" aria-label="Clear the username" onClick={() => setUsername("")} className="absolute right-1.5 grid size-6 place-items-center rounded-full text-ink-3 hover:bg-surface-hover hover:text-ink">
+                <button
+                  type="button"
+                  aria-label="Clear the username"
+                  onClick={() => setUsername("")}
+                  className="absolute right-1.5 grid size-6 place-items-center rounded-full text-ink-3 hover:bg-surface-hover hover:text-ink"
+                >
                   <X size={13} aria-hidden />
                 </button>
               )}
@@ -113,13 +122,27 @@ export function CreateLog({
           </div>
           <div>
             <span className="mb-1.5 block text-xs font-medium text-ink-3">Type</span>
-            {type && <ChoiceList label="Punishment type" value={type} choices={types.map((value) => ({ value, label: value }))} onChange={setChosenType} className="w-[150px]" />}
+            {type && (
+              <ChoiceList
+                label="Punishment type"
+                value={type}
+                choices={types.map((value) => ({ value, label: value }))}
+                onChange={setChosenType}
+                className="w-[150px]"
+              />
+            )}
           </div>
         </div>
         {nameHint && <p className="-mt-1 text-xs text-warn">{nameHint}</p>}
         <div>
           <FieldLabel htmlFor={`${id}-reason`}>Reason</FieldLabel>
-          <TextArea id={`${id}-reason`} value={reason} maxLength={1000} placeholder="What happened?" onChange={(event) => setReason(event.target.value)} />
+          <TextArea
+            id={`${id}-reason`}
+            value={reason}
+            maxLength={1000}
+            placeholder="What happened?"
+            onChange={(event) => setReason(event.target.value)}
+          />
         </div>
         <div>
           <FieldLabel htmlFor={`${id}-evidence`}>Evidence</FieldLabel>

@@ -8,7 +8,12 @@ import { isOpenableLink } from "./player-name";
 export function EvidenceLink({ proof }: { proof: string }) {
   if (isOpenableLink(proof)) {
     return (
-      <button type="button" onClick={() => void openUrl(proof.trim()).catch(() => undefined)} className="inline-flex items-center gap-1 text-xs font-medium text-info hover:underline" title={proof}>
+      <button
+        type="button"
+        onClick={() => void openUrl(proof.trim()).catch(() => undefined)}
+        className="inline-flex items-center gap-1 text-xs font-medium text-info hover:underline"
+        title={proof}
+      >
         Evidence <ExternalLink size={11} aria-hidden />
       </button>
     );
@@ -18,7 +23,13 @@ export function EvidenceLink({ proof }: { proof: string }) {
       <span className="truncate select-text" title={proof}>
         Evidence: {proof}
       </span>
-      <button type="button" aria-label="Copy the evidence link" title="Copy the evidence link" onClick={() => void copyText(proof).catch(() => undefined)} className="grid size-5 shrink-0 place-items-center rounded-full hover:bg-surface-hover hover:text-ink">
+      <button
+        type="button"
+        aria-label="Copy the evidence link"
+        title="Copy the evidence link"
+        onClick={() => void copyText(proof).catch(() => undefined)}
+        className="grid size-5 shrink-0 place-items-center rounded-full hover:bg-surface-hover hover:text-ink"
+      >
         <Copy size={11} aria-hidden />
       </button>
     </span>

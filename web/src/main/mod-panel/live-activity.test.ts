@@ -24,7 +24,9 @@ describe("live activity", () => {
   const entries = activityEntries(snapshot);
 
   it("orders newest first and words each kind", () => {
-    expect(entries.map((entry) => `${actorName(entry)} ${entry.verb}${entry.target ? ` ${entry.target.username}` : ""}`)).toEqual([
+    expect(
+      entries.map((entry) => `${actorName(entry)} ${entry.verb}${entry.target ? ` ${entry.target.username}` : ""}`),
+    ).toEqual([
       "Delta called 911 (#12)",
       "Player 4 called a moderator, answered by Mod",
       "Charlie called a moderator",
@@ -53,10 +55,14 @@ describe("live activity", () => {
     ["all", "alpha", 5],
     ["all", ":M HEL", 1],
     ["all", "answered", 1],
-  ] as const)("filter %s search %j keeps %d", (filter, search, count) => expect(filterActivity(entries, search, filter)).toHaveLength(count));
+  ] as const)("filter %s search %j keeps %d", (filter, search, count) =>
+    expect(filterActivity(entries, search, filter)).toHaveLength(count),
+  );
 
   it("shows at most 120", () => {
-    const many: GameSnapshot = { joinLogs: Array.from({ length: 300 }, (_, at) => ({ at, player: { username: `P${at}`, id: at }, joined: true })) };
+    const many: GameSnapshot = {
+      joinLogs: Array.from({ length: 300 }, (_, at) => ({ at, player: { username: `P${at}`, id: at }, joined: true })),
+    };
     const shown = filterActivity(activityEntries(many), "", "all");
     expect(shown).toHaveLength(MAX_ACTIVITY_ENTRIES);
     expect(shown[0]?.at).toBe(299);

@@ -22,7 +22,9 @@ export interface ActivityEntry {
 }
 
 const isServer = (actor: PlayerRef | null | undefined) =>
-  !actor || (!actor.username && (actor.id === null || actor.id === undefined || actor.id === "")) || actor.username === "Remote Server";
+  !actor ||
+  (!actor.username && (actor.id === null || actor.id === undefined || actor.id === "")) ||
+  actor.username === "Remote Server";
 
 const refPart = (ref: PlayerRef | null | undefined) => (ref ? String(ref.id ?? ref.username ?? "") : "");
 
@@ -30,10 +32,35 @@ export function activityEntries(snapshot: GameSnapshot | null | undefined): Acti
   if (!snapshot) return [];
   const raw: Omit<ActivityEntry, "key" | "server">[] = [];
   for (const log of snapshot.joinLogs ?? [])
-    raw.push({ kind: "activity", at: log.at, actor: log.player, verb: log.joined === false ? "left the server" : "joined the server", target: null, object: null, code: false });
-  for (const log of snapshot.killLogs ?? []) raw.push({ kind: "kills", at: log.at, actor: log.killer, verb: "killed", target: log.killed, object: null, code: false });
+    raw.push({
+      kind: "activity",
+      at: log.at,
+      actor: log.player,
+      verb: log.joined === false ? "left the server" : "joined the server",
+      target: null,
+      object: null,
+      code: false,
+    });
+  for (const log of snapshot.killLogs ?? [])
+    raw.push({
+      kind: "kills",
+      at: log.at,
+      actor: log.killer,
+      verb: "killed",
+      target: log.killed,
+      object: null,
+      code: false,
+    });
   for (const log of snapshot.commandLogs ?? [])
-    raw.push({ kind: "commands", at: log.at, actor: log.player, verb: "ran the command", target: null, object: log.command, code: true });
+    raw.push({
+      kind: "commands",
+      at: log.at,
+      actor: log.player,
+      verb: "ran the command",
+      target: null,
+      object: log.command,
+      code: true,
+    });
   for (const call of snapshot.modCalls ?? [])
     raw.push({
       kind: "calls",
@@ -70,9 +97,17 @@ export function actorName(entry: Pick<ActivityEntry, "actor" | "server">): strin
   return entry.actor?.username || `Player ${entry.actor?.id}`;
 }
 
-export function filterActivity(entries: readonly ActivityEntry[], search: string, filter: ActivityFilter): ActivityEntry[] {
+export function filterActivity(
+  entries: readonly ActivityEntry[],
+  search: string,
+  filter: ActivityFilter,
+): ActivityEntry[] {
   const needle = search.trim().toLowerCase();
   const matches = (entry: ActivityEntry) =>
-    [entry.actor?.username, entry.target?.username, entry.object, entry.verb].some((text) => text && text.toLowerCase().includes(needle));
-  return entries.filter((entry) => (filter === "all" || entry.kind === filter) && (!needle || matches(entry))).slice(0, MAX_ACTIVITY_ENTRIES);
+    [entry.actor?.username, entry.target?.username, entry.object, entry.verb].some(
+      (text) => text && text.toLowerCase().includes(needle),
+    );
+  return entries
+    .filter((entry) => (filter === "all" || entry.kind === filter) && (!needle || matches(entry)))
+    .slice(0, MAX_ACTIVITY_ENTRIES);
 }

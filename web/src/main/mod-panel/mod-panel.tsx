@@ -37,9 +37,22 @@ export function ModPanel({ server }: { server: ServerRecord }) {
   const userId = user?.id ?? "";
   const { pendingPlayer, setPendingPlayer } = useDashboardNav();
 
-  const snapshot = useRequest<GameSnapshot>(`snapshot:${guildId}`, () => api.erlc.snapshot(guildId), GAME_SNAPSHOT_PERIOD_MS);
-  const activeShifts = useRequest<ActiveShift[]>(`shift-active:${guildId}`, () => api.shifts.active(guildId), ACTIVE_SHIFTS_PERIOD_MS);
-  const punishmentTypes = useRequest<NamedType[]>(`punishment-types:${guildId}`, () => api.punishments.types(guildId), null, true);
+  const snapshot = useRequest<GameSnapshot>(
+    `snapshot:${guildId}`,
+    () => api.erlc.snapshot(guildId),
+    GAME_SNAPSHOT_PERIOD_MS,
+  );
+  const activeShifts = useRequest<ActiveShift[]>(
+    `shift-active:${guildId}`,
+    () => api.shifts.active(guildId),
+    ACTIVE_SHIFTS_PERIOD_MS,
+  );
+  const punishmentTypes = useRequest<NamedType[]>(
+    `punishment-types:${guildId}`,
+    () => api.punishments.types(guildId),
+    null,
+    true,
+  );
   const shift = useShiftControl(guildId, userId);
   const now = useNow(15_000);
 
@@ -57,13 +70,19 @@ export function ModPanel({ server }: { server: ServerRecord }) {
 
   const [logs, setLogs] = useState<PunishmentRecord[]>([]);
   const [reloadLogs, setReloadLogs] = useState(0);
-  const memberIds = useMemo(() => [...(activeShifts.data ?? []).map((item) => item.userId), ...logs.map((item) => item.moderatorId)], [activeShifts.data, logs]);
+  const memberIds = useMemo(
+    () => [...(activeShifts.data ?? []).map((item) => item.userId), ...logs.map((item) => item.moderatorId)],
+    [activeShifts.data, logs],
+  );
   const members = useMembers(guildId, memberIds);
   const logHeadshots = useHeadshots(
     guildId,
     logs.map((item) => item.robloxId),
   );
-  const headshots = useMemo(() => ({ ...logHeadshots, ...(snapshot.data?.headshots ?? {}) }), [logHeadshots, snapshot.data]);
+  const headshots = useMemo(
+    () => ({ ...logHeadshots, ...(snapshot.data?.headshots ?? {}) }),
+    [logHeadshots, snapshot.data],
+  );
 
   const [openPlayer, setOpenPlayer] = useState<OpenPlayer | null>(null);
   useEffect(() => {
@@ -74,7 +93,10 @@ export function ModPanel({ server }: { server: ServerRecord }) {
   const closeCard = useCallback(() => setOpenPlayer(null), []);
 
   const types = (punishmentTypes.data ?? []).map((type) => type.name);
-  const showCreate = !punishmentTypes.error && !(punishmentTypes.data && punishmentTypes.data.length === 0) && punishmentTypes.data !== null;
+  const showCreate =
+    !punishmentTypes.error &&
+    !(punishmentTypes.data && punishmentTypes.data.length === 0) &&
+    punishmentTypes.data !== null;
   const players = snapshot.data?.players ?? [];
   const status = shift.shift ? (shift.shift.onBreak ? "bg-warn" : "bg-good") : "bg-hairline";
 
@@ -88,16 +110,37 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           </div>
         </div>
       </TitleBar>
-      <div className={cn("h-[var(--jx-status-line)] shrink-0 transition-colors duration-[var(--jx-medium)]", status)} aria-hidden />
+      <div
+        className={cn("h-[var(--jx-status-line)] shrink-0 transition-colors duration-[var(--jx-medium)]", status)}
+        aria-hidden
+      />
       <main className="min-h-0 flex-1 overflow-y-auto min-[1100px]:grid min-[1100px]:grid-cols-[var(--jx-panel-columns)] min-[1100px]:overflow-hidden">
         <div className={cn(COLUMN, "min-[1100px]:pr-1.5")}>
           {user && <ShiftCard guildId={guildId} user={user} control={shift} />}
           <OnDuty shifts={activeShifts.data} error={activeShifts.error} members={members} userId={userId} />
-          <PlayersList snapshot={snapshot.data} error={snapshot.error} serverName={server.name} onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })} />
+          <PlayersList
+            snapshot={snapshot.data}
+            error={snapshot.error}
+            serverName={server.name}
+            onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })}
+          />
         </div>
         <div className={cn(COLUMN, "min-[1100px]:px-1.5")}>
-          {showCreate && <CreateLog guildId={guildId} types={types} players={players} headshots={headshots} onLogged={() => setReloadLogs((n) => n + 1)} />}
-          <ActivityFeed snapshot={snapshot.data} error={snapshot.error} now={now} onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })} />
+          {showCreate && (
+            <CreateLog
+              guildId={guildId}
+              types={types}
+              players={players}
+              headshots={headshots}
+              onLogged={() => setReloadLogs((n) => n + 1)}
+            />
+          )}
+          <ActivityFeed
+            snapshot={snapshot.data}
+            error={snapshot.error}
+            now={now}
+            onOpen={(player) => setOpenPlayer({ username: player.username, id: player.id })}
+          />
         </div>
         <div className={cn(COLUMN, "min-[1100px]:pl-1.5")}>
           <PunishmentLogs
@@ -113,7 +156,18 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           />
         </div>
       </main>
-      {openPlayer && <PlayerCard key={openPlayer.username} guildId={guildId} tier={server.tier} player={openPlayer} players={players} types={types} onLogged={() => setReloadLogs((n) => n + 1)} onClose={closeCard} />}
+      {openPlayer && (
+        <PlayerCard
+          key={openPlayer.username}
+          guildId={guildId}
+          tier={server.tier}
+          player={openPlayer}
+          players={players}
+          types={types}
+          onLogged={() => setReloadLogs((n) => n + 1)}
+          onClose={closeCard}
+        />
+      )}
     </div>
   );
 }

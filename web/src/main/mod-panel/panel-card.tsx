@@ -3,12 +3,30 @@ import { cn } from "../../shared/ui/cn";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 
 /** One card of the Mod Panel: a heading line with optional side content, then the body. */
-export function PanelCard({ title, aside, sub, children, className, label }: { title: string; aside?: ReactNode; sub?: string; children: ReactNode; className?: string; label?: string }) {
+export function PanelCard({
+  title,
+  aside,
+  sub,
+  children,
+  className,
+  label,
+}: {
+  title: string;
+  aside?: ReactNode;
+  sub?: string;
+  children: ReactNode;
+  className?: string;
+  label?: string;
+}) {
   return (
     <section aria-label={label} className={cn("min-w-0 rounded-card border border-border bg-surface", className)}>
       <header className="flex min-h-[52px] items-center justify-between gap-3 px-4 pt-3 pb-2">
         <div className="min-w-0">
-          <TruncatedText as="h2" text={title} className="font-heading text-lg font-medium tracking-[-0.02em] text-ink" />
+          <TruncatedText
+            as="h2"
+            text={title}
+            className="font-heading text-lg font-medium tracking-[-0.02em] text-ink"
+          />
           {sub && <TruncatedText as="p" text={sub} className="text-xs text-ink-3" />}
         </div>
         {aside}
@@ -24,28 +42,31 @@ export function Placeholder({ rows = 3 }: { rows?: number }) {
       {Array.from({ length: rows }, (_, row) => (
         <div key={row} className="flex items-center gap-3 rounded-inner bg-surface-raised px-3 py-2.5">
           <span className="size-8 animate-pulse rounded-[10px] bg-control-hover motion-reduce:animate-none" />
-          <span className="h-2.5 animate-pulse rounded-control bg-control-hover motion-reduce:animate-none" style={{ width: `${38 + ((row * 17) % 40)}%` }} />
+          <span
+            className="h-2.5 animate-pulse rounded-control bg-control-hover motion-reduce:animate-none"
+            style={{ width: `${38 + ((row * 17) % 40)}%` }}
+          />
         </div>
       ))}
     </div>
   );
 }
 
-export function EmptyState({ title, body, tone = "neutral" }: { title: string; body?: string | null; tone?: "neutral" | "warn" }) {
+export function EmptyState({
+  title,
+  body,
+  tone = "neutral",
+}: {
+  title: string;
+  body?: string | null;
+  tone?: "neutral" | "warn";
+}) {
   return (
     <div className="rounded-inner border border-dashed border-border px-4 py-6 text-center">
-      <p className={cn("text-sm font-medium [overflow-wrap:anywhere]", tone === "warn" ? "text-warn" : "text-ink-2")}>{title}</p>
+      <p className={cn("text-sm font-medium [overflow-wrap:anywhere]", tone === "warn" ? "text-warn" : "text-ink-2")}>
+        {title}
+      </p>
       {body && <p className="mt-1 text-xs text-ink-3 [overflow-wrap:anywhere]">{body}</p>}
     </div>
   );
-}
-
-export function Chip({ tone, children, className }: { tone: "good" | "warn" | "neutral" | "bad"; children: ReactNode; className?: string }) {
-  const tones = {
-    good: "border-good-line bg-good-soft text-good",
-    warn: "border-warn-line bg-warn-soft text-warn",
-    bad: "border-bad-line bg-bad-soft text-bad",
-    neutral: "border-border bg-control-hover text-ink-2",
-  } as const;
-  return <span className={cn("inline-flex h-5 shrink-0 items-center gap-1 rounded-control border px-2 text-xs font-medium whitespace-nowrap", tones[tone], className)}>{children}</span>;
 }

@@ -10,9 +10,11 @@ import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { durationText, relativeTime } from "../../shared/format/time";
 import { locationText } from "../../shared/format/team";
 import { usePlayerRecord, useMembers, useHeadshots } from "../../shared/game/use-game-data";
+import { gameProfileUrl } from "../../shared/hosts";
 import { logNotice } from "../../shared/log/log";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
+import { Chip } from "../../shared/ui/chip";
 import { cn } from "../../shared/ui/cn";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { PunishmentChip } from "../../shared/ui/punishment-chip";
@@ -21,12 +23,10 @@ import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { TextArea } from "../controls/field";
 import { useToast } from "../toasts/toast-host";
-import { Chip } from "./panel-card";
 import { inGameActionFor, inGameCommand, inGameDone, isValidUsername, type InGameAction } from "./player-name";
 import { useNow } from "./use-now";
 
 export const PLAYER_CARD_WIDTH = 372;
-const GAME_PROFILE = (id: string | number) => `https://www.roblox.com/users/${id}/profile`;
 
 /** Where each floating card was left, for the page's life. */
 const cardPositions = new Map<string, { x: number; y: number }>();
@@ -48,18 +48,28 @@ export interface OpenPlayer {
 }
 
 function clampToWindow(x: number, y: number, width: number, height: number) {
-  return { x: Math.min(Math.max(8, x), Math.max(8, window.innerWidth - width - 8)), y: Math.min(Math.max(56, y), Math.max(56, window.innerHeight - Math.min(height, 160))) };
+  return {
+    x: Math.min(Math.max(8, x), Math.max(8, window.innerWidth - width - 8)),
+    y: Math.min(Math.max(56, y), Math.max(56, window.innerHeight - Math.min(height, 160))),
+  };
 }
 
 function useDrag(slot: string) {
   const card = useRef<HTMLDivElement>(null);
-  const [position, setPosition] = useState(() => cardPositions.get(slot) ?? { x: Math.max(8, window.innerWidth - PLAYER_CARD_WIDTH - 24), y: 72 });
+  const [position, setPosition] = useState(
+    () => cardPositions.get(slot) ?? { x: Math.max(8, window.innerWidth - PLAYER_CARD_WIDTH - 24), y: 72 },
+  );
   const start = (event: ReactPointerEvent) => {
     if (event.button !== 0 || (event.target as Element).closest("button")) return;
     const from = { x: event.clientX - position.x, y: event.clientY - position.y };
     const element = card.current;
     const move = (moveEvent: PointerEvent) => {
-      const next = clampToWindow(moveEvent.clientX - from.x, moveEvent.clientY - from.y, element?.offsetWidth ?? PLAYER_CARD_WIDTH, element?.offsetHeight ?? 200);
+      const next = clampToWindow(
+        moveEvent.clientX - from.x,
+        moveEvent.clientY - from.y,
+        element?.offsetWidth ?? PLAYER_CARD_WIDTH,
+        element?.offsetHeight ?? 200,
+      );
       cardPositions.set(slot, next);
       setPosition(next);
     };
@@ -122,7 +132,8 @@ export function PlayerCard({
     const onPress = (event: PointerEvent) => {
       const target = event.target as Element | null;
       if (!target || card.current?.contains(target)) return;
-      if (target.closest("[role='menu'], [role='listbox'], [data-keep-card], section[aria-label='Notifications']")) return;
+      if (target.closest("[role='menu'], [role='listbox'], [data-keep-card], section[aria-label='Notifications']"))
+        return;
       onClose();
     };
     window.addEventListener("keydown", onKey);
@@ -138,7 +149,12 @@ export function PlayerCard({
     if (!text || sending) return;
     setSending(true);
     try {
-      await api.punishments.create(guildId, { username, type, reason: text, ...(id !== null ? { robloxId: String(id) } : {}) });
+      await api.punishments.create(guildId, {
+        username,
+        type,
+        reason: text,
+        ...(id !== null ? { robloxId: String(id) } : {}),
+      });
     } catch (error) {
       logNotice(`Couldn't log a punishment for ${username}`, error);
       const detail = isApiError(error) && error.message ? error.message : undefined;
@@ -152,7 +168,8 @@ export function PlayerCard({
     setUnsent(null);
     record.refresh();
     onLogged();
-    const logged = () => showToast({ kind: "done", meta: "Punishment", title: `${type} logged for ${username}`, body: text });
+    const logged = () =>
+      showToast({ kind: "done", meta: "Punishment", title: `${type} logged for ${username}`, body: text });
     const command = canActInGame && inGame && action ? inGameCommand(action, username, text) : null;
     if (!command || !action) {
       setSending(false);
@@ -200,12 +217,22 @@ export function PlayerCard({
     }
     setUnsent({ action: retried, command, failure: failureText(sent.error) });
     logNotice(`Couldn't ${retried} ${username} in game`, sent.error);
-    showToast({ kind: "error", meta: "Punishment", title: `${username} wasn't ${inGameDone(retried)} in game`, body: failureText(sent.error) });
+    showToast({
+      kind: "error",
+      meta: "Punishment",
+      title: `${username} wasn't ${inGameDone(retried)} in game`,
+      body: failureText(sent.error),
+    });
   };
 
   const inServer = live !== null || record.live !== null;
   const shownLive = live ?? record.live;
-  const whereText = record.loading && !inServer ? "Checking the server…" : inServer ? (locationText(shownLive?.location) ?? "In the server") : "Not in the server";
+  const whereText =
+    record.loading && !inServer
+      ? "Checking the server…"
+      : inServer
+        ? (locationText(shownLive?.location) ?? "In the server")
+        : "Not in the server";
   const played = record.playtime ? `${durationText(record.playtime.totalSeconds)} played` : null;
   const punishments = record.punishments;
 
@@ -217,7 +244,10 @@ export function PlayerCard({
       className="fixed z-[var(--jx-z-drawer)] flex max-h-[calc(100vh-72px)] w-[372px] flex-col overflow-hidden rounded-card border border-border-strong bg-popover shadow-pop animate-[jx-step-in_var(--jx-medium)_var(--jx-ease)]"
       style={{ left: position.x, top: position.y }}
     >
-      <header onPointerDown={start} className="flex h-11 shrink-0 cursor-grab items-center justify-between border-b border-hairline pr-2 pl-4 active:cursor-grabbing">
+      <header
+        onPointerDown={start}
+        className="flex h-11 shrink-0 cursor-grab items-center justify-between border-b border-hairline pr-2 pl-4 active:cursor-grabbing"
+      >
         <span className="text-xs font-medium tracking-[0.08em] text-ink-3 uppercase">Player</span>
         <Button variant="ghost" size="icon-xs" aria-label="Close" onClick={onClose}>
           <X size={14} aria-hidden />
@@ -231,7 +261,11 @@ export function PlayerCard({
               <TruncatedText text={username} className="font-heading text-lg font-medium text-ink select-text" />
               {shownLive && <TeamChip team={shownLive.team} className="shrink-0" />}
             </div>
-            <TruncatedText as="p" text={`${shownLive?.callsign ? `${shownLive.callsign} · ` : ""}${[whereText, played].filter(Boolean).join(" · ")}`} className="text-xs text-ink-3" />
+            <TruncatedText
+              as="p"
+              text={`${shownLive?.callsign ? `${shownLive.callsign} · ` : ""}${[whereText, played].filter(Boolean).join(" · ")}`}
+              className="text-xs text-ink-3"
+            />
           </div>
         </div>
         <div className="mt-3 flex gap-2">
@@ -246,13 +280,22 @@ export function PlayerCard({
             <Gavel size={14} aria-hidden /> Log Punishment
           </Button>
           {id !== null && (
-            <Button variant="secondary" size="icon-sm" aria-label="Open Roblox profile" title="Open Roblox profile" onClick={() => void openUrl(GAME_PROFILE(id)).catch(() => undefined)}>
+            <Button
+              variant="secondary"
+              size="icon-sm"
+              aria-label="Open Roblox profile"
+              title="Open Roblox profile"
+              onClick={() => void openUrl(gameProfileUrl(id)).catch(() => undefined)}
+            >
               <ExternalLink size={14} aria-hidden />
             </Button>
           )}
         </div>
         {unsent && (
-          <div role="status" className="mt-3 grid gap-2 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2.5 text-sm text-warn">
+          <div
+            role="status"
+            className="mt-3 grid gap-2 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2.5 text-sm text-warn"
+          >
             <p className="break-words">
               The punishment is logged, but the {unsent.action} in game didn't go through: {unsent.failure}
             </p>
@@ -271,10 +314,22 @@ export function PlayerCard({
               void send();
             }}
           >
-            <ChoiceList label="Punishment type" size="sm" value={type} choices={typeNames.map((value) => ({ value, label: value }))} onChange={setType} className="w-full" />
+            <ChoiceList
+              label="Punishment type"
+              size="sm"
+              value={type}
+              choices={typeNames.map((value) => ({ value, label: value }))}
+              onChange={setType}
+              className="w-full"
+            />
             {canActInGame && action && (
               <label className="flex items-center gap-2 text-sm text-ink-2">
-                <input type="checkbox" checked={inGame} onChange={(event) => setInGame(event.target.checked)} className="size-4 accent-[var(--jx-ink)]" />
+                <input
+                  type="checkbox"
+                  checked={inGame}
+                  onChange={(event) => setInGame(event.target.checked)}
+                  className="size-4 accent-[var(--jx-ink)]"
+                />
                 Also {type.toLowerCase()} in game
               </label>
             )}
@@ -301,7 +356,12 @@ export function PlayerCard({
         )}
         <div className="mt-4">
           <p className="mb-2 text-xs font-medium text-ink-3">
-            {record.error ?? (punishments === null ? "Loading records…" : punishments.length === 0 ? "Clean record. Nothing logged in this server." : `${punishments.length} ${punishments.length === 1 ? "record" : "records"}`)}
+            {record.error ??
+              (punishments === null
+                ? "Loading records…"
+                : punishments.length === 0
+                  ? "Clean record. Nothing logged in this server."
+                  : `${punishments.length} ${punishments.length === 1 ? "record" : "records"}`)}
           </p>
           <ol className="grid grid-cols-1 gap-1.5">
             {(punishments ?? []).map((item) => {
@@ -313,9 +373,17 @@ export function PlayerCard({
                     {item.expiresAt !== null && item.active && <Chip tone="bad">Active</Chip>}
                     <span className="ml-auto shrink-0 text-xs text-ink-4">{relativeTime(item.issuedAt, now)}</span>
                   </div>
-                  <p className={cn("mt-1.5 text-sm whitespace-pre-wrap text-ink-2 select-text [overflow-wrap:anywhere]")}>{item.reason}</p>
+                  <p
+                    className={cn("mt-1.5 text-sm whitespace-pre-wrap text-ink-2 select-text [overflow-wrap:anywhere]")}
+                  >
+                    {item.reason}
+                  </p>
                   <p className="mt-1.5 flex items-center gap-1.5 text-xs text-ink-3">
-                    <Avatar url={members[item.moderatorId] ? cachedAvatarUrl(members[item.moderatorId]!) : null} name={moderator} size={18} />
+                    <Avatar
+                      url={members[item.moderatorId] ? cachedAvatarUrl(members[item.moderatorId]!) : null}
+                      name={moderator}
+                      size={18}
+                    />
                     <TruncatedText text={moderator} />
                   </p>
                 </li>

@@ -1,5 +1,13 @@
 import { describe, expect, it } from "vitest";
-import { evidenceProblem, inGameActionFor, inGameCommand, isOpenableLink, isValidUsername, singleLineReason, usernameProblem } from "./player-name";
+import {
+  evidenceProblem,
+  inGameActionFor,
+  inGameCommand,
+  isOpenableLink,
+  isValidUsername,
+  singleLineReason,
+  usernameProblem,
+} from "./player-name";
 
 describe("player-name rule", () => {
   it.each([

@@ -46,15 +46,16 @@ export function inGameDone(action: InGameAction): string {
   return action === "kick" ? "kicked" : "banned";
 }
 
+// Control characters (C0, DEL, C1) and the two Unicode line separators.
+// eslint-disable-next-line no-control-regex
+const LINE_BREAKING = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g;
+
 /**
  * A reason as one line: control characters, line breaks and runs of white space become a
  * single blank, so the game's command parser can never read a second command from it.
  */
 export function singleLineReason(reason: string): string {
-  return reason
-    .replace(/[\u0000-\u001f\u007f-\u009f\u2028\u2029]/g, " ")
-    .replace(/\s+/g, " ")
-    .trim();
+  return reason.replace(LINE_BREAKING, " ").replace(/\s+/g, " ").trim();
 }
 
 /** The in-game command, or null when the name breaks the rule or no reason remains. */

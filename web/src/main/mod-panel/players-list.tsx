@@ -3,19 +3,28 @@
 import { useMemo, useState } from "react";
 import type { GameSnapshot, PlayerRecord } from "../../shared/api/records";
 import { permissionText, teamLabel, teamLine } from "../../shared/format/team";
+import { Chip } from "../../shared/ui/chip";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { SearchField } from "../controls/search-field";
-import { Chip, EmptyState, PanelCard, Placeholder } from "./panel-card";
+import { EmptyState, PanelCard, Placeholder } from "./panel-card";
 
 const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 export function visiblePlayers(players: readonly PlayerRecord[], search: string, filter: string): PlayerRecord[] {
   const needle = search.trim().toLowerCase();
   return players
-    .filter((player) => filter === "everyone" || (filter === "staff" ? player.staff === true : teamLabel(player.team) === filter))
-    .filter((player) => !needle || player.username.toLowerCase().includes(needle) || (player.callsign ?? "").toLowerCase().includes(needle))
+    .filter(
+      (player) =>
+        filter === "everyone" || (filter === "staff" ? player.staff === true : teamLabel(player.team) === filter),
+    )
+    .filter(
+      (player) =>
+        !needle ||
+        player.username.toLowerCase().includes(needle) ||
+        (player.callsign ?? "").toLowerCase().includes(needle),
+    )
     .sort((a, b) => Number(b.staff === true) - Number(a.staff === true) || a.username.localeCompare(b.username));
 }
 
@@ -32,9 +41,19 @@ export function PlayersList({
 }) {
   const [search, setSearch] = useState("");
   const [filter, setFilter] = useState("everyone");
-  const players = snapshot?.players ?? [];
-  const teams = useMemo(() => [...new Set(players.map((player) => teamLabel(player.team)).filter((label): label is string => label !== null))].sort(), [players]);
-  const choices = [{ value: "everyone", label: "Everyone" }, { value: "staff", label: "Staff" }, ...teams.map((team) => ({ value: team, label: team }))];
+  const players = useMemo(() => snapshot?.players ?? [], [snapshot?.players]);
+  const teams = useMemo(
+    () =>
+      [
+        ...new Set(players.map((player) => teamLabel(player.team)).filter((label): label is string => label !== null)),
+      ].sort(),
+    [players],
+  );
+  const choices = [
+    { value: "everyone", label: "Everyone" },
+    { value: "staff", label: "Staff" },
+    ...teams.map((team) => ({ value: team, label: team })),
+  ];
   const activeFilter = choices.some((choice) => choice.value === filter) ? filter : "everyone";
   const shown = visiblePlayers(players, search, activeFilter);
   const queue = snapshot?.queue?.length ?? 0;
@@ -42,22 +61,41 @@ export function PlayersList({
   const filtered = search.trim() !== "" || activeFilter !== "everyone";
 
   return (
-    <PanelCard title={count(players.length, "player in game", "players in game")} sub={`${gameName}${queue > 0 ? `, ${queue} in queue` : ""}`} label="Players">
+    <PanelCard
+      title={count(players.length, "player in game", "players in game")}
+      sub={`${gameName}${queue > 0 ? `, ${queue} in queue` : ""}`}
+      label="Players"
+    >
       <div className="mb-3 flex gap-2">
         <SearchField value={search} onChange={setSearch} placeholder="Search players" className="flex-1" />
-        <ChoiceList label="Filter players" size="md" value={activeFilter} choices={choices} onChange={setFilter} className="w-[130px] shrink-0" />
+        <ChoiceList
+          label="Filter players"
+          size="md"
+          value={activeFilter}
+          choices={choices}
+          onChange={setFilter}
+          className="w-[130px] shrink-0"
+        />
       </div>
       {!snapshot && error ? (
         <EmptyState title="The game server is not answering" body={error} tone="warn" />
       ) : !snapshot ? (
         <Placeholder rows={3} />
       ) : shown.length === 0 ? (
-        filtered ? <EmptyState title="Nobody matches" /> : <EmptyState title="No players in game" body="Players show up here when they join." />
+        filtered ? (
+          <EmptyState title="Nobody matches" />
+        ) : (
+          <EmptyState title="No players in game" body="Players show up here when they join." />
+        )
       ) : (
         <ul className="grid grid-cols-1 gap-0.5">
           {shown.map((player) => (
             <li key={`${player.id ?? player.username}`}>
-              <button type="button" onClick={() => onOpen(player)} className="flex w-full items-center gap-3 rounded-inner px-2 py-1.5 text-left outline-none hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-focus">
+              <button
+                type="button"
+                onClick={() => onOpen(player)}
+                className="flex w-full items-center gap-3 rounded-inner px-2 py-1.5 text-left outline-none hover:bg-surface-hover focus-visible:ring-2 focus-visible:ring-focus"
+              >
                 <HeadshotTile url={player.id !== null ? snapshot.headshots?.[String(player.id)] : null} size={32} />
                 <span className="min-w-0 flex-1">
                   <TruncatedText text={player.username} className="text-sm font-medium text-ink" />

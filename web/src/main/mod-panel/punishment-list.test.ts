@@ -23,14 +23,20 @@ const ids = (items: PunishmentRecord[]) => items.map((item) => Number(item.id));
 
 describe("punishment list", () => {
   it("replaces the list until Load More is used", () => {
-    const first = mergeFirstPage({ items: [], cursor: null, extended: false }, range(50, 26), { hasMore: true, cursor: "c1" });
+    const first = mergeFirstPage({ items: [], cursor: null, extended: false }, range(50, 26), {
+      hasMore: true,
+      cursor: "c1",
+    });
     expect(first.cursor).toBe("c1");
     const again = mergeFirstPage(first, range(51, 27), { hasMore: true, cursor: "c2" });
     expect(ids(again.items)).toEqual(ids(range(51, 27)));
   });
 
   it("keeps older entries below a fresh first page after Load More", () => {
-    const first = mergeFirstPage({ items: [], cursor: null, extended: false }, range(50, 26), { hasMore: true, cursor: "c1" });
+    const first = mergeFirstPage({ items: [], cursor: null, extended: false }, range(50, 26), {
+      hasMore: true,
+      cursor: "c1",
+    });
     const more = appendPage(first, [...range(26, 1)], { hasMore: false, cursor: null });
     expect(more.items).toHaveLength(50);
     expect(more.cursor).toBeNull();

@@ -17,7 +17,11 @@ export function cursorOf(page: { hasMore: boolean; cursor: string | null } | nul
  * A fresh first page. Once older pages were loaded, the items already shown that the new
  * page lacks stay below it, as long as they are no newer than its oldest item.
  */
-export function mergeFirstPage(state: PunishmentListState, items: PunishmentRecord[], page: { hasMore: boolean; cursor: string | null } | null): PunishmentListState {
+export function mergeFirstPage(
+  state: PunishmentListState,
+  items: PunishmentRecord[],
+  page: { hasMore: boolean; cursor: string | null } | null,
+): PunishmentListState {
   if (!state.extended) return { items, cursor: cursorOf(page), extended: false };
   const ids = new Set(items.map((item) => item.id));
   const oldest = items.length ? Math.min(...items.map((item) => item.issuedAt)) : Infinity;
@@ -25,7 +29,15 @@ export function mergeFirstPage(state: PunishmentListState, items: PunishmentReco
   return { items: [...items, ...kept], cursor: state.cursor, extended: true };
 }
 
-export function appendPage(state: PunishmentListState, items: PunishmentRecord[], page: { hasMore: boolean; cursor: string | null } | null): PunishmentListState {
+export function appendPage(
+  state: PunishmentListState,
+  items: PunishmentRecord[],
+  page: { hasMore: boolean; cursor: string | null } | null,
+): PunishmentListState {
   const ids = new Set(state.items.map((item) => item.id));
-  return { items: [...state.items, ...items.filter((item) => !ids.has(item.id))], cursor: cursorOf(page), extended: true };
+  return {
+    items: [...state.items, ...items.filter((item) => !ids.has(item.id))],
+    cursor: cursorOf(page),
+    extended: true,
+  };
 }

@@ -26,7 +26,11 @@ export const DELETE_ARM_MS = 3_000;
 
 const endFormat = new Intl.DateTimeFormat(undefined, { dateStyle: "medium", timeStyle: "short" });
 
-export function moderatorName(record: PunishmentRecord, members: Record<string, MemberRecord>, userId: string | null): string {
+export function moderatorName(
+  record: PunishmentRecord,
+  members: Record<string, MemberRecord>,
+  userId: string | null,
+): string {
   if (userId && record.moderatorId === userId) return "You";
   return members[record.moderatorId]?.displayName || record.moderator || "Unknown moderator";
 }
@@ -84,7 +88,9 @@ export function PunishmentLogs({
         const first = !loaded.current;
         loaded.current = true;
         setFailed(false);
-        setState((previous) => mergeFirstPage(first || !previous ? { items: [], cursor: null, extended: false } : previous, items, page));
+        setState((previous) =>
+          mergeFirstPage(first || !previous ? { items: [], cursor: null, extended: false } : previous, items, page),
+        );
       },
       () => {
         if (mine === sequence.current && !loaded.current) setFailed(true);
@@ -149,7 +155,11 @@ export function PunishmentLogs({
   return (
     <PanelCard title="Punishment Logs" label="Punishment Logs">
       {state === null ? (
-        failed ? <EmptyState title="Punishments aren't available" body="Punishment logs could not be loaded." tone="warn" /> : <Placeholder rows={3} />
+        failed ? (
+          <EmptyState title="Punishments aren't available" body="Punishment logs could not be loaded." tone="warn" />
+        ) : (
+          <Placeholder rows={3} />
+        )
       ) : state.items.length === 0 ? (
         <EmptyState title="Nothing logged yet" body="Punishments logged here or with the bot show up here." />
       ) : (
@@ -168,12 +178,18 @@ export function PunishmentLogs({
                     {canDelete && (
                       <button
                         type="button"
-                        aria-label={isArmed ? "Press again to delete" : `Delete the ${record.type.toLowerCase()} for ${record.username}`}
+                        aria-label={
+                          isArmed
+                            ? "Press again to delete"
+                            : `Delete the ${record.type.toLowerCase()} for ${record.username}`
+                        }
                         title={isArmed ? "Press again to delete" : "Delete"}
                         onClick={() => void remove(record)}
                         className={cn(
                           "flex h-6 shrink-0 items-center gap-1 rounded-control border text-xs font-medium outline-none transition-all duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
-                          isArmed ? "border-bad-line bg-bad-soft px-2 text-bad" : "w-6 justify-center border-transparent text-ink-4 hover:bg-surface-hover hover:text-bad",
+                          isArmed
+                            ? "border-bad-line bg-bad-soft px-2 text-bad"
+                            : "w-6 justify-center border-transparent text-ink-4 hover:bg-surface-hover hover:text-bad",
                         )}
                       >
                         <Trash2 size={12} aria-hidden />
@@ -183,20 +199,34 @@ export function PunishmentLogs({
                   </div>
                   <dl className="mt-3 grid grid-cols-2 gap-x-4 gap-y-2.5">
                     <Detail label="User">
-                      <button type="button" onClick={() => onOpen(record.username, record.robloxId)} className="flex max-w-full items-center gap-1.5 rounded-[6px] text-left font-medium text-ink outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus">
+                      <button
+                        type="button"
+                        onClick={() => onOpen(record.username, record.robloxId)}
+                        className="flex max-w-full items-center gap-1.5 rounded-[6px] text-left font-medium text-ink outline-none hover:underline focus-visible:ring-2 focus-visible:ring-focus"
+                      >
                         <HeadshotTile url={record.robloxId ? headshots[record.robloxId] : null} size={20} />
                         <TruncatedText text={record.username} />
                       </button>
                     </Detail>
-                    <Detail label="Roblox ID">{record.robloxId ? <span className="tabular-nums select-text">{record.robloxId}</span> : <span className="text-ink-4">Not linked</span>}</Detail>
+                    <Detail label="Roblox ID">
+                      {record.robloxId ? (
+                        <span className="tabular-nums select-text">{record.robloxId}</span>
+                      ) : (
+                        <span className="text-ink-4">Not linked</span>
+                      )}
+                    </Detail>
                     <div className="col-span-2">
                       <Detail label="Reason">
-                        <span className="block whitespace-pre-wrap select-text [overflow-wrap:anywhere]">{record.reason}</span>
+                        <span className="block whitespace-pre-wrap select-text [overflow-wrap:anywhere]">
+                          {record.reason}
+                        </span>
                         {record.proof && <EvidenceLink proof={record.proof} />}
                       </Detail>
                     </div>
                     {record.temporary && record.expiresAt !== null && (
-                      <Detail label="Ends">{record.liftedEarly ? "Lifted early" : endFormat.format(new Date(record.expiresAt * 1000))}</Detail>
+                      <Detail label="Ends">
+                        {record.liftedEarly ? "Lifted early" : endFormat.format(new Date(record.expiresAt * 1000))}
+                      </Detail>
                     )}
                     <Detail label="Previous punishments">
                       <span className="tabular-nums">{record.previous ?? 0}</span>

@@ -9,13 +9,18 @@ import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { clockText } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
 import { Button } from "../../shared/ui/button";
+import { Chip } from "../../shared/ui/chip";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
-import { Chip } from "./panel-card";
 import type { ShiftControl } from "./use-shift-control";
 
 export function ShiftCard({ guildId, user, control }: { guildId: string; user: DiscordUser; control: ShiftControl }) {
-  const types = useRequest<NamedType[]>(`shift-types:${guildId}:${user.id}`, () => api.shifts.types(guildId, user.id), null, true);
+  const types = useRequest<NamedType[]>(
+    `shift-types:${guildId}:${user.id}`,
+    () => api.shifts.types(guildId, user.id),
+    null,
+    true,
+  );
   const [chosenType, setChosenType] = useState<string | null>(null);
   const { shift, busy, elapsed, run, loading } = control;
   const typeNames = (types.data ?? []).map((type) => type.name);
@@ -27,11 +32,21 @@ export function ShiftCard({ guildId, user, control }: { guildId: string; user: D
       <div className="flex items-center gap-3">
         <Avatar url={cachedAvatarUrl(user)} name={user.displayName || user.username} size={40} />
         <div className="min-w-0 flex-1">
-          <TruncatedText as="p" text={name ? `Hey, ${name}!` : "Hey, there!"} className="font-heading text-lg font-medium tracking-[-0.02em] text-ink" />
+          <TruncatedText
+            as="p"
+            text={name ? `Hey, ${name}!` : "Hey, there!"}
+            className="font-heading text-lg font-medium tracking-[-0.02em] text-ink"
+          />
           <div className="mt-1">
             {shift ? (
               <Chip tone={shift.onBreak ? "warn" : "good"}>
-                <span className={shift.onBreak ? "size-1.5 rounded-full bg-warn" : "size-1.5 animate-pulse rounded-full bg-good motion-reduce:animate-none"} />
+                <span
+                  className={
+                    shift.onBreak
+                      ? "size-1.5 rounded-full bg-warn"
+                      : "size-1.5 animate-pulse rounded-full bg-good motion-reduce:animate-none"
+                  }
+                />
                 {shift.onBreak ? "On Break" : "On Duty"} <span className="tabular-nums">{clockText(elapsed)}</span>
               </Chip>
             ) : (
@@ -43,7 +58,12 @@ export function ShiftCard({ guildId, user, control }: { guildId: string; user: D
       <div className="mt-4 flex flex-wrap items-center gap-2">
         {shift ? (
           <>
-            <Button variant="secondary" size="sm" disabled={busy !== null} onClick={() => void run(shift.onBreak ? "resume" : "break")}>
+            <Button
+              variant="secondary"
+              size="sm"
+              disabled={busy !== null}
+              onClick={() => void run(shift.onBreak ? "resume" : "break")}
+            >
               {shift.onBreak ? <Play size={14} aria-hidden /> : <Coffee size={14} aria-hidden />}
               {shift.onBreak ? "End Break" : "Start Break"}
             </Button>
@@ -55,7 +75,14 @@ export function ShiftCard({ guildId, user, control }: { guildId: string; user: D
         ) : typeNames.length > 0 ? (
           <>
             {typeNames.length >= 2 && type && (
-              <ChoiceList label="Shift type" size="sm" value={type} choices={typeNames.map((value) => ({ value, label: value }))} onChange={setChosenType} className="max-w-[160px]" />
+              <ChoiceList
+                label="Shift type"
+                size="sm"
+                value={type}
+                choices={typeNames.map((value) => ({ value, label: value }))}
+                onChange={setChosenType}
+                className="max-w-[160px]"
+              />
             )}
             <Button size="sm" disabled={busy !== null || loading} onClick={() => void run("start", type ?? undefined)}>
               <Play size={14} aria-hidden />
@@ -64,7 +91,10 @@ export function ShiftCard({ guildId, user, control }: { guildId: string; user: D
           </>
         ) : (
           <p className="text-xs text-ink-3">
-            {types.error ?? (types.data ? "You do not have access to any shift type here. Ask management for a role that opens one." : "Loading shift types…")}
+            {types.error ??
+              (types.data
+                ? "You do not have access to any shift type here. Ask management for a role that opens one."
+                : "Loading shift types…")}
           </p>
         )}
       </div>

@@ -82,5 +82,13 @@ export function useShiftControl(guildId: string | null, userId: string | null): 
     [guildId, userId, showToast],
   );
 
-  return { shift, history, loading: view.loading && history === null, busy, elapsed: shiftElapsed(shift, now), run, refresh };
+  return {
+    shift,
+    history,
+    loading: view.loading && history === null,
+    busy,
+    elapsed: shiftElapsed(shift, now),
+    run,
+    refresh,
+  };
 }

@@ -1,6 +1,7 @@
 // The desktop program's records as the snapshot and the settings commands carry them.
 
-export type OverlayPosition = "center" | "topCenter" | "bottomCenter" | "topLeft" | "topRight" | "bottomLeft" | "bottomRight";
+export type OverlayPosition =
+  "center" | "topCenter" | "bottomCenter" | "topLeft" | "topRight" | "bottomLeft" | "bottomRight";
 export type AutoShift = "off" | "ask" | "automatic";
 export type AlertKind = "punishment" | "join";
 export type Platform = "any" | "windows" | "macos";

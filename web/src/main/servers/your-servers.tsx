@@ -15,7 +15,17 @@ import { TitleBar } from "../frame/title-bar";
 
 const count = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
-function ServerRow({ server, note, department, onChoose }: { server: ServerRecord; note?: string; department?: boolean; onChoose: () => void }) {
+function ServerRow({
+  server,
+  note,
+  department,
+  onChoose,
+}: {
+  server: ServerRecord;
+  note?: string;
+  department?: boolean;
+  onChoose: () => void;
+}) {
   const size = department ? 64 : 128;
   return (
     <button
@@ -23,15 +33,29 @@ function ServerRow({ server, note, department, onChoose }: { server: ServerRecor
       onClick={onChoose}
       className={cn(
         "group flex w-full items-center gap-3 text-left outline-none transition-colors duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
-        department ? "rounded-[10px] py-2 pr-3 pl-12 hover:bg-surface-hover" : "rounded-inner px-3 py-2.5 hover:bg-surface-hover",
+        department
+          ? "rounded-[10px] py-2 pr-3 pl-12 hover:bg-surface-hover"
+          : "rounded-inner px-3 py-2.5 hover:bg-surface-hover",
       )}
     >
-      <Avatar url={cachedServerIconUrl(server, size)} name={serverLabel(server)} size={department ? 28 : 40} shape="rounded" />
+      <Avatar
+        url={cachedServerIconUrl(server, size)}
+        name={serverLabel(server)}
+        size={department ? 28 : 40}
+        shape="rounded"
+      />
       <span className="min-w-0 flex-1">
-        <TruncatedText text={serverLabel(server)} className={cn("text-ink", department ? "text-sm" : "text-md font-medium")} />
+        <TruncatedText
+          text={serverLabel(server)}
+          className={cn("text-ink", department ? "text-sm" : "text-md font-medium")}
+        />
         {note && <TruncatedText text={note} className="text-xs text-ink-3" />}
       </span>
-      <ChevronRight size={16} aria-hidden className="shrink-0 text-ink-4 transition-transform duration-[var(--jx-fast)] group-hover:translate-x-0.5 group-hover:text-ink-2" />
+      <ChevronRight
+        size={16}
+        aria-hidden
+        className="shrink-0 text-ink-4 transition-transform duration-[var(--jx-fast)] group-hover:translate-x-0.5 group-hover:text-ink-2"
+      />
     </button>
   );
 }
@@ -46,7 +70,10 @@ function Placeholders() {
       {[0, 1, 2].map((row) => (
         <div key={row} className="flex items-center gap-3 rounded-inner border border-hairline bg-surface px-3 py-2.5">
           <span className="size-10 animate-pulse rounded-[9px] bg-control-hover motion-reduce:animate-none" />
-          <span className="h-3 w-40 animate-pulse rounded-control bg-control-hover motion-reduce:animate-none" style={{ width: `${140 + row * 40}px` }} />
+          <span
+            className="h-3 w-40 animate-pulse rounded-control bg-control-hover motion-reduce:animate-none"
+            style={{ width: `${140 + row * 40}px` }}
+          />
         </div>
       ))}
     </div>
@@ -82,7 +109,12 @@ function Groups({ groups, choose }: { groups: ServerGroup[]; choose: (id: string
                 />
                 <div className="mt-0.5 grid grid-cols-1 gap-0.5 border-t border-hairline pt-1.5">
                   {group.departments.map((department) => (
-                    <ServerRow key={department.id} server={department} department onChoose={() => choose(department.id)} />
+                    <ServerRow
+                      key={department.id}
+                      server={department}
+                      department
+                      onChoose={() => choose(department.id)}
+                    />
                   ))}
                 </div>
               </div>
@@ -117,12 +149,19 @@ export function YourServers() {
               <p className="mt-1 text-md text-ink-3">Pick a server or department to moderate.</p>
             </div>
             <Button variant="secondary" size="sm" onClick={refresh} aria-busy={refreshing || undefined}>
-              <RefreshCw size={14} aria-hidden className={cn(refreshing && "animate-spin motion-reduce:animate-none")} />
+              <RefreshCw
+                size={14}
+                aria-hidden
+                className={cn(refreshing && "animate-spin motion-reduce:animate-none")}
+              />
               Refresh Servers
             </Button>
           </div>
           {error && (
-            <p role="alert" className="mt-4 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2 text-sm text-warn [overflow-wrap:anywhere]">
+            <p
+              role="alert"
+              className="mt-4 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3 py-2 text-sm text-warn [overflow-wrap:anywhere]"
+            >
               {error}
             </p>
           )}
@@ -137,7 +176,8 @@ export function YourServers() {
                 </span>
                 <h2 className="mt-4 text-lg text-ink">No servers yet</h2>
                 <p className="mt-1 max-w-[400px] text-sm text-ink-3">
-                  Jix has to be in the server and you need one of its staff roles. If you were just given a role, refresh your servers.
+                  Jix has to be in the server and you need one of its staff roles. If you were just given a role,
+                  refresh your servers.
                 </p>
               </div>
             ) : (

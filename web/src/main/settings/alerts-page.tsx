@@ -21,7 +21,15 @@ const KINDS: { value: AlertKind; label: string }[] = [
   { value: "join", label: "A player joins" },
 ];
 
-function VolumeSlider({ value, onChange, onRelease }: { value: number; onChange: (value: number) => void; onRelease: (value: number) => void }) {
+function VolumeSlider({
+  value,
+  onChange,
+  onRelease,
+}: {
+  value: number;
+  onChange: (value: number) => void;
+  onRelease: (value: number) => void;
+}) {
   return (
     <Slider.Root
       value={[value]}
@@ -35,7 +43,10 @@ function VolumeSlider({ value, onChange, onRelease }: { value: number; onChange:
       <Slider.Track className="relative h-1 grow overflow-hidden rounded-control bg-control-hover">
         <Slider.Range className="absolute h-full rounded-control bg-ink" />
       </Slider.Track>
-      <Slider.Thumb aria-label="Alert volume" className="block size-4 rounded-full bg-ink shadow-[0_1px_4px_#000a] outline-none focus-visible:ring-2 focus-visible:ring-focus" />
+      <Slider.Thumb
+        aria-label="Alert volume"
+        className="block size-4 rounded-full bg-ink shadow-[0_1px_4px_#000a] outline-none focus-visible:ring-2 focus-visible:ring-focus"
+      />
     </Slider.Root>
   );
 }
@@ -46,7 +57,9 @@ function AddAlertRow({ alerts, onAdd }: { alerts: CustomAlert[]; onAdd: (alert: 
   const [kind, setKind] = useState<AlertKind>("punishment");
   const [text, setText] = useState("");
   const [chosenType, setChosenType] = useState<string | null>(null);
-  const types = useRequest<NamedType[]>(guildId ? `punishment-types:${guildId}` : null, () => api.punishments.types(guildId ?? ""));
+  const types = useRequest<NamedType[]>(guildId ? `punishment-types:${guildId}` : null, () =>
+    api.punishments.types(guildId ?? ""),
+  );
   const typeNames = (types.data ?? []).map((type) => type.name);
   const type = chosenType && typeNames.includes(chosenType) ? chosenType : (typeNames[0] ?? "");
   const value = kind === "join" ? alertValue("join", text) : type;
@@ -71,7 +84,14 @@ function AddAlertRow({ alerts, onAdd }: { alerts: CustomAlert[]; onAdd: (alert: 
   return (
     <>
       <div className="flex flex-wrap items-center gap-2 px-4 py-3">
-        <ChoiceList label="Alert me when" size="sm" value={kind} choices={KINDS} onChange={setKind} className="w-[160px]" />
+        <ChoiceList
+          label="Alert me when"
+          size="sm"
+          value={kind}
+          choices={KINDS}
+          onChange={setKind}
+          className="w-[160px]"
+        />
         {kind === "join" ? (
           <TextInput
             value={text}
@@ -86,7 +106,14 @@ function AddAlertRow({ alerts, onAdd }: { alerts: CustomAlert[]; onAdd: (alert: 
             className="h-8 w-[190px] text-sm"
           />
         ) : typeNames.length > 0 ? (
-          <ChoiceList label="Punishment type" size="sm" value={type} choices={typeNames.map((name) => ({ value: name, label: name }))} onChange={setChosenType} className="w-[160px]" />
+          <ChoiceList
+            label="Punishment type"
+            size="sm"
+            value={type}
+            choices={typeNames.map((name) => ({ value: name, label: name }))}
+            onChange={setChosenType}
+            className="w-[160px]"
+          />
         ) : (
           <span className="text-xs text-ink-3">{typesText}</span>
         )}
@@ -96,7 +123,9 @@ function AddAlertRow({ alerts, onAdd }: { alerts: CustomAlert[]; onAdd: (alert: 
       </div>
       <p className="border-t-0 px-4 pb-3 text-xs">
         {full ? (
-          <span className="text-warn">You have {MAX_CUSTOM_ALERTS} custom alerts, the most Tavrin keeps. Delete one to add another.</span>
+          <span className="text-warn">
+            You have {MAX_CUSTOM_ALERTS} custom alerts, the most Tavrin keeps. Delete one to add another.
+          </span>
         ) : problem ? (
           <span className="text-warn">{problem}</span>
         ) : server ? (
@@ -156,8 +185,20 @@ export function AlertsPage() {
           const title = alertTitle(alert);
           return (
             <SettingRow key={alert.id} icon={alert.kind === "join" ? <UserPlus /> : <BellRing />} title={title}>
-              <Switch label={title} checked={alert.enabled} onChange={(enabled) => setAlerts(alerts.map((item) => (item.id === alert.id ? { ...item, enabled } : item)))} />
-              <Button variant="ghost" size="icon-sm" aria-label={`Delete the ${title} alert`} title="Delete" onClick={() => setAlerts(alerts.filter((item) => item.id !== alert.id))}>
+              <Switch
+                label={title}
+                checked={alert.enabled}
+                onChange={(enabled) =>
+                  setAlerts(alerts.map((item) => (item.id === alert.id ? { ...item, enabled } : item)))
+                }
+              />
+              <Button
+                variant="ghost"
+                size="icon-sm"
+                aria-label={`Delete the ${title} alert`}
+                title="Delete"
+                onClick={() => setAlerts(alerts.filter((item) => item.id !== alert.id))}
+              >
                 <Trash2 size={14} aria-hidden />
               </Button>
             </SettingRow>
@@ -178,8 +219,16 @@ export function AlertsPage() {
             }}
           />
         </SettingRow>
-        <SettingRow icon={<MonitorUp />} title="Desktop notifications" description="Alerts also show outside Tavrin while its window is in the background.">
-          <Switch label="Desktop notifications" checked={behaviour.desktopNotifications} onChange={(desktopNotifications) => void patchBehaviour({ desktopNotifications })} />
+        <SettingRow
+          icon={<MonitorUp />}
+          title="Desktop notifications"
+          description="Alerts also show outside Tavrin while its window is in the background."
+        >
+          <Switch
+            label="Desktop notifications"
+            checked={behaviour.desktopNotifications}
+            onChange={(desktopNotifications) => void patchBehaviour({ desktopNotifications })}
+          />
         </SettingRow>
       </SettingsSection>
     </>

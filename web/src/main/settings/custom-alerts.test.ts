@@ -2,7 +2,14 @@ import { describe, expect, it } from "vitest";
 import type { CustomAlert } from "../native/records";
 import { alertProblem, alertTitle, canAddAlert, makeAlertId, MAX_CUSTOM_ALERTS } from "./custom-alerts";
 
-const join = (value: string, guildId = "g1"): CustomAlert => ({ id: `al_${value}`, kind: "join", value, enabled: true, guildId, server: "River City" });
+const join = (value: string, guildId = "g1"): CustomAlert => ({
+  id: `al_${value}`,
+  kind: "join",
+  value,
+  enabled: true,
+  guildId,
+  server: "River City",
+});
 
 describe("custom alerts", () => {
   it("makes ids of the native side's alphabet", () => {
@@ -16,9 +23,17 @@ describe("custom alerts", () => {
     ["a bad join name", "join", "ab", [], "Roblox usernames are 3 to 20 letters, numbers or underscores."],
     ["a duplicate for the same server", "join", "some_player", [join("Some_Player")], "You already have that alert."],
     ["the same name for another server", "join", "Some_Player", [join("Some_Player", "g2")], null],
-    ["a duplicate punishment type", "punishment", "ban", [{ ...join("Ban"), kind: "punishment" }], "You already have that alert."],
+    [
+      "a duplicate punishment type",
+      "punishment",
+      "ban",
+      [{ ...join("Ban"), kind: "punishment" }],
+      "You already have that alert.",
+    ],
     ["empty", "join", "", [], null],
-  ] as const)("%s", (_name, kind, value, alerts, problem) => expect(alertProblem(kind, value, "g1", alerts)).toBe(problem));
+  ] as const)("%s", (_name, kind, value, alerts, problem) =>
+    expect(alertProblem(kind, value, "g1", alerts)).toBe(problem),
+  );
 
   it("refuses a 26th alert and anything without a server", () => {
     const many = Array.from({ length: MAX_CUSTOM_ALERTS }, (_, index) => join(`Player${index}`));

@@ -19,14 +19,28 @@ export function alertValue(kind: AlertKind, text: string): string {
 }
 
 /** The problem shown under the section, the first that applies, or null. */
-export function alertProblem(kind: AlertKind, value: string, guildId: string | null, alerts: readonly CustomAlert[]): string | null {
-  if (kind === "join" && value !== "" && !JOIN_NAME.test(value)) return "Roblox usernames are 3 to 20 letters, numbers or underscores.";
-  if (value !== "" && alerts.some((alert) => alert.kind === kind && alert.guildId === (guildId ?? "") && sameValue(alert.value, value)))
+export function alertProblem(
+  kind: AlertKind,
+  value: string,
+  guildId: string | null,
+  alerts: readonly CustomAlert[],
+): string | null {
+  if (kind === "join" && value !== "" && !JOIN_NAME.test(value))
+    return "Roblox usernames are 3 to 20 letters, numbers or underscores.";
+  if (
+    value !== "" &&
+    alerts.some((alert) => alert.kind === kind && alert.guildId === (guildId ?? "") && sameValue(alert.value, value))
+  )
     return "You already have that alert.";
   return null;
 }
 
-export function canAddAlert(kind: AlertKind, value: string, guildId: string | null, alerts: readonly CustomAlert[]): boolean {
+export function canAddAlert(
+  kind: AlertKind,
+  value: string,
+  guildId: string | null,
+  alerts: readonly CustomAlert[],
+): boolean {
   if (!guildId || value === "" || alerts.length >= MAX_CUSTOM_ALERTS) return false;
   if (alertProblem(kind, value, guildId, alerts)) return false;
   return kind !== "join" || JOIN_NAME.test(value);

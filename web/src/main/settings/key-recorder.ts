@@ -11,7 +11,8 @@ export interface KeyPress {
   metaKey: boolean;
 }
 
-export type RecordedKey = { kind: "combo"; combo: string } | { kind: "cancel" } | { kind: "modifier" } | { kind: "ignore" };
+export type RecordedKey =
+  { kind: "combo"; combo: string } | { kind: "cancel" } | { kind: "modifier" } | { kind: "ignore" };
 
 const MODIFIER_KEYS = new Set(["Control", "Shift", "Alt", "Meta", "OS", "AltGraph", "Super", "Hyper"]);
 
@@ -40,7 +41,10 @@ function keyName(press: KeyPress): string | null {
   return NAMED_KEYS[press.key] ?? null;
 }
 
-export function heldModifiers(press: Pick<KeyPress, "ctrlKey" | "altKey" | "shiftKey" | "metaKey">, apple: boolean): string[] {
+export function heldModifiers(
+  press: Pick<KeyPress, "ctrlKey" | "altKey" | "shiftKey" | "metaKey">,
+  apple: boolean,
+): string[] {
   const held: string[] = [];
   if (apple) {
     if (press.ctrlKey) held.push("Control");

@@ -25,7 +25,15 @@ const GLOBAL_ROWS: { action: GlobalAction; title: string; icon: ReactNode }[] = 
   { action: "copyRawText", title: "Copy Raw Text", icon: <Type /> },
 ];
 
-function NameField({ binding, position, onSave }: { binding: CaptureKeybind; position: number; onSave: (name: string) => void }) {
+function NameField({
+  binding,
+  position,
+  onSave,
+}: {
+  binding: CaptureKeybind;
+  position: number;
+  onSave: (name: string) => void;
+}) {
   const [text, setText] = useState(binding.name);
   const [was, setWas] = useState(binding.name);
   if (was !== binding.name) {
@@ -82,7 +90,10 @@ export function KeybindsPage() {
     <>
       <PageHeader title="Keybinds" description="Shortcuts work even while Roblox has focus." />
       {conflict && (
-        <p role="alert" className="mb-6 flex items-center gap-2 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3.5 py-2.5 text-sm text-warn">
+        <p
+          role="alert"
+          className="mb-6 flex items-center gap-2 rounded-inner border border-warn-line bg-[var(--jx-warn-wash)] px-3.5 py-2.5 text-sm text-warn"
+        >
           <TriangleAlert size={15} aria-hidden />
           That combination is already taken. Press a different one.
         </p>
@@ -116,7 +127,17 @@ export function KeybindsPage() {
             <SettingRow
               key={binding.id}
               icon={PLATFORM_ICONS[binding.platform]}
-              title={<NameField binding={binding} position={index + 1} onSave={(label) => void changeKeybinds("label", () => commands.labelCaptureKeybind(binding.id, label, binding.platform))} />}
+              title={
+                <NameField
+                  binding={binding}
+                  position={index + 1}
+                  onSave={(label) =>
+                    void changeKeybinds("label", () =>
+                      commands.labelCaptureKeybind(binding.id, label, binding.platform),
+                    )
+                  }
+                />
+              }
               description={
                 <span className="flex flex-wrap items-center gap-x-2 gap-y-1">
                   {binding.isPrimary && (
@@ -124,7 +145,11 @@ export function KeybindsPage() {
                       <Star size={11} aria-hidden className="fill-current" /> Primary
                     </span>
                   )}
-                  {!activeHere(binding.platform, here) && <span className="text-warn">Only on {PLATFORM_NAMES[binding.platform]}, so it's off on this computer.</span>}
+                  {!activeHere(binding.platform, here) && (
+                    <span className="text-warn">
+                      Only on {PLATFORM_NAMES[binding.platform]}, so it's off on this computer.
+                    </span>
+                  )}
                 </span>
               }
             >
@@ -133,21 +158,43 @@ export function KeybindsPage() {
                 size="sm"
                 value={binding.platform}
                 choices={PLATFORM_CHOICES}
-                onChange={(platform) => void changeKeybinds("label", () => commands.labelCaptureKeybind(binding.id, binding.name, platform))}
+                onChange={(platform) =>
+                  void changeKeybinds("label", () => commands.labelCaptureKeybind(binding.id, binding.name, platform))
+                }
                 className="w-[150px]"
               />
               <RowControls
-                recorder={<KeyRecorder combo={binding.combo} name={name} onRecord={(combo) => void changeKeybinds("save", () => commands.saveCaptureKeybind(binding.id, combo))} />}
+                recorder={
+                  <KeyRecorder
+                    combo={binding.combo}
+                    name={name}
+                    onRecord={(combo) =>
+                      void changeKeybinds("save", () => commands.saveCaptureKeybind(binding.id, combo))
+                    }
+                  />
+                }
                 promote={
                   !binding.isPrimary && (
-                    <Button variant="ghost" size="icon-sm" aria-label={`Make ${name} primary`} title="Make primary" onClick={() => void changeKeybinds("promote", () => commands.promoteCaptureKeybind(binding.id))}>
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`Make ${name} primary`}
+                      title="Make primary"
+                      onClick={() => void changeKeybinds("promote", () => commands.promoteCaptureKeybind(binding.id))}
+                    >
                       <Star size={14} aria-hidden />
                     </Button>
                   )
                 }
                 remove={
                   !single && (
-                    <Button variant="ghost" size="icon-sm" aria-label={`Delete ${name}`} title="Delete" onClick={() => void changeKeybinds("delete", () => commands.deleteCaptureKeybind(binding.id))}>
+                    <Button
+                      variant="ghost"
+                      size="icon-sm"
+                      aria-label={`Delete ${name}`}
+                      title="Delete"
+                      onClick={() => void changeKeybinds("delete", () => commands.deleteCaptureKeybind(binding.id))}
+                    >
                       <Trash2 size={14} aria-hidden />
                     </Button>
                   )
@@ -162,7 +209,15 @@ export function KeybindsPage() {
           const combo = keybinds.global.find((binding) => binding.action === row.action)?.combo ?? "";
           return (
             <SettingRow key={row.action} icon={row.icon} title={row.title}>
-              <RowControls recorder={<KeyRecorder combo={combo} name={row.title} onRecord={(next) => void changeKeybinds("save", () => commands.saveGlobalKeybind(row.action, next))} />} />
+              <RowControls
+                recorder={
+                  <KeyRecorder
+                    combo={combo}
+                    name={row.title}
+                    onRecord={(next) => void changeKeybinds("save", () => commands.saveGlobalKeybind(row.action, next))}
+                  />
+                }
+              />
             </SettingRow>
           );
         })}

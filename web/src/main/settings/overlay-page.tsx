@@ -16,19 +16,39 @@ const HIDE_AFTER = [
 export function OverlayPage() {
   const { snapshot, settings, patchBehaviour } = useSnapshot();
   const behaviour = settings.behaviour;
-  const hideAfter = HIDE_AFTER.some((choice) => choice.value === String(behaviour.dismissAfterMs)) ? String(behaviour.dismissAfterMs) : HIDE_AFTER[0]!.value;
+  const hideAfter = HIDE_AFTER.some((choice) => choice.value === String(behaviour.dismissAfterMs))
+    ? String(behaviour.dismissAfterMs)
+    : HIDE_AFTER[0]!.value;
   return (
     <>
       <PageHeader title="Overlay" />
       <SettingsSection title="Position">
-        <PositionPicker displays={snapshot?.displays ?? []} value={behaviour.overlayPosition} onChange={(overlayPosition) => void patchBehaviour({ overlayPosition })} />
+        <PositionPicker
+          displays={snapshot?.displays ?? []}
+          value={behaviour.overlayPosition}
+          onChange={(overlayPosition) => void patchBehaviour({ overlayPosition })}
+        />
       </SettingsSection>
       <SettingsSection title="Behaviour">
-        <SettingRow icon={<Gamepad2 />} title="Only over Roblox" description="Hide the result while another app is in front of the game.">
-          <Switch label="Only over Roblox" checked={behaviour.onlyOverRoblox} onChange={(onlyOverRoblox) => void patchBehaviour({ onlyOverRoblox })} />
+        <SettingRow
+          icon={<Gamepad2 />}
+          title="Only over Roblox"
+          description="Hide the result while another app is in front of the game."
+        >
+          <Switch
+            label="Only over Roblox"
+            checked={behaviour.onlyOverRoblox}
+            onChange={(onlyOverRoblox) => void patchBehaviour({ onlyOverRoblox })}
+          />
         </SettingRow>
         <SettingRow icon={<Clock />} title="Hide result after">
-          <ChoiceList label="Hide result after" value={hideAfter} choices={HIDE_AFTER} onChange={(value) => void patchBehaviour({ dismissAfterMs: Number(value) })} className="w-[140px]" />
+          <ChoiceList
+            label="Hide result after"
+            value={hideAfter}
+            choices={HIDE_AFTER}
+            onChange={(value) => void patchBehaviour({ dismissAfterMs: Number(value) })}
+            className="w-[140px]"
+          />
         </SettingRow>
       </SettingsSection>
     </>

@@ -13,7 +13,15 @@ export const POSITION_LABELS: Record<OverlayPosition, string> = {
 };
 
 /** The order in which the spots are laid out (and reached with the keyboard). */
-export const POSITION_ORDER: OverlayPosition[] = ["topLeft", "topCenter", "topRight", "center", "bottomLeft", "bottomCenter", "bottomRight"];
+export const POSITION_ORDER: OverlayPosition[] = [
+  "topLeft",
+  "topCenter",
+  "topRight",
+  "center",
+  "bottomLeft",
+  "bottomCenter",
+  "bottomRight",
+];
 
 const CARD_WIDTH = 400;
 const CARD_HEIGHT = 96;
@@ -56,6 +64,10 @@ export function spotBox(position: OverlayPosition, screen: PickerScreen): SpotBo
   const marginY = MARGIN_PERCENT * screen.ratio;
   const lower = position.toLowerCase();
   const left = lower.endsWith("left") ? marginX : lower.endsWith("right") ? 100 - marginX - width : (100 - width) / 2;
-  const top = lower.startsWith("top") ? marginY : lower.startsWith("bottom") ? 100 - marginY - height : (100 - height) / 2;
+  const top = lower.startsWith("top")
+    ? marginY
+    : lower.startsWith("bottom")
+      ? 100 - marginY - height
+      : (100 - height) / 2;
   return { left, top, width, height };
 }

@@ -5,7 +5,15 @@ import { cn } from "../../shared/ui/cn";
 import type { DisplayInfo, OverlayPosition } from "../native/records";
 import { pickerScreen, POSITION_LABELS, POSITION_ORDER, spotBox } from "./position-picker-geometry";
 
-export function PositionPicker({ displays, value, onChange }: { displays: readonly DisplayInfo[]; value: OverlayPosition; onChange: (position: OverlayPosition) => void }) {
+export function PositionPicker({
+  displays,
+  value,
+  onChange,
+}: {
+  displays: readonly DisplayInfo[];
+  value: OverlayPosition;
+  onChange: (position: OverlayPosition) => void;
+}) {
   const screen = pickerScreen(displays);
   const [pointed, setPointed] = useState<OverlayPosition | null>(null);
   const move = (step: number) => {
@@ -45,7 +53,9 @@ export function PositionPicker({ displays, value, onChange }: { displays: readon
               onBlur={() => setPointed(null)}
               className={cn(
                 "absolute rounded-[6px] outline-none transition-colors duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
-                chosen ? "border border-border-strong bg-surface-raised shadow-pop" : "border border-dashed border-[#ffffff26] hover:border-focus hover:bg-surface-hover",
+                chosen
+                  ? "border border-border-strong bg-surface-raised shadow-pop"
+                  : "border border-dashed border-[#ffffff26] hover:border-focus hover:bg-surface-hover",
               )}
               style={{ left: `${box.left}%`, top: `${box.top}%`, width: `${box.width}%`, height: `${box.height}%` }}
             >

@@ -1,6 +1,17 @@
 // The settings screens: navigation on the left, the open page on the right.
 
-import { AppWindow, Bell, ChevronLeft, Clock3, History, Inbox, Keyboard, ScanText, ScrollText, Settings2 } from "lucide-react";
+import {
+  AppWindow,
+  Bell,
+  ChevronLeft,
+  Clock3,
+  History,
+  Inbox,
+  Keyboard,
+  ScanText,
+  ScrollText,
+  Settings2,
+} from "lucide-react";
 import type { ReactNode } from "react";
 import { cn } from "../../shared/ui/cn";
 import { useAccount } from "../account/account-provider";
@@ -59,7 +70,10 @@ export function SettingsScreens({ page }: { page: SettingsPageId }) {
         </div>
       </TitleBar>
       <div className="flex min-h-0 flex-1">
-        <nav aria-label="Settings" className="flex w-[232px] shrink-0 flex-col gap-5 overflow-y-auto border-r border-hairline px-3 pt-3 pb-6">
+        <nav
+          aria-label="Settings"
+          className="flex w-[232px] shrink-0 flex-col gap-5 overflow-y-auto border-r border-hairline px-3 pt-3 pb-6"
+        >
           <button
             type="button"
             onClick={closeSettings}
@@ -70,7 +84,9 @@ export function SettingsScreens({ page }: { page: SettingsPageId }) {
           </button>
           {GROUPS.map((group) => (
             <div key={group.title}>
-              <p className="mb-1.5 px-3 text-[11px] font-medium tracking-[0.08em] text-ink-4 uppercase">{group.title}</p>
+              <p className="mb-1.5 px-3 text-[11px] font-medium tracking-[0.08em] text-ink-4 uppercase">
+                {group.title}
+              </p>
               <ul className="grid gap-0.5">
                 {group.pages.map((item) => (
                   <li key={item.id}>

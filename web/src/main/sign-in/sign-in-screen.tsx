@@ -15,7 +15,10 @@ export function SignInScreen() {
     <div className="flex h-full flex-col bg-background">
       <TitleBar bare />
       <main className="relative flex flex-1 items-center justify-center overflow-hidden px-6 pb-[var(--jx-title-bar)]">
-        <div aria-hidden className="pointer-events-none absolute left-1/2 top-[38%] size-[520px] -translate-x-1/2 -translate-y-1/2 rounded-full bg-[radial-gradient(closest-side,#ffffff0d,transparent)]" />
+        <div
+          aria-hidden
+          className="pointer-events-none absolute left-1/2 top-[38%] size-[520px] -translate-x-1/2 -translate-y-1/2 rounded-full bg-[radial-gradient(closest-side,#ffffff0d,transparent)]"
+        />
         <motion.section
           aria-labelledby="sign-in-heading"
           className="relative flex w-[var(--jx-sign-in-width)] flex-col items-center text-center"

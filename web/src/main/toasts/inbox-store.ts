@@ -19,7 +19,12 @@ export interface InboxEntry {
 function isEntry(value: unknown): value is InboxEntry {
   if (value === null || typeof value !== "object") return false;
   const entry = value as Record<string, unknown>;
-  return typeof entry.id === "string" && typeof entry.title === "string" && typeof entry.at === "number" && Number.isFinite(entry.at);
+  return (
+    typeof entry.id === "string" &&
+    typeof entry.title === "string" &&
+    typeof entry.at === "number" &&
+    Number.isFinite(entry.at)
+  );
 }
 
 function textOrNull(value: unknown): string | null {

@@ -16,7 +16,15 @@ function countText(count: number): string {
   return count > 99 ? "99+" : String(count);
 }
 
-export function ToastCard({ toast, contentHidden, onDismiss }: { toast: ShownToast; contentHidden: boolean; onDismiss: () => void }) {
+export function ToastCard({
+  toast,
+  contentHidden,
+  onDismiss,
+}: {
+  toast: ShownToast;
+  contentHidden: boolean;
+  onDismiss: () => void;
+}) {
   const [pointed, setPointed] = useState(false);
   const { icon: Icon, tile } = KIND_TILES[toast.kind];
   const meta = pointed && toast.source ? `From ${toast.source}` : toast.meta;
@@ -30,7 +38,9 @@ export function ToastCard({ toast, contentHidden, onDismiss }: { toast: ShownToa
       onBlur={() => setPointed(false)}
       data-toast-kind={toast.kind}
     >
-      <div className={cn("flex w-full gap-3 transition-opacity duration-[var(--jx-fast)]", contentHidden && "opacity-0")}>
+      <div
+        className={cn("flex w-full gap-3 transition-opacity duration-[var(--jx-fast)]", contentHidden && "opacity-0")}
+      >
         <div className={cn("relative grid size-9 shrink-0 place-items-center rounded-[10px] border", tile)}>
           <Icon size={16} strokeWidth={2.2} aria-hidden />
           {toast.count > 1 && (
@@ -43,9 +53,20 @@ export function ToastCard({ toast, contentHidden, onDismiss }: { toast: ShownToa
           )}
         </div>
         <div className="min-w-0 flex-1">
-          {meta && <TruncatedText as="p" text={meta} className="text-xs font-medium tracking-[0.04em] text-ink-3 uppercase" />}
-          <p className={cn("text-sm leading-snug text-ink [overflow-wrap:anywhere]", plain ? "font-medium" : "font-semibold")}>{toast.title}</p>
-          {toast.body && <p className="mt-0.5 line-clamp-3 text-sm leading-snug text-ink-2 [overflow-wrap:anywhere]">{toast.body}</p>}
+          {meta && (
+            <TruncatedText as="p" text={meta} className="text-xs font-medium tracking-[0.04em] text-ink-3 uppercase" />
+          )}
+          <p
+            className={cn(
+              "text-sm leading-snug text-ink [overflow-wrap:anywhere]",
+              plain ? "font-medium" : "font-semibold",
+            )}
+          >
+            {toast.title}
+          </p>
+          {toast.body && (
+            <p className="mt-0.5 line-clamp-3 text-sm leading-snug text-ink-2 [overflow-wrap:anywhere]">{toast.body}</p>
+          )}
           {toast.action && (
             <Button
               size="xs"

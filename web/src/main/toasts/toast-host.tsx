@@ -1,5 +1,15 @@
 import { AnimatePresence, motion } from "motion/react";
-import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, useSyncExternalStore, type ReactNode } from "react";
+import {
+  createContext,
+  useCallback,
+  useContext,
+  useEffect,
+  useMemo,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type ReactNode,
+} from "react";
 import { springs } from "../../shared/motion/tokens";
 import { addToInbox } from "./inbox-store";
 import { ToastCard } from "./toast-card";
@@ -40,11 +50,21 @@ export function ToastHost({ children }: { children: ReactNode }) {
   );
 
   useEffect(() => {
-    if (import.meta.env.DEV || __TAVRIN_PAGETEST__) (window as unknown as { __tavrinShowToast?: ShowToast }).__tavrinShowToast = showToast;
+    if (import.meta.env.DEV || __TAVRIN_PAGETEST__)
+      (window as unknown as { __tavrinShowToast?: ShowToast }).__tavrinShowToast = showToast;
   }, [showToast]);
 
   const { toasts, expanded } = state;
-  const layout = useMemo(() => layoutStack(toasts.map((toast) => heights[toast.id]), expanded, VISIBLE_COLLAPSED, VISIBLE_EXPANDED), [toasts, heights, expanded]);
+  const layout = useMemo(
+    () =>
+      layoutStack(
+        toasts.map((toast) => heights[toast.id]),
+        expanded,
+        VISIBLE_COLLAPSED,
+        VISIBLE_EXPANDED,
+      ),
+    [toasts, heights, expanded],
+  );
   const shownCount = Math.min(toasts.length, VISIBLE_EXPANDED);
 
   return (
@@ -64,7 +84,9 @@ export function ToastHost({ children }: { children: ReactNode }) {
             style={{ height: EXPANDED_HEADER_PX - 8 }}
           >
             <span className="text-xs font-medium text-ink-3">
-              {toasts.length > shownCount ? `Newest ${shownCount} of ${toasts.length}` : `${toasts.length} notifications`}
+              {toasts.length > shownCount
+                ? `Newest ${shownCount} of ${toasts.length}`
+                : `${toasts.length} notifications`}
             </span>
             <button
               type="button"
@@ -95,9 +117,17 @@ export function ToastHost({ children }: { children: ReactNode }) {
                   transition={springs.snappy}
                 >
                   <MeasuredToast
-                    onHeight={(height) => setHeights((previous) => (previous[toast.id] === height ? previous : { ...previous, [toast.id]: height }))}
+                    onHeight={(height) =>
+                      setHeights((previous) =>
+                        previous[toast.id] === height ? previous : { ...previous, [toast.id]: height },
+                      )
+                    }
                   >
-                    <ToastCard toast={toast} contentHidden={placement.contentHidden} onDismiss={() => store.dismiss(toast.id)} />
+                    <ToastCard
+                      toast={toast}
+                      contentHidden={placement.contentHidden}
+                      onDismiss={() => store.dismiss(toast.id)}
+                    />
                   </MeasuredToast>
                 </motion.li>
               );

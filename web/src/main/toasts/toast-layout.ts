@@ -20,7 +20,12 @@ export interface StackLayout {
   height: number;
 }
 
-export function layoutStack(heights: (number | undefined)[], expanded: boolean, visibleCollapsed: number, visibleExpanded: number): StackLayout {
+export function layoutStack(
+  heights: (number | undefined)[],
+  expanded: boolean,
+  visibleCollapsed: number,
+  visibleExpanded: number,
+): StackLayout {
   const measured = heights.map((height) => height ?? UNMEASURED_HEIGHT_PX);
   if (expanded) {
     let bottom = 0;

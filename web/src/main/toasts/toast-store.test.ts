@@ -37,7 +37,11 @@ describe("toast stack", () => {
     store.show({ title: "Shift started", meta: "Liberty" });
     store.show({ kind: "prompt", title: "Shift started" });
     store.show({ title: "Shift started" });
-    expect(store.state().toasts.map((toast) => toast.key)).toEqual(["done||Shift started", "prompt||Shift started", "done|Liberty|Shift started"]);
+    expect(store.state().toasts.map((toast) => toast.key)).toEqual([
+      "done||Shift started",
+      "prompt||Shift started",
+      "done|Liberty|Shift started",
+    ]);
   });
 
   it.each([
@@ -108,7 +112,14 @@ describe("stack layout", () => {
   it("peeks two toasts behind the newest while collapsed", () => {
     const layout = layoutStack([60, 80, 70, 50], false, 3, 6);
     expect(layout.height).toBe(70);
-    expect(layout.placements.map((placement) => [placement.bottom, placement.scale, placement.visible, placement.clipHeight])).toEqual([
+    expect(
+      layout.placements.map((placement) => [
+        placement.bottom,
+        placement.scale,
+        placement.visible,
+        placement.clipHeight,
+      ]),
+    ).toEqual([
       [0, 1, true, null],
       [5, 0.94, true, 60],
       [10, 0.88, true, 60],

@@ -8,7 +8,12 @@ import { makeOperations } from "./operations";
 function setup(token: { value: string | null } = { value: "tok-1" }) {
   const transport = new FakeTransport();
   const log = new MemoryLog();
-  const client = new ApiClient({ baseUrl: "https://api.test", sessionToken: () => token.value, transport: transport.transport, log: log.log });
+  const client = new ApiClient({
+    baseUrl: "https://api.test",
+    sessionToken: () => token.value,
+    transport: transport.transport,
+    log: log.log,
+  });
   let keys = 0;
   const api = makeOperations(client, new GameCallPause(log.log), () => `key-${++keys}`);
   return { transport, log, client, api, token };
@@ -32,7 +37,12 @@ describe("request", () => {
     const [sent] = transport.sent;
     expect(sent?.url).toBe("https://api.test/v1/servers/g1/punishments");
     expect(sent?.method).toBe("POST");
-    expect(sent?.headers).toEqual({ accept: "application/json", "x-session": "tok-1", "content-type": "application/json", "idempotency-key": "key-1" });
+    expect(sent?.headers).toEqual({
+      accept: "application/json",
+      "x-session": "tok-1",
+      "content-type": "application/json",
+      "idempotency-key": "key-1",
+    });
     expect(JSON.parse(sent?.body ?? "")).toEqual({ username: "Ava", type: "Warning", reason: "RDM" });
     expect(sent?.connectTimeoutMs).toBe(10_000);
   });
@@ -67,7 +77,8 @@ describe("request", () => {
 
   it("turns a 502 with an HTML body into UNEXPECTED_RESPONSE, logged once at error level", async () => {
     const { transport, api, log } = setup();
-    for (let i = 0; i < 3; i += 1) transport.next({ status: 502, statusText: "Bad Gateway", body: "<html>bad gateway</html>" });
+    for (let i = 0; i < 3; i += 1)
+      transport.next({ status: 502, statusText: "Bad Gateway", body: "<html>bad gateway</html>" });
     for (let i = 0; i < 3; i += 1) {
       const error = await rejection(api.erlc.snapshot("g1"));
       expect(error.status).toBe(502);
@@ -75,7 +86,9 @@ describe("request", () => {
       expect(error.message).toBe("Unexpected response from Jix");
       expect(error.body.error).toBe("Bad Gateway");
     }
-    expect(log.lines).toEqual([{ level: "error", text: "GET /v1/servers/g1/erlc/snapshot failed: 502 UNEXPECTED_RESPONSE" }]);
+    expect(log.lines).toEqual([
+      { level: "error", text: "GET /v1/servers/g1/erlc/snapshot failed: 502 UNEXPECTED_RESPONSE" },
+    ]);
   });
 
   it("makes an ApiError of a JSON error body, logged at warn level, and logs again after a success", async () => {
@@ -115,13 +128,17 @@ describe("request", () => {
     expect(error.message).toBe("Jix could not be reached");
     expect(failureText(new Error("x"))).toBe("Jix could not be reached. Check your connection.");
     await rejection(api.erlc.snapshot("g1"));
-    expect(log.texts()).toEqual(["GET /v1/servers/g1/erlc/snapshot failed: 0 NETWORK_ERROR (Error: connection refused)"]);
+    expect(log.texts()).toEqual([
+      "GET /v1/servers/g1/erlc/snapshot failed: 0 NETWORK_ERROR (Error: connection refused)",
+    ]);
   });
 
   it("shares two identical GETs under way, but never a POST", async () => {
     const { transport, api } = setup();
     let release: (() => void) | null = null;
-    transport.next(() => new Promise((resolve) => (release = () => resolve({ body: envelope({ status: { name: "A" } }) }))));
+    transport.next(
+      () => new Promise((resolve) => (release = () => resolve({ body: envelope({ status: { name: "A" } }) }))),
+    );
     const first = api.erlc.snapshot("g1");
     const second = api.erlc.snapshot("g1");
     await Promise.resolve();
@@ -135,7 +152,9 @@ describe("request", () => {
 
   it("never hands one user's pending reply to the next user", async () => {
     const { transport, api, token } = setup();
-    transport.next(() => new Promise((resolve) => setTimeout(() => resolve({ body: envelope(["old user's servers"]) }), 5)));
+    transport.next(
+      () => new Promise((resolve) => setTimeout(() => resolve({ body: envelope(["old user's servers"]) }), 5)),
+    );
     transport.next({ body: envelope(["new user's servers"]) });
     const old = api.auth.servers();
     token.value = "tok-2";
@@ -168,7 +187,9 @@ describe("request", () => {
 describe("stream", () => {
   it("asks for an event stream, hands over frames and ends with STREAM_CLOSED (not logged)", async () => {
     const { transport, api, log } = setup();
-    transport.next({ chunks: ['event: join\ndata: {"player":{"username":"A', 'va"}}\n\nevent: heartbeat\ndata: {}\n\n'] });
+    transport.next({
+      chunks: ['event: join\ndata: {"player":{"username":"A', 'va"}}\n\nevent: heartbeat\ndata: {}\n\n'],
+    });
     const frames: unknown[] = [];
     const ended = new Promise<ApiError>((resolve) => api.erlc.stream("g1", (frame) => frames.push(frame), resolve));
     const error = await ended;

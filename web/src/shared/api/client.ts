@@ -162,7 +162,7 @@ export class ApiClient {
   }
 
   private async failedReply(response: HttpResponse): Promise<ApiError> {
-    let text = "";
+    let text: string;
     try {
       text = await readBody(response);
     } catch {

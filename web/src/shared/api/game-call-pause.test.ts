@@ -8,7 +8,12 @@ function setup() {
   const transport = new FakeTransport();
   const log = new MemoryLog();
   let now = 1_000_000;
-  const client = new ApiClient({ baseUrl: "https://api.test", sessionToken: () => "t", transport: transport.transport, log: () => undefined });
+  const client = new ApiClient({
+    baseUrl: "https://api.test",
+    sessionToken: () => "t",
+    transport: transport.transport,
+    log: () => undefined,
+  });
   const pause = new GameCallPause(log.log, () => now);
   const api = makeOperations(client, pause, () => "k");
   return { transport, log, pause, api, advance: (ms: number) => (now += ms) };

@@ -4,7 +4,12 @@
 import { isApiError, type ApiError } from "./api-error";
 import type { ApiLog } from "./failure-memory";
 
-export const PAUSE_CODES = new Set(["ERLC_KEY_INVALID", "ERLC_SERVER_KEY_INVALID", "ERLC_KEY_MISSING", "ERLC_RATE_LIMITED"]);
+export const PAUSE_CODES = new Set([
+  "ERLC_KEY_INVALID",
+  "ERLC_SERVER_KEY_INVALID",
+  "ERLC_KEY_MISSING",
+  "ERLC_RATE_LIMITED",
+]);
 export const FIRST_PAUSE_MS = 30_000;
 export const LONGEST_PAUSE_MS = 600_000;
 

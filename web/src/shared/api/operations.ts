@@ -56,7 +56,8 @@ export function makeOperations(client: ApiClient, pause: GameCallPause, newKey: 
   return {
     auth: {
       desktopAuthorize: (challenge: string) => get<{ url: string }>("/v1/oauth/desktop/authorize", { challenge }),
-      redeem: (ticket: string, verifier: string) => post<SessionRecord>("/v1/oauth/desktop/redeem", { ticket, verifier }),
+      redeem: (ticket: string, verifier: string) =>
+        post<SessionRecord>("/v1/oauth/desktop/redeem", { ticket, verifier }),
       servers: () => get<ServerRecord[]>("/v1/oauth/servers"),
       refreshServers: () => post<unknown>("/v1/me/servers/refresh"),
       logout: () => post<unknown>("/v1/oauth/logout"),
@@ -72,7 +73,13 @@ export function makeOperations(client: ApiClient, pause: GameCallPause, newKey: 
     },
     punishments: {
       list: async (guildId: string, query: PunishmentQuery = {}) =>
-        list(await client.request<PunishmentRecord[]>({ method: "GET", path: `${server(guildId)}/punishments`, query: { ...query } })),
+        list(
+          await client.request<PunishmentRecord[]>({
+            method: "GET",
+            path: `${server(guildId)}/punishments`,
+            query: { ...query },
+          }),
+        ),
       types: (guildId: string) => get<NamedType[]>(`${server(guildId)}/punishments/types`),
       create: (guildId: string, body: NewPunishment) => post<unknown>(`${server(guildId)}/punishments`, body, true),
       remove: (guildId: string, id: string) => remove(`${server(guildId)}/punishments/${part(id)}`),
@@ -82,17 +89,25 @@ export function makeOperations(client: ApiClient, pause: GameCallPause, newKey: 
         get<Record<string, string>>(`${server(guildId)}/roblox/headshots`, { ids: ids.join(",") }),
     },
     playtime: {
-      player: (guildId: string, gameUserId: string) => get<Playtime>(`${server(guildId)}/playtime/players/${part(gameUserId)}`),
+      player: (guildId: string, gameUserId: string) =>
+        get<Playtime>(`${server(guildId)}/playtime/players/${part(gameUserId)}`),
     },
     shifts: {
       types: (guildId: string, userId?: string) => get<NamedType[]>(`${server(guildId)}/shifts/types`, { userId }),
       active: (guildId: string) => get<ActiveShift[]>(`${server(guildId)}/shifts/active`),
       forUser: async (guildId: string, userId: string, limit = 20) =>
-        list(await client.request<ShiftRecord[]>({ method: "GET", path: `${server(guildId)}/shifts/users/${part(userId)}`, query: { limit } })),
+        list(
+          await client.request<ShiftRecord[]>({
+            method: "GET",
+            path: `${server(guildId)}/shifts/users/${part(userId)}`,
+            query: { limit },
+          }),
+        ),
       start: (guildId: string, userId: string, type?: string) =>
         post<unknown>(`${server(guildId)}/shifts`, type === undefined ? { userId } : { userId, type }, true),
       end: (guildId: string, userId: string) => post<unknown>(`${server(guildId)}/shifts/users/${part(userId)}/end`),
-      startBreak: (guildId: string, userId: string) => post<unknown>(`${server(guildId)}/shifts/users/${part(userId)}/break`),
+      startBreak: (guildId: string, userId: string) =>
+        post<unknown>(`${server(guildId)}/shifts/users/${part(userId)}/break`),
       endBreak: (guildId: string, userId: string) => remove(`${server(guildId)}/shifts/users/${part(userId)}/break`),
     },
     members: {

@@ -95,7 +95,11 @@ export const bridgeTransport: HttpTransport = async (request) => {
   async function* chunks(): AsyncGenerator<Uint8Array> {
     if (bodyRid === null) return;
     while (!cancelled) {
-      const part = await raceAbort(invoke<BodyChunk>("plugin:http|fetch_read_body", { rid: bodyRid }), request.signal, cancelBody);
+      const part = await raceAbort(
+        invoke<BodyChunk>("plugin:http|fetch_read_body", { rid: bodyRid }),
+        request.signal,
+        cancelBody,
+      );
       if (part.chunk) yield decodeBase64(part.chunk);
       if (part.done) return;
     }

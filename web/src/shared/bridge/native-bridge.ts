@@ -107,7 +107,9 @@ export async function nativeLog(level: LogLevelNumber, message: string): Promise
  * and the native side emits each message as the event `name` to the calling window.
  */
 let channelCounter = 0;
-export async function openChannel<T>(handler: (message: T) => void): Promise<{ arg: { channel: string }; close: Unlisten }> {
+export async function openChannel<T>(
+  handler: (message: T) => void,
+): Promise<{ arg: { channel: string }; close: Unlisten }> {
   channelCounter += 1;
   const name = `tavrin://channel/${Date.now().toString(36)}-${channelCounter}`;
   const close = await listen<T>(name, (event) => handler(event.payload));

@@ -22,7 +22,11 @@ describe("request cache", () => {
     const { shareRequest } = await import("./request-cache");
     const first = deferred<string>();
     const second = deferred<string>();
-    const fetch = vi.fn().mockReturnValueOnce(first.promise).mockReturnValueOnce(second.promise).mockResolvedValue("third");
+    const fetch = vi
+      .fn()
+      .mockReturnValueOnce(first.promise)
+      .mockReturnValueOnce(second.promise)
+      .mockResolvedValue("third");
     const a = shareRequest("k", fetch, false);
     const b = shareRequest("k", fetch, false);
     expect(fetch).toHaveBeenCalledTimes(1);

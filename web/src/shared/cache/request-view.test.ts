@@ -101,7 +101,12 @@ describe("request view", () => {
     view.call(true);
     expect(view.getState().loading).toBe(true);
     await vi.advanceTimersByTimeAsync(0);
-    expect(view.getState()).toEqual({ key: "shifts:g:u", data: ["shift 1", "shift 2"], error: "Jix could not be reached", loading: false });
+    expect(view.getState()).toEqual({
+      key: "shifts:g:u",
+      data: ["shift 1", "shift 2"],
+      error: "Jix could not be reached",
+      loading: false,
+    });
   });
 
   it("refreshes silently behind shown data and shows a persisted result before the first call returns", async () => {

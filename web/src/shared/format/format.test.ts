@@ -40,14 +40,23 @@ describe("formatting", () => {
     [1, "1 day"],
     [44, "44 days"],
     [45, "1 month"],
-  ])("accountAge of %s days is %s", (days, text) => expect(accountAge(new Date(NOW - days * DAY).toISOString(), NOW)).toBe(text));
+  ])("accountAge of %s days is %s", (days, text) =>
+    expect(accountAge(new Date(NOW - days * DAY).toISOString(), NOW)).toBe(text),
+  );
 
   it.each([[null], ["not a date"], [new Date(NOW + DAY).toISOString()]])("accountAge(%s) is null", (created) =>
     expect(accountAge(created, NOW)).toBeNull(),
   );
 
   it("computes a shift's elapsed time", () => {
-    const shift = { onBreak: false, durationSeconds: 50, startedAt: NOW / 1000 - 1000, breakSeconds: 100, addedSeconds: 30, removedSeconds: 10 };
+    const shift = {
+      onBreak: false,
+      durationSeconds: 50,
+      startedAt: NOW / 1000 - 1000,
+      breakSeconds: 100,
+      addedSeconds: 30,
+      removedSeconds: 10,
+    };
     expect(shiftElapsed(shift, NOW)).toBe(920);
     expect(shiftElapsed({ ...shift, onBreak: true }, NOW)).toBe(50);
     expect(shiftElapsed({ ...shift, removedSeconds: 5000 }, NOW)).toBe(0);
@@ -81,11 +90,11 @@ describe("formatting", () => {
   ])("locationText(%j) is %s", (location, text) => expect(locationText(location)).toBe(text));
 
   it("shows permissions without their first 'Server '", () => {
-    expect([permissionText("Server Administrator"), permissionText(null), permissionText("Server Owner Server ")]).toEqual([
-      "Administrator",
-      "Normal",
-      "Owner Server",
-    ]);
+    expect([
+      permissionText("Server Administrator"),
+      permissionText(null),
+      permissionText("Server Owner Server "),
+    ]).toEqual(["Administrator", "Normal", "Owner Server"]);
   });
 
   it.each([

@@ -1,5 +1,12 @@
 import { describe, expect, it, vi } from "vitest";
-import { distinctIds, fetchHeadshots, fetchMembers, fetchPlayerRecord, headshotsKey, playerRecordKey } from "./player-data";
+import {
+  distinctIds,
+  fetchHeadshots,
+  fetchMembers,
+  fetchPlayerRecord,
+  headshotsKey,
+  playerRecordKey,
+} from "./player-data";
 
 describe("game data fetches", () => {
   it("splits 250 headshot ids into requests of 100, 100 and 50; a failing batch leaves its avatars out", async () => {
@@ -30,7 +37,11 @@ describe("game data fetches", () => {
       { username: "ava_b", id: 12 },
       { username: "Ava", id: 34 },
     ];
-    const playtime = vi.fn(async (_guild: string, id: string) => ({ totalSeconds: Number(id), inServer: true, liveSeconds: 1 }));
+    const playtime = vi.fn(async (_guild: string, id: string) => ({
+      totalSeconds: Number(id),
+      inServer: true,
+      liveSeconds: 1,
+    }));
     const api = {
       punishments: { list: vi.fn(async () => ({ items: [{ id: "p1" }], page: null })) },
       erlc: { players: vi.fn(async () => players) },
@@ -50,7 +61,12 @@ describe("game data fetches", () => {
     });
     const api = (punishments: unknown) =>
       ({ punishments: { list: punishments }, erlc: { players: failing }, playtime: { player: failing } }) as never;
-    const record = await fetchPlayerRecord(api(async () => ({ items: [], page: null })), "g", "Ava", 9);
+    const record = await fetchPlayerRecord(
+      api(async () => ({ items: [], page: null })),
+      "g",
+      "Ava",
+      9,
+    );
     expect(record).toEqual({ punishments: [], playtime: null, live: null });
     await expect(fetchPlayerRecord(api(failing), "g", "Ava", 9)).rejects.toThrow("down");
   });

@@ -7,7 +7,9 @@ export const HEADSHOT_BATCH = 100;
 
 /** Present ids as text, without repeats, sorted. */
 export function distinctIds(ids: readonly (string | number | null | undefined)[]): string[] {
-  const present = ids.filter((id): id is string | number => id !== null && id !== undefined && String(id) !== "").map(String);
+  const present = ids
+    .filter((id): id is string | number => id !== null && id !== undefined && String(id) !== "")
+    .map(String);
   return [...new Set(present)].sort();
 }
 
@@ -15,14 +17,23 @@ export function headshotsKey(guildId: string | null, ids: string[]): string | nu
   return guildId && ids.length > 0 ? `headshots:${guildId}:${ids.join(",")}` : null;
 }
 
-export async function fetchHeadshots(api: Pick<Api, "roblox">, guildId: string, ids: string[]): Promise<Record<string, string>> {
+export async function fetchHeadshots(
+  api: Pick<Api, "roblox">,
+  guildId: string,
+  ids: string[],
+): Promise<Record<string, string>> {
   const batches: string[][] = [];
-  for (let start = 0; start < ids.length; start += HEADSHOT_BATCH) batches.push(ids.slice(start, start + HEADSHOT_BATCH));
+  for (let start = 0; start < ids.length; start += HEADSHOT_BATCH)
+    batches.push(ids.slice(start, start + HEADSHOT_BATCH));
   const maps = await Promise.all(batches.map((batch) => api.roblox.headshots(guildId, batch).catch(() => ({}))));
   return Object.assign({}, ...maps) as Record<string, string>;
 }
 
-export function playerRecordKey(guildId: string | null, username: string | null, id: string | number | null | undefined): string | null {
+export function playerRecordKey(
+  guildId: string | null,
+  username: string | null,
+  id: string | number | null | undefined,
+): string | null {
   if (!guildId || !username) return null;
   return `${guildId}:${username}:${id ?? ""}`;
 }
@@ -54,7 +65,11 @@ export async function fetchPlayerRecord(
   return { punishments: punishments.items, playtime, live };
 }
 
-export async function fetchMembers(api: Pick<Api, "members">, guildId: string, ids: string[]): Promise<Record<string, MemberRecord>> {
+export async function fetchMembers(
+  api: Pick<Api, "members">,
+  guildId: string,
+  ids: string[],
+): Promise<Record<string, MemberRecord>> {
   const answers = await Promise.all(ids.map((id) => api.members.get(guildId, id).catch(() => null)));
   const members: Record<string, MemberRecord> = {};
   answers.forEach((member, index) => {

@@ -15,7 +15,10 @@ import {
 const NO_HEADSHOTS: Record<string, string> = {};
 
 /** Player headshots by game user id, fetched in batches; empty until loaded. */
-export function useHeadshots(guildId: string | null, ids: readonly (string | number | null | undefined)[]): Record<string, string> {
+export function useHeadshots(
+  guildId: string | null,
+  ids: readonly (string | number | null | undefined)[],
+): Record<string, string> {
   const wanted = distinctIds(ids);
   const key = headshotsKey(guildId, wanted);
   const view = useRequest(key, () => fetchHeadshots(api, guildId ?? "", wanted));
@@ -36,10 +39,15 @@ export function usePlayerRecord(guildId: string | null, username: string | null,
 }
 
 /** Members by id; an answer for an earlier set of ids is dropped. */
-export function useMembers(guildId: string | null, memberIds: readonly (string | null | undefined)[]): Record<string, MemberRecord> {
+export function useMembers(
+  guildId: string | null,
+  memberIds: readonly (string | null | undefined)[],
+): Record<string, MemberRecord> {
   const ids = distinctIds(memberIds);
   const setKey = guildId ? `${guildId}:${ids.join(",")}` : "";
   const [members, setMembers] = useState<Record<string, MemberRecord>>({});
+  // A new list of the same ids keeps the same request: the list is keyed by its text.
+  // eslint-disable-next-line react-hooks/exhaustive-deps
   const wanted = useMemo(() => ids, [setKey]);
   useEffect(() => {
     if (!guildId || wanted.length === 0) return;

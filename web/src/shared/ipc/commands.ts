@@ -6,9 +6,7 @@ import { callCommand } from "./call-command";
 
 /** One message of the update installer's progress channel. */
 export type UpdateProgress =
-  | { event: "started"; total: number | null }
-  | { event: "progress"; downloaded: number }
-  | { event: "installing" };
+  { event: "started"; total: number | null } | { event: "progress"; downloaded: number } | { event: "installing" };
 
 export interface DiagnosticEntry {
   at: number;

@@ -14,15 +14,23 @@ describe("parseFrames", () => {
     ["a block without an event line", 'data: {"a":1}\n\n', []],
     ["a block without data", "event: join\n\n", []],
     ["data that is not JSON", "event: join\ndata: {nope\n\n", []],
-    ["two data lines, joined without a separator", 'event: modcall\ndata: {"a":\ndata: 1}\n\n', [{ event: "modcall", data: { a: 1 } }]],
-    ["a later event line wins, other lines are ignored", 'event: a\nid: 7\nevent: b\ndata: 2\n\n', [{ event: "b", data: 2 }]],
+    [
+      "two data lines, joined without a separator",
+      'event: modcall\ndata: {"a":\ndata: 1}\n\n',
+      [{ event: "modcall", data: { a: 1 } }],
+    ],
+    [
+      "a later event line wins, other lines are ignored",
+      "event: a\nid: 7\nevent: b\ndata: 2\n\n",
+      [{ event: "b", data: 2 }],
+    ],
     ["CR LF line ends", 'event: join\r\ndata: {"x":true}\r\n\r\n', [{ event: "join", data: { x: true } }]],
   ])("handles %s", (_, text, frames) => {
     expect(parseFrames("", text).frames).toEqual(frames);
   });
 
   it("keeps good frames around a malformed one", () => {
-    const { frames } = parseFrames("", 'event: a\ndata: 1\n\nevent: b\ndata: x\n\nevent: c\ndata: 3\n\n');
+    const { frames } = parseFrames("", "event: a\ndata: 1\n\nevent: b\ndata: x\n\nevent: c\ndata: 3\n\n");
     expect(frames.map((frame) => frame.event)).toEqual(["a", "c"]);
   });
 });

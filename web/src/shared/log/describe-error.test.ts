@@ -29,7 +29,10 @@ describe("describeError", () => {
 });
 
 describe("page guard keys", () => {
-  const key = (key: string, modifiers: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey" | "altKey", boolean>> = {}) => ({
+  const key = (
+    key: string,
+    modifiers: Partial<Record<"ctrlKey" | "metaKey" | "shiftKey" | "altKey", boolean>> = {},
+  ) => ({
     key,
     ctrlKey: false,
     metaKey: false,

@@ -22,7 +22,8 @@ export const staggers = { tight: 0.038, base: 0.07, lead: 0.12 } as const;
 export function withoutBlur(variants: Variants): Variants {
   const still: Variants = {};
   for (const [name, state] of Object.entries(variants)) {
-    still[name] = typeof state === "object" && state !== null && "filter" in state ? { ...state, filter: blurs.none } : state;
+    still[name] =
+      typeof state === "object" && state !== null && "filter" in state ? { ...state, filter: blurs.none } : state;
   }
   return still;
 }

@@ -22,7 +22,9 @@ function selectableByStyle(element: Element | null): boolean {
 }
 
 /** Whether a key press is one of the swallowed browser shortcuts. */
-export function isGuardedKey(event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "shiftKey" | "altKey">): boolean {
+export function isGuardedKey(
+  event: Pick<KeyboardEvent, "key" | "ctrlKey" | "metaKey" | "shiftKey" | "altKey">,
+): boolean {
   if (event.key === "F12") return true;
   const command = event.ctrlKey || event.metaKey;
   if (!command) return false;

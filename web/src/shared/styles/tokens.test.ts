@@ -6,7 +6,9 @@ import { describe, expect, it } from "vitest";
 // body text needs, for the faintest labels and timestamps (11.5 px) too.
 
 const tokens = new Map(
-  [...readFileSync(join(import.meta.dirname, "tokens.css"), "utf8").matchAll(/(--jx-[\w-]+):\s*([^;]+);/g)].map((match) => [match[1]!, match[2]!.trim()]),
+  [...readFileSync(join(import.meta.dirname, "tokens.css"), "utf8").matchAll(/(--jx-[\w-]+):\s*([^;]+);/g)].map(
+    (match) => [match[1]!, match[2]!.trim()],
+  ),
 );
 
 function resolve(name: string): string {
@@ -43,9 +45,12 @@ const TEXT = ["--jx-ink", "--jx-ink-2", "--jx-ink-3", "--jx-ink-4"];
 const SURFACES = ["--jx-bg", "--jx-surface", "--jx-surface-raised", "--jx-surface-sunken", "--jx-popover"];
 
 describe("text colours", () => {
-  it.each(TEXT.flatMap((text) => SURFACES.map((surface) => ({ text, surface }))))("$text on $surface reads at 4.5:1 or more", ({ text, surface }) => {
-    expect(contrast(resolve(text), resolve(surface))).toBeGreaterThanOrEqual(4.5);
-  });
+  it.each(TEXT.flatMap((text) => SURFACES.map((surface) => ({ text, surface }))))(
+    "$text on $surface reads at 4.5:1 or more",
+    ({ text, surface }) => {
+      expect(contrast(resolve(text), resolve(surface))).toBeGreaterThanOrEqual(4.5);
+    },
+  );
 
   it("measures contrast as the usual formula does", () => {
     expect(contrast("#ffffff", "#000000")).toBeCloseTo(21, 5);

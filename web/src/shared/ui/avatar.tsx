@@ -18,10 +18,19 @@ export function Avatar({
   const radius = shape === "round" ? "rounded-full" : "rounded-[9px]";
   return (
     <span
-      className={cn("inline-grid shrink-0 place-items-center overflow-hidden bg-control-hover font-semibold text-ink-2", radius, className)}
+      className={cn(
+        "inline-grid shrink-0 place-items-center overflow-hidden bg-control-hover font-semibold text-ink-2",
+        radius,
+        className,
+      )}
       style={{ width: size, height: size, fontSize: Math.max(10, Math.round(size * 0.38)) }}
     >
-      <RemoteImage url={url} size={size} className="size-full object-cover" fallback={<span aria-hidden>{initials(name)}</span>} />
+      <RemoteImage
+        url={url}
+        size={size}
+        className="size-full object-cover"
+        fallback={<span aria-hidden>{initials(name)}</span>}
+      />
     </span>
   );
 }

@@ -11,7 +11,6 @@ export const buttonVariants = cva(
     variants: {
       variant: {
         default: "bg-primary text-primary-foreground hover:bg-accent-hover",
-        quiet: "border border-border bg-control text-ink hover:bg-control-hover",
         secondary: "border border-border bg-control text-ink hover:bg-control-hover",
         ghost: "text-ink-2 hover:bg-surface-hover hover:text-ink",
         outline: "border border-border-strong text-ink hover:bg-surface-hover",
@@ -48,6 +47,11 @@ export function Button({ className, variant, size, ...props }: ButtonProps) {
   );
 }
 
-export function ButtonSlot({ className, variant, size, ...props }: ComponentProps<"span"> & VariantProps<typeof buttonVariants>) {
+export function ButtonSlot({
+  className,
+  variant,
+  size,
+  ...props
+}: ComponentProps<"span"> & VariantProps<typeof buttonVariants>) {
   return <Slot className={cn(buttonVariants({ variant, size }), className)} {...props} />;
 }

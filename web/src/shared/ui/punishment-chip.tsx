@@ -10,7 +10,13 @@ const TONES: Record<PunishmentTone, string> = {
 
 export function PunishmentChip({ type, className }: { type: string; className?: string }) {
   return (
-    <span className={cn("inline-flex h-5 min-w-0 items-center rounded-control px-2 text-xs font-medium", TONES[punishmentTone(type)], className)}>
+    <span
+      className={cn(
+        "inline-flex h-5 min-w-0 items-center rounded-control px-2 text-xs font-medium",
+        TONES[punishmentTone(type)],
+        className,
+      )}
+    >
       <TruncatedText text={type} />
     </span>
   );

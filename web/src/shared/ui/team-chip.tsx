@@ -7,7 +7,11 @@ export function TeamChip({ team, className }: { team: string | null | undefined;
   return (
     <span
       className={cn("inline-flex h-5 items-center rounded-control border px-2 text-xs font-medium", className)}
-      style={{ borderColor: `rgb(${r} ${g} ${b} / 22%)`, background: `rgb(${r} ${g} ${b} / 10%)`, color: `rgb(${r} ${g} ${b})` }}
+      style={{
+        borderColor: `rgb(${r} ${g} ${b} / 22%)`,
+        background: `rgb(${r} ${g} ${b} / 10%)`,
+        color: `rgb(${r} ${g} ${b})`,
+      }}
     >
       {name || "No team"}
     </span>
