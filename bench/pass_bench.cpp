@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
   auto image = paddle::load_rgb_image(source / "tests" / "fixtures" / "ocr" / "dejavu-18-light.png");
   if (!image) {
-    std::fprintf(stderr, "%s\n", image.error().display().c_str());
+    std::fprintf(stderr, "%s\n", image.error().log_text().c_str());
     return 1;
   }
   platform::fake::FakeScreenSource screen;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     auto result = pipeline::recognize_at_cursor(sources, target, 150, 52);
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!result) {
-      std::fprintf(stderr, "pass failed: %s\n", result.error().display().c_str());
+      std::fprintf(stderr, "pass failed: %s\n", result.error().log_text().c_str());
       std::exit(1);
     }
     figures.elapsed.push_back(static_cast<double>(result->elapsed_ms));

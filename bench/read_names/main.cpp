@@ -197,7 +197,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     out["lines"] = nlohmann::ordered_json::array();
     out["ok"] = false;
     out["ms"] = nullptr;
-    out["error"] = image ? "cursor must be [x, y]" : image.error().display();
+    out["error"] = image ? "cursor must be [x, y]" : image.error().log_text();
     std::cout << out.dump() << "\n";
     return outcome;
   }
@@ -264,7 +264,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     out["allMs"] = std::move(all_ms);
     out["allProcessCpuMs"] = std::move(all_process_ms);
   }
-  if (!reading) out["error"] = reading.error().display();
+  if (!reading) out["error"] = reading.error().log_text();
   std::cout << out.dump() << "\n";
   return outcome;
 }
@@ -306,7 +306,7 @@ int main(int argc, char** argv) {
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   const double load_ms = milliseconds_since(load_start);
   if (!engine) {
-    std::cerr << "read_names: " << engine.error().display() << "\n";
+    std::cerr << "read_names: " << engine.error().log_text() << "\n";
     return 1;
   }
 

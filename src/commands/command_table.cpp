@@ -30,7 +30,7 @@ void add_log_and_window_commands(std::vector<CommandEntry>& table, App& app) {
       if (!diagnostics::debug_log_file().is_open()) return fail(AppError::runtime("debug log is off"));
       auto folder = diagnostics::log_folder(app.folders());
       if (!folder) return fail(folder.error());
-      if (auto opened = app.opener().open_path(*folder); !opened) return fail(AppError::runtime(opened.error().display()));
+      if (auto opened = app.opener().open_path(*folder); !opened) return fail(AppError::runtime(opened.error().log_text()));
       return Json(nullptr);
     });
   }));

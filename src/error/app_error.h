@@ -37,17 +37,17 @@ class [[nodiscard]] AppError {
   const std::string& payload() const { return payload_; }
 
   // The log text: "screen capture failed: <payload>" and the like.
-  std::string display() const;
+  std::string log_text() const;
   // "E_DISPLAY", "E_RUNTIME", ...
   std::string_view code() const;
   std::string_view user_message() const;
   // The kind's name, with the payload quoted and escaped for kinds that carry one:
   // Runtime("disk \"full\"").
-  std::string debug() const;
+  std::string kind_text() const;
 
   // The rejection text a failed command hands to the page: "<user message> (<code>)".
   // Logs one WARN line under jix_lumiro_lib::error with the Display text and the code.
-  std::string into_frontend_error() &&;
+  std::string to_page_error() &&;
 
   bool operator==(const AppError&) const = default;
 

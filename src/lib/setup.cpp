@@ -37,7 +37,7 @@ Result<void> setup(App& app, const SetupParts& parts) {
   if (auto history = run_part(parts.register_history, app); !history) return history;
 
   if (auto schemes = run_part(parts.register_schemes, app); !schemes) {
-    diagnostics::error(log_target, "could not register the jix:// link handler: " + schemes.error().display());
+    diagnostics::error(log_target, "could not register the jix:// link handler: " + schemes.error().log_text());
   }
 
   if (auto* main = app.windows().window("main")) {

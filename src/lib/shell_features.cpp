@@ -115,8 +115,8 @@ void ShellFeatures::add_setup_parts(SetupParts& parts) {
 
 Result<void> ShellFeatures::create_panel_window() {
   auto built = app_.windows().create_window(panel_window_spec());
-  if (!built) return fail(AppError::runtime(built.error().display()));
-  if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) return fail(AppError::runtime(sticky.error().display()));
+  if (!built) return fail(AppError::runtime(built.error().log_text()));
+  if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) return fail(AppError::runtime(sticky.error().log_text()));
   panel_window_ = std::make_unique<DesktopPanelWindow>(main_, **built);
   (*built)->on_event([this](platform::WindowEvent event) {
     if (event == platform::WindowEvent::Unfocused) panel_.hide_panel(panel_window());
@@ -130,7 +130,7 @@ tray::DisplayAtPoint ShellFeatures::display_at() const {
   const platform::ScreenSource& screen = platform_.screen;
   return [&screen](double x, double y) -> Result<std::optional<tray::PanelDisplay>> {
     auto listed = screen.displays();
-    if (!listed) return fail(AppError::runtime(listed.error().display()));
+    if (!listed) return fail(AppError::runtime(listed.error().log_text()));
     for (const auto& display : *listed) {
       if (!display) continue;
       const DisplayInfo& d = *display;

@@ -38,7 +38,7 @@ Result<std::string> read_charset(const std::filesystem::path& file) {
 // when only it has the detector model.
 Result<std::filesystem::path> choose_models_folder(const ModelSources& sources, const std::string& detector_file) {
   auto resource = sources.resources.resolve(models_folder_name);
-  if (!resource) return fail(AppError::model_missing(resource.error().display()));
+  if (!resource) return fail(AppError::model_missing(resource.error().log_text()));
   if (file_exists(*resource / detector_file)) return *resource;
   if (sources.development_folder && file_exists(*sources.development_folder / detector_file))
     return *sources.development_folder;
@@ -98,7 +98,7 @@ void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) 
     return loaded;
   });
   if (engine) return;
-  const std::string text = engine.error().display();
+  const std::string text = engine.error().log_text();
   diagnostics::error("jix_lumiro_lib", "recognizer warmup failed: " + text);
   diagnostics::warn("notice", "The name reader couldn't load: " + text);
 }

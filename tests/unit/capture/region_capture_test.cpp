@@ -30,7 +30,7 @@ TEST_P(RegionPlacement, ChoosesDisplayAndPlacesRegion) {
   FakeScreenSource screen;
   for (const auto& d : c.displays) screen.add_display(d);
   auto captured = capture_region(screen, c.request, c.cx, c.cy);
-  ASSERT_TRUE(captured) << captured.error().display();
+  ASSERT_TRUE(captured) << captured.error().log_text();
   EXPECT_EQ(captured->region, c.region);
   EXPECT_EQ(captured->image.width, c.region.width);
   EXPECT_EQ(captured->image.height, c.region.height);

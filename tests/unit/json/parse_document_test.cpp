@@ -15,7 +15,7 @@ namespace {
 
 TEST(ParseDocument, KeepsMembersInOrderWithTheirPositions) {
   auto doc = parse_document("{\n  \"b\": 1,\n  \"a\": [true, \"x\"],\n  \"b\": -2.5\n}");
-  ASSERT_TRUE(doc) << doc.error().display();
+  ASSERT_TRUE(doc) << doc.error().log_text();
   ASSERT_EQ(doc->members.size(), 3u);
   EXPECT_EQ(doc->members[0].key, "b");
   EXPECT_EQ(doc->members[0].key_end, (TextPosition{2, 5}));
@@ -76,7 +76,7 @@ TEST(ParseDocument, AcceptsTrailingWhiteSpaceAndTheDeepestAllowedNesting) {
 
 TEST(ParseDocument, AByteOrderMarkBeforeTheValueIsSkipped) {
   auto doc = parse_document("\xEF\xBB\xBF{\"a\": 1}");
-  ASSERT_TRUE(doc) << doc.error().display();
+  ASSERT_TRUE(doc) << doc.error().log_text();
   EXPECT_EQ(doc->members.at(0).key, "a");
   EXPECT_FALSE(parse_document("{\"a\": 1}\xEF\xBB\xBF"));
 }

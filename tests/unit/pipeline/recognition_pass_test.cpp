@@ -68,7 +68,7 @@ struct PassFixture : ::testing::Test {
 
   void show(const std::string& fixture) {
     auto image = paddle::load_rgb_image(source_dir() / "tests" / "fixtures" / "ocr" / fixture);
-    ASSERT_TRUE(image) << image.error().display();
+    ASSERT_TRUE(image) << image.error().log_text();
     screen.add_display(DisplayInfo{7, Rect{1000, 200, image->width, image->height}, 1.0f, true}, rgba_of(*image));
   }
   void verify(bool on) {
@@ -105,7 +105,7 @@ TEST_F(PassFixture, VerificationOffSendsNothingAndReportsTheBestCandidate) {
   show("dejavu-18-light.png");
   verify(false);
   auto result = recognize_at_cursor(sources, state, 1150, 252);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "Maverick_23");
   EXPECT_FALSE(result->user);
   EXPECT_EQ(result->region, (Rect{1000, 200, 300, 100}));
@@ -116,7 +116,7 @@ TEST_F(PassFixture, VerificationOffSendsNothingAndReportsTheBestCandidate) {
 TEST_F(PassFixture, NetworkDownStillGivesTheResultWithoutAPlayer) {
   show("dejavu-18-light.png");
   auto result = recognize_at_cursor(sources, state, 1150, 252);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "Maverick_23");
   EXPECT_FALSE(result->user);
   EXPECT_GE(http->sent_count(), 2u);  // mirror, then platform
@@ -141,7 +141,7 @@ TEST_F(PassFixture, PlatformSpellingIsChosenAndTheReadEntryIsNotAnAlternate) {
   show("dejavu-18-light.png");
   http->script(mirror_batch, {ok(R"({"data":[{"requestedUsername":"maverick_23","id":77,"name":"MAVERICK_23"}]})")});
   auto result = recognize_at_cursor(sources, state, 1150, 252);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "MAVERICK_23");
   EXPECT_EQ(result->candidate.raw, "Maverick_23");
   ASSERT_TRUE(result->user);
@@ -241,7 +241,7 @@ TEST(BrokenRecognizer, AFittingRecognizerFromTheSameFakesReadsAndIsKept) {
   const RecognitionSources sources{screen, {resources, std::nullopt, loader}, nullptr};
   AppState state{default_settings(), default_keybinds()};
   auto result = recognize_at_cursor(sources, state, 812, 440);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "aba");
   EXPECT_NE(state.recognizer.peek(), nullptr);
 }
@@ -281,7 +281,7 @@ TEST_P(RealRecognizerAgainstCharset, TheLoadChecksTheClassCountTheModelDeclares)
   const paddle::OnnxModelLoader loader{{1}};
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   if (GetParam().extra_lines == 0) {
-    ASSERT_TRUE(engine) << engine.error().display();
+    ASSERT_TRUE(engine) << engine.error().log_text();
     return;
   }
   ASSERT_FALSE(engine);

@@ -92,7 +92,7 @@ class EngineLoader : public ::testing::Test {
 TEST_F(EngineLoader, LoadsAllThreeFilesFromTheResourceFolder) {
   write_model_files(resource_models());
   auto engine = recognizer(cell, sources());
-  ASSERT_TRUE(engine) << engine.error().display();
+  ASSERT_TRUE(engine) << engine.error().log_text();
   EXPECT_EQ((*engine)->charset(), (std::vector<std::string>{"", "a", "b", "_", "@", " "}));
   EXPECT_EQ((*engine)->allowed(), (std::vector<bool>{true, true, true, true, true, false}));
   EXPECT_EQ(loader.loaded(), (std::vector<fs::path>{resource_models() / "ppocr-detection.onnx",
@@ -167,7 +167,7 @@ TEST_F(EngineLoader, MissingDetectorNamesTheResourceModelsFolder) {
   auto engine = recognizer(cell, sources());
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error(), AppError::model_missing(resource_models().string()));
-  EXPECT_EQ(engine.error().display(), "model file missing: " + resource_models().string());
+  EXPECT_EQ(engine.error().log_text(), "model file missing: " + resource_models().string());
   EXPECT_EQ(cell.peek(), nullptr);
   EXPECT_TRUE(loader.loaded().empty());
   EXPECT_EQ(log.messages(), (std::vector<std::string>{
@@ -182,7 +182,7 @@ TEST_F(EngineLoader, DevelopmentFolderIsUsedOnlyWhenItHasTheDetector) {
   write_model_files(development_models());
   const ModelSources with_fallback{resources, development_models(), loader};
   auto engine = recognizer(cell, with_fallback);
-  ASSERT_TRUE(engine) << engine.error().display();
+  ASSERT_TRUE(engine) << engine.error().log_text();
   EXPECT_EQ(loader.loaded().front(), development_models() / "ppocr-detection.onnx");
 
   // The resource folder wins as soon as it has the detector, even without the others.
@@ -207,7 +207,7 @@ TEST_F(EngineLoader, EachMissingFileIsNamedAndALaterCallLoads) {
   }
   write_model_files(resource_models());
   auto engine = recognizer(cell, sources());
-  ASSERT_TRUE(engine) << engine.error().display();
+  ASSERT_TRUE(engine) << engine.error().log_text();
   EXPECT_NE(cell.peek(), nullptr);
 }
 
@@ -283,7 +283,7 @@ TEST_P(RecognizerClassCount, ADeclaredCountThatDoesNotFitIsAMissingModelNamingBo
   EXPECT_EQ(cell.peek(), nullptr);
   // The preload said so once, with the whole text.
   ASSERT_EQ(log.messages().size(), 2u);
-  EXPECT_EQ(log.messages()[0], "recognizer warmup failed: " + engine.error().display());
+  EXPECT_EQ(log.messages()[0], "recognizer warmup failed: " + engine.error().log_text());
 }
 
 TEST(OnnxEngineLoader, AFileThatIsNoModelIsModelMissingWithItsPath) {

@@ -33,7 +33,7 @@ class RealModels : public ::testing::Test {
     if (loaded) {
       engine_ = *loaded;
     } else {
-      load_error_ = loaded.error().display();
+      load_error_ = loaded.error().log_text();
     }
   }
   static void TearDownTestSuite() { engine_.reset(); }
@@ -63,12 +63,12 @@ TEST_F(RealModels, ReadsEveryFixtureName) {
     SCOPED_TRACE(image_name);
     ++fixtures;
     auto image = load_rgb_image(folder / image_name);
-    ASSERT_TRUE(image) << image.error().display();
+    ASSERT_TRUE(image) << image.error().log_text();
     const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
     const auto roster = entry.value("roster", std::vector<std::string>{});
     const Rect region{0, 0, image->width, image->height};
     auto reading = read_region(*engine_, *image, cursor_in_region(region, cursor.at(0), cursor.at(1)), roster);
-    ASSERT_TRUE(reading) << reading.error().display();
+    ASSERT_TRUE(reading) << reading.error().log_text();
     ASSERT_FALSE(reading->candidates.empty());
     EXPECT_EQ(reading->candidates.front().username, entry.at("expect").get<std::string>());
     if (!roster.empty()) EXPECT_GE(reading->candidates.front().score, 2.0f);
@@ -91,11 +91,11 @@ TEST_F(RealModels, ChoosesTheNameUnderTheCursorOnScreenLikePictures) {
     SCOPED_TRACE(image_name);
     ++pictures;
     auto image = load_rgb_image(folder / image_name);
-    ASSERT_TRUE(image) << image.error().display();
+    ASSERT_TRUE(image) << image.error().log_text();
     const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
     const Rect region{0, 0, image->width, image->height};
     auto reading = read_region(*engine_, *image, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
-    ASSERT_TRUE(reading) << reading.error().display();
+    ASSERT_TRUE(reading) << reading.error().log_text();
     ASSERT_FALSE(reading->candidates.empty());
     EXPECT_EQ(reading->candidates.front().username, entry.at("expect").get<std::string>());
   }
