@@ -113,7 +113,7 @@ int main(int argc, char** argv) {
     route_player(hosts, delay_ms);
     AppState fresh(state.settings(), default_keybinds());
     // Share the loaded engine; only the look-up client (and its caches) is new.
-    fresh.recognizer.get_or_try_init([&] { return Result<std::shared_ptr<OcrEngine>>(state.recognizer.peek()); });
+    fresh.ocr_engine.get_or_try_init([&] { return Result<std::shared_ptr<OcrEngine>>(state.ocr_engine.peek()); });
     run(cold, fresh);
     cold_requests = hosts.requests().size();
   }

@@ -106,7 +106,7 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
       snapshot.settings = settings_to_json(state->settings());
       snapshot.keybinds = keybinds_to_json(state->keybinds());
       snapshot.displays = system::all_displays_or_none(features->screen());
-      snapshot.recognizer_ready = state->recognizer.peek() != nullptr;
+      snapshot.ocr_engine_ready = state->ocr_engine.peek() != nullptr;
       snapshot.screen_access = features->probe().screen_access();
       snapshot.roblox_running = features->probe().game_running();
       if (presence) snapshot.presence = presence->status();

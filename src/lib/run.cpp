@@ -272,8 +272,8 @@ int run(int argc, char** argv) {
               return pipeline::recognize_at_cursor(recognition, state, x, y);
             }});
   features.add_setup_parts(parts);
-  parts.preload_recognizer = [&recognition](App& app) {
-    if (auto state = app.states().get<AppState>()) paddle::preload_recognizer(state->recognizer, recognition.models);
+  parts.preload_ocr_engine = [&recognition](App& app) {
+    if (auto state = app.states().get<AppState>()) paddle::preload_ocr_engine(state->ocr_engine, recognition.models);
   };
   // Once the loop runs: the declared window first, then the set-up step.
   desktop.post_to_main([&] {

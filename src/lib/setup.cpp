@@ -51,8 +51,8 @@ Result<void> setup(App& app, const SetupParts& parts) {
   if (auto overlay = run_part(parts.create_overlay_window, app); !overlay) return overlay;
   if (parts.register_global_shortcuts) parts.register_global_shortcuts(app);
   if (auto focus = run_part(parts.start_focus_watcher, app); !focus) return focus;
-  if (parts.preload_recognizer) {
-    auto queued = app.pool().spawn([&app, preload = parts.preload_recognizer] { preload(app); });
+  if (parts.preload_ocr_engine) {
+    auto queued = app.pool().spawn([&app, preload = parts.preload_ocr_engine] { preload(app); });
     if (!queued) return queued;
   }
   return {};

@@ -37,7 +37,7 @@ struct SetupParts {
   // Starts "jix-focus".
   std::function<Result<void>(App&)> start_focus_watcher;
   // Queued on the blocking pool; its failure is logged by itself.
-  std::function<void(App&)> preload_recognizer;
+  std::function<void(App&)> preload_ocr_engine;
 };
 
 Result<void> setup(App& app, const SetupParts& parts);

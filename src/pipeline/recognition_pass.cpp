@@ -27,7 +27,7 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
 
   auto captured = capture_region(sources.screen, settings.capture, x, y);
   if (!captured) return fail(captured.error());
-  auto engine = paddle::recognizer(state.recognizer, sources.models);
+  auto engine = paddle::ocr_engine(state.ocr_engine, sources.models);
   if (!engine) return fail(engine.error());
 
   const RegionPoint cursor = cursor_in_region(captured->region, x, y);
@@ -35,7 +35,7 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
   if (!reading) {
     // A recogniser that turned out not to fit its character list: not kept, so the next
     // capture loads the files again (and reports again while they stay broken).
-    if (reading.error().kind() == ErrorKind::ModelMissing) state.recognizer.forget(*engine);
+    if (reading.error().kind() == ErrorKind::ModelMissing) state.ocr_engine.forget(*engine);
     return fail(reading.error());
   }
   const std::vector<Candidate>& candidates = reading->candidates;

@@ -78,7 +78,7 @@ Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources) 
   return engine;
 }
 
-Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
+Result<std::shared_ptr<OcrEngine>> ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
   return cell.get_or_try_init([&] { return load_ocr_engine(sources); });
 }
 
@@ -89,7 +89,7 @@ void warm_up(const OcrEngine& engine) {
   for (int i = 0; i < warm_up_readings; ++i) (void)read_region(engine, blank, middle, {});
 }
 
-void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
+void preload_ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
   // Warmed before the cell holds it: a capture that starts meanwhile waits for the warm
   // engine instead of running its first reading beside the warm-up's, both slow then.
   auto engine = cell.get_or_try_init([&]() -> Result<std::shared_ptr<OcrEngine>> {

@@ -224,7 +224,7 @@ TEST(BrokenRecognizer, FoundAtItsFirstRunItFailsEveryCaptureAsAMissingModelLogge
     EXPECT_EQ(lines_containing(log, failure), ticket);
     EXPECT_EQ(lines_containing(log, (models / "ppocr-charset.txt").string()), ticket);
     // Not kept: the next capture loads the files again.
-    EXPECT_EQ(state.recognizer.peek(), nullptr);
+    EXPECT_EQ(state.ocr_engine.peek(), nullptr);
     EXPECT_EQ(loader.recognizers_loaded.load(), static_cast<int>(ticket));
   }
 }
@@ -243,7 +243,7 @@ TEST(BrokenRecognizer, AFittingRecognizerFromTheSameFakesReadsAndIsKept) {
   auto result = recognize_at_cursor(sources, state, 812, 440);
   ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "aba");
-  EXPECT_NE(state.recognizer.peek(), nullptr);
+  EXPECT_NE(state.ocr_engine.peek(), nullptr);
 }
 
 struct RealCharsetCase {
