@@ -35,7 +35,7 @@
 #include <vector>
 
 #include "capture/geometry.h"
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 #include "detect/lookup_client.h"
 #include "detect/player_choice.h"
 #include "ocr/paddle/engine_loader.h"

@@ -4,7 +4,7 @@
 
 #include "capture/geometry.h"
 #include "capture/region_capture.h"
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 #include "detect/player_choice.h"
 #include "ocr/paddle/reader.h"
 
