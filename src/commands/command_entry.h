@@ -19,9 +19,3 @@ tl::unexpected<std::string> rejection(const Arg<T>& failed_read) {
 }
 
 }  // namespace tavrin::commands
-
-// Unpacks a reader's result or returns its rejection from the enclosing Prepare.
-#define TAVRIN_READ(var, expr)                                \
-  auto var##_read = (expr);                                   \
-  if (!var##_read) return tl::unexpected(var##_read.error()); \
-  auto var = std::move(*var##_read)

@@ -87,7 +87,9 @@ Json history_list(History& history) { return history_entries_to_json(history.ent
 template <class MakeBody>
 Prepare with_features(MakeBody make_body) {
   return [make_body](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
     return make_body(context, std::move(features));
   };
 }
@@ -98,8 +100,12 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   std::vector<CommandEntry> table;
 
   table.push_back(task("snapshot", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state<AppState>("state"));
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
+    auto state_read = context.state<AppState>("state");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
     auto presence = app.states().get<presence::Presence>();
     return Body([&app, state, features, presence]() -> Result<Json> {
       system::Snapshot snapshot;
@@ -117,8 +123,12 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   }));
 
   table.push_back(sync("update_settings", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(settings, context.args().record<Settings>("settings", decode_settings));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto settings_read = context.args().record<Settings>("settings", decode_settings);
+    if (!settings_read) return rejection(settings_read);
+    auto settings = std::move(*settings_read);
     return Body([&app, features, settings]() -> Result<Json> {
       auto stored = update_settings(settings_services(app, *features), settings);
       if (!stored) return fail(stored.error());
@@ -127,38 +137,66 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   }));
 
   table.push_back(sync("save_capture_keybind", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(id, context.args().optional_string("id"));
-    TAVRIN_READ(combo, context.args().string("combo"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto id_read = context.args().optional_string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
+    auto combo_read = context.args().string("combo");
+    if (!combo_read) return rejection(combo_read);
+    auto combo = std::move(*combo_read);
     return Body([&app, features, id, combo] { return as_json(save_capture_keybind(keybind_services(app, *features), id, combo)); });
   }));
 
   table.push_back(sync("label_capture_keybind", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(id, context.args().string("id"));
-    TAVRIN_READ(name, context.args().string("name"));
-    TAVRIN_READ(platform, read_platform(context.args(), "platform"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
+    auto name_read = context.args().string("name");
+    if (!name_read) return rejection(name_read);
+    auto name = std::move(*name_read);
+    auto platform_read = read_platform(context.args(), "platform");
+    if (!platform_read) return rejection(platform_read);
+    auto platform = std::move(*platform_read);
     return Body([&app, features, id, name, platform] {
       return as_json(label_capture_keybind(keybind_services(app, *features), id, name, platform));
     });
   }));
 
   table.push_back(sync("delete_capture_keybind", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(id, context.args().string("id"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
     return Body([&app, features, id] { return as_json(delete_capture_keybind(keybind_services(app, *features), id)); });
   }));
 
   table.push_back(sync("promote_capture_keybind", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(id, context.args().string("id"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
     return Body([&app, features, id] { return as_json(promote_capture_keybind(keybind_services(app, *features), id)); });
   }));
 
   table.push_back(sync("save_global_keybind", [&app](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(action, read_global_action(context.args(), "action"));
-    TAVRIN_READ(combo, context.args().string("combo"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto action_read = read_global_action(context.args(), "action");
+    if (!action_read) return rejection(action_read);
+    auto action = std::move(*action_read);
+    auto combo_read = context.args().string("combo");
+    if (!combo_read) return rejection(combo_read);
+    auto combo = std::move(*combo_read);
     return Body([&app, features, action, combo] {
       return as_json(save_global_keybind(keybind_services(app, *features), action, combo));
     });
@@ -172,8 +210,12 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   })));
 
   table.push_back(sync("select_alternate", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state<AppState>("state"));
-    TAVRIN_READ(username, context.args().string("username"));
+    auto state_read = context.state<AppState>("state");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto username_read = context.args().string("username");
+    if (!username_read) return rejection(username_read);
+    auto username = std::move(*username_read);
     return Body([state, username]() -> Result<Json> {
       auto chosen = select_alternate(*state, username);
       if (!chosen) return fail(chosen.error());
@@ -182,13 +224,19 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   }));
 
   table.push_back(sync("history", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(history, context.state<History>("history"));
+    auto history_read = context.state<History>("history");
+    if (!history_read) return rejection(history_read);
+    auto history = std::move(*history_read);
     return Body([history]() -> Result<Json> { return history_list(*history); });
   }));
 
   table.push_back(sync("forget_history_entry", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(history, context.state<History>("history"));
-    TAVRIN_READ(id, context.args().string("id"));
+    auto history_read = context.state<History>("history");
+    if (!history_read) return rejection(history_read);
+    auto history = std::move(*history_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
     return Body([history, id]() -> Result<Json> {
       if (check_id(id)) {
         history->forget(id);
@@ -199,7 +247,9 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   }));
 
   table.push_back(sync("clear_history", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(history, context.state<History>("history"));
+    auto history_read = context.state<History>("history");
+    if (!history_read) return rejection(history_read);
+    auto history = std::move(*history_read);
     return Body([history]() -> Result<Json> {
       history->clear();
       history->persist();
@@ -208,8 +258,12 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   }));
 
   table.push_back(sync("set_roster", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state<AppState>("state"));
-    TAVRIN_READ(players, context.args().strings("players"));
+    auto state_read = context.state<AppState>("state");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto players_read = context.args().strings("players");
+    if (!players_read) return rejection(players_read);
+    auto players = std::move(*players_read);
     return Body([state, players]() -> Result<Json> {
       state->set_roster(roster_from(players));
       return Json(nullptr);
@@ -242,10 +296,18 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   })));
 
   table.push_back(sync("resize_overlay", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(height, context.args().number("height"));
-    TAVRIN_READ(left, context.args().boolean("left"));
-    TAVRIN_READ(right, context.args().boolean("right"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto height_read = context.args().number("height");
+    if (!height_read) return rejection(height_read);
+    auto height = std::move(*height_read);
+    auto left_read = context.args().boolean("left");
+    if (!left_read) return rejection(left_read);
+    auto left = std::move(*left_read);
+    auto right_read = context.args().boolean("right");
+    if (!right_read) return rejection(right_read);
+    auto right = std::move(*right_read);
     return Body([features, height, left, right]() -> Result<Json> {
       if (auto size = check_size(height); !size) return fail(size.error());
       auto* window = features->capture_shell().existing_overlay();
@@ -260,8 +322,12 @@ std::vector<CommandEntry> shell_feature_commands(App& app) {
   }));
 
   table.push_back(sync("resize_panel", [](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(features, context.state<ShellFeatures>("features"));
-    TAVRIN_READ(height, context.args().number("height"));
+    auto features_read = context.state<ShellFeatures>("features");
+    if (!features_read) return rejection(features_read);
+    auto features = std::move(*features_read);
+    auto height_read = context.args().number("height");
+    if (!height_read) return rejection(height_read);
+    auto height = std::move(*height_read);
     return Body([features, height]() -> Result<Json> {
       if (auto resized = features->panel().resize_panel(features->panel_window(), height, features->display_at()); !resized) {
         return fail(resized.error());
