@@ -1,5 +1,5 @@
 #pragma once
-// The one error type of the native side. Each kind has a log text (Display), a stable
+// The one error type of the native side. Each kind has a log text, a stable
 // code the pages match on, and a short message for the user; the payload text reaches
 // only the log.
 
@@ -46,7 +46,7 @@ class [[nodiscard]] AppError {
   std::string kind_text() const;
 
   // The rejection text a failed command hands to the page: "<user message> (<code>)".
-  // Logs one WARN line under jix_lumiro_lib::error with the Display text and the code.
+  // Logs one WARN line under jix_lumiro_lib::error with the log text and the code.
   std::string to_page_error() &&;
 
   bool operator==(const AppError&) const = default;

@@ -18,7 +18,7 @@ struct KindCase {
 
 class AppErrorFaces : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(AppErrorFaces, DisplayCodeMessageAndDebug) {
+TEST_P(AppErrorFaces, LogTextCodeMessageAndKindText) {
   const auto& c = GetParam();
   EXPECT_EQ(c.error.log_text(), c.log_text);
   EXPECT_EQ(c.error.code(), c.code);
