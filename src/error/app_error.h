@@ -5,6 +5,8 @@
 
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <tl/expected.hpp>
 
@@ -58,10 +60,32 @@ class [[nodiscard]] AppError {
   std::string payload_;
 };
 
+// What a fallible function returns. A class rather than an alias of tl::expected so that
+// it can be [[nodiscard]]: a result dropped without a look does not compile.
 template <class T>
-using Result = tl::expected<T, AppError>;
+class [[nodiscard]] Result : public tl::expected<T, AppError> {
+  using Base = tl::expected<T, AppError>;
+
+ public:
+  using Base::Base;
+  using Base::operator=;
+  Result() = default;
+  // What tl::expected's own combinators (map, map_error) give back.
+  Result(Base base) : Base(std::move(base)) {}
+
+  // tl::expected's mixed comparisons would take a Result on the right as a plain value.
+  friend bool operator==(const Result& a, const Result& b) {
+    return static_cast<const Base&>(a) == static_cast<const Base&>(b);
+  }
+};
 
 // Shorthand for the failing branch of a Result: `return fail(AppError::runtime("..."));`
 inline tl::unexpected<AppError> fail(AppError error) { return tl::unexpected<AppError>(std::move(error)); }
 
 }  // namespace tavrin
+
+// and_then takes only functions that return an expected; a Result is one.
+namespace tl::detail {
+template <class T>
+struct is_expected_impl<tavrin::Result<T>> : std::true_type {};
+}  // namespace tl::detail
