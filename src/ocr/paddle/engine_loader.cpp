@@ -85,8 +85,8 @@ Result<std::shared_ptr<OcrEngine>> ocr_engine(LazyCell<OcrEngine>& cell, const M
 void warm_up(const OcrEngine& engine) {
   const CaptureSettings region;
   const RgbImage blank = RgbImage::black(region.width, region.height);
-  const RegionPoint middle{static_cast<std::int32_t>(region.width / 2), static_cast<std::int32_t>(region.height / 2)};
-  for (int i = 0; i < warm_up_readings; ++i) (void)read_region(engine, blank, middle, {});
+  // Only the models need warming; what a warm-up read does not matter.
+  for (int i = 0; i < warm_up_readings; ++i) (void)read_lines(engine, blank);
 }
 
 void preload_ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
