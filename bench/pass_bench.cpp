@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i) {
     route_player(hosts, delay_ms);
     AppState fresh(state.settings(), default_keybinds());
-    // Share the loaded engine; only the look-up client (and its caches) is new.
-    fresh.ocr_engine.get_or_try_init([&] { return Result<std::shared_ptr<OcrEngine>>(state.ocr_engine.peek()); });
+    // Share the loaded engine; only the look-up client (and its caches) is new. The cell
+    // hands back the engine it was given, which needs no look.
+    (void)fresh.ocr_engine.get_or_try_init([&] { return Result<std::shared_ptr<OcrEngine>>(state.ocr_engine.peek()); });
     run(cold, fresh);
     cold_requests = hosts.requests().size();
   }

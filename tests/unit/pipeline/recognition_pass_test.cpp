@@ -120,8 +120,9 @@ TEST_F(PassFixture, NetworkDownStillGivesTheResultWithoutAPlayer) {
   EXPECT_EQ(result->candidate.username, "Maverick_23");
   EXPECT_FALSE(result->user);
   EXPECT_GE(http->sent_count(), 2u);  // mirror, then platform
-  // The client is built once and kept for the next capture.
-  recognize_at_cursor(sources, state, 1150, 252);
+  // The client is built once and kept for the next capture; that capture's own result is
+  // the one checked above.
+  (void)recognize_at_cursor(sources, state, 1150, 252);
   EXPECT_EQ(clients_built, 1);
 }
 
