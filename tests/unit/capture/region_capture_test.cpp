@@ -21,6 +21,8 @@ struct RegionCase {
   std::int32_t cx, cy;
   Rect region;
   RegionPoint cursor;
+
+  friend void PrintTo(const RegionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RegionPlacement : public ::testing::TestWithParam<RegionCase> {};

@@ -14,6 +14,8 @@ struct KindCase {
   std::string code;
   std::string user_message;
   std::string kind_text;
+
+  friend void PrintTo(const KindCase& c, std::ostream* out) { *out << c.kind_text; }
 };
 
 class AppErrorFaces : public ::testing::TestWithParam<KindCase> {};

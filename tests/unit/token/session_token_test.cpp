@@ -11,6 +11,8 @@ struct RuleCase {
   std::string label;
   std::string token;
   bool valid;
+
+  friend void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class TokenRule : public ::testing::TestWithParam<RuleCase> {};
