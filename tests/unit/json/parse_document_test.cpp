@@ -9,6 +9,7 @@
 #include "detect/lookup_replies.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
+#include "support/case_text.h"
 
 namespace tavrin::json {
 namespace {
@@ -42,7 +43,9 @@ TEST(ParseDocument, NumberKinds) {
 struct BadText {
   std::string text;
   std::string error_part;
-  friend std::ostream& operator<<(std::ostream& out, const BadText& c) { return out << c.error_part; }
+  friend std::ostream& operator<<(std::ostream& out, const BadText& c) {
+    return out << c.error_part << " from " << tavrin::testing::case_text(c.text);
+  }
 };
 
 class ParseDocumentRefuses : public ::testing::TestWithParam<BadText> {};
