@@ -54,14 +54,14 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{AppError::runtime("say \"hi\"\n"), "say \"hi\"\n", "E_RUNTIME", "Something went wrong. Try again.",
                  "Runtime(\"say \\\"hi\\\"\\n\")"}));
 
-TEST(AppErrorFrontend, RejectionTextIsUserMessageAndCode) {
+TEST(AppErrorToPageError, RejectionTextIsUserMessageAndCode) {
   testing::LogCapture log;
   EXPECT_EQ(AppError::empty_region().to_page_error(), move_cursor + " (E_REGION)");
   EXPECT_EQ(AppError::no_display().to_page_error(), move_cursor + " (E_DISPLAY)");
   EXPECT_EQ(AppError::runtime("x").to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
 }
 
-TEST(AppErrorFrontend, WarnsWithDisplayTextAndQuotedCode) {
+TEST(AppErrorToPageError, WarnsWithLogTextAndQuotedCode) {
   diagnostics::log_ring().clear();
   testing::LogCapture log;
   (void)AppError::runtime("x").to_page_error();
@@ -72,14 +72,14 @@ TEST(AppErrorFrontend, WarnsWithDisplayTextAndQuotedCode) {
   EXPECT_EQ(entries[0].message, "x code=\"E_RUNTIME\"");
 }
 
-TEST(AppErrorFrontend, PayloadLineBreakBecomesBlankInLogOnly) {
+TEST(AppErrorToPageError, PayloadLineBreakBecomesBlankInLogOnly) {
   testing::LogCapture log;
   const auto rejection = AppError::capture("first\nsecond").to_page_error();
   EXPECT_EQ(rejection, "Your screen couldn't be read. Check screen recording access. (E_CAPTURE)");
   EXPECT_EQ(log.messages(), std::vector<std::string>{"screen capture failed: first second code=\"E_CAPTURE\""});
 }
 
-TEST(AppErrorFrontend, NoWarningWhenOnlyErrorsPassOrNoLogger) {
+TEST(AppErrorToPageError, NoWarningWhenOnlyErrorsPassOrNoLogger) {
   {
     testing::LogCapture log(diagnostics::Level::Error);
     EXPECT_EQ(AppError::runtime("x").to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
