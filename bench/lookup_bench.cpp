@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   config.ca_file = hosts.ca_file();
   auto http = platform::curl::CurlHttpsClient::create(config);
   if (!http) {
-    std::fprintf(stderr, "no HTTPS client: %s\n", http.error().display().c_str());
+    std::fprintf(stderr, "no HTTPS client: %s\n", http.error().log_text().c_str());
     return 1;
   }
   const std::vector<Candidate> candidates{candidate("PlayerOne", 0.8f), candidate("Moderator", 0.6f),

@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
 
   auto image = paddle::load_rgb_image(source / "tests" / "fixtures" / "ocr" / "dejavu-18-light.png");
   if (!image) {
-    std::fprintf(stderr, "%s\n", image.error().display().c_str());
+    std::fprintf(stderr, "%s\n", image.error().log_text().c_str());
     return 1;
   }
   platform::fake::FakeScreenSource screen;
@@ -85,7 +85,7 @@ int main(int argc, char** argv) {
     auto result = pipeline::recognize_at_cursor(sources, target, 150, 52);
     const double wall = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     if (!result) {
-      std::fprintf(stderr, "pass failed: %s\n", result.error().display().c_str());
+      std::fprintf(stderr, "pass failed: %s\n", result.error().log_text().c_str());
       std::exit(1);
     }
     figures.elapsed.push_back(static_cast<double>(result->elapsed_ms));
@@ -112,8 +112,9 @@ int main(int argc, char** argv) {
   for (int i = 0; i < rounds; ++i) {
     route_player(hosts, delay_ms);
     AppState fresh(state.settings(), default_keybinds());
-    // Share the loaded engine; only the look-up client (and its caches) is new.
-    fresh.recognizer.get_or_try_init([&] { return Result<std::shared_ptr<OcrEngine>>(state.recognizer.peek()); });
+    // Share the loaded engine; only the look-up client (and its caches) is new. The cell
+    // hands back the engine it was given, which needs no look.
+    (void)fresh.ocr_engine.get_or_try_init([&] { return Result<std::shared_ptr<OcrEngine>>(state.ocr_engine.peek()); });
     run(cold, fresh);
     cold_requests = hosts.requests().size();
   }

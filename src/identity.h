@@ -3,10 +3,12 @@
 
 #include <string_view>
 
+// identity::version, generated from the version in the top CMakeLists.txt.
+#include "identity_version.h"
+
 namespace tavrin::identity {
 
 inline constexpr std::string_view product_name = "Tavrin";
-inline constexpr std::string_view version = "1.0.2";
 // Reverse-domain identifier; names the per-user data and log folders.
 inline constexpr std::string_view app_identifier = "app.tavrin.desk";
 inline constexpr std::string_view package_name = "jix-lumiro";

@@ -35,13 +35,14 @@
 #include <vector>
 
 #include "capture/geometry.h"
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 #include "detect/lookup_client.h"
 #include "detect/player_choice.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
 #include "platform/onnx/onnx_model.h"
 #include "ocr/paddle/reader.h"
+#include "ocr/region_names.h"
 #include "ocr/username.h"
 #include "text/ascii_case.h"
 #include "users_directory.h"
@@ -197,13 +198,14 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     out["lines"] = nlohmann::ordered_json::array();
     out["ok"] = false;
     out["ms"] = nullptr;
-    out["error"] = image ? "cursor must be [x, y]" : image.error().display();
+    out["error"] = image ? "cursor must be [x, y]" : image.error().log_text();
     std::cout << out.dump() << "\n";
     return outcome;
   }
   const Rect region{0, 0, image->width, image->height};
   const RegionPoint at = cursor_in_region(region, cursor[0], cursor[1]);
-  Result<paddle::RegionReading> reading = fail(AppError::runtime("not read"));
+  Result<std::vector<OcrLine>> read = fail(AppError::runtime("not read"));
+  std::vector<Candidate> candidates;
   double ms = 0.0;
   double cpu_ms = 0.0;
   double process_ms = 0.0;
@@ -214,7 +216,8 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     const auto start = Clock::now();
     const double cpu_start = thread_cpu_ms();
     const double process_start = process_cpu_ms();
-    reading = paddle::read_region(engine, *image, at, roster);
+    read = paddle::read_lines(engine, *image);
+    candidates = read ? names_in_region(*read, image->width, image->height, at, roster) : std::vector<Candidate>{};
     ms = milliseconds_since(start);
     cpu_ms = thread_cpu_ms() - cpu_start;
     process_ms = process_cpu_ms() - process_start;
@@ -225,21 +228,21 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
 
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
   nlohmann::ordered_json boxes = nlohmann::ordered_json::array();
-  if (reading) {
-    for (const auto& line : reading->lines) {
+  if (read) {
+    for (const auto& line : *read) {
       lines.push_back(line.text);
       boxes.push_back({line.box.x, line.box.y, line.box.width, line.box.height});
     }
   }
-  const bool found = reading && !reading->candidates.empty();
+  const bool found = read && !candidates.empty();
   if (lookup) {
-    out["read"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
-    outcome.read_ok = found && reading->candidates[0].username == expect;
+    out["read"] = found ? nlohmann::ordered_json(candidates[0].username) : nlohmann::ordered_json(nullptr);
+    outcome.read_ok = found && candidates[0].username == expect;
     if (found) {
-      detect::PlayerChoice choice = detect::look_up_player(*lookup, reading->candidates, *image);
+      detect::PlayerChoice choice = detect::look_up_player(*lookup, candidates, *image);
       out["chosen"] = choice.chosen.username;
       out["player"] = choice.user ? nlohmann::ordered_json(choice.user->id) : nlohmann::ordered_json(nullptr);
-      out["alternates"] = names_of(detect::pick_alternates(reading->candidates, choice.chosen.username));
+      out["alternates"] = names_of(detect::pick_alternates(candidates, choice.chosen.username));
       outcome.ok = choice.chosen.username == expect;
       outcome.wrong_player = choice.user && choice.user->name != expect;
       outcome.no_player = !choice.user;
@@ -250,9 +253,9 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
       outcome.no_player = true;
     }
   } else {
-    out["chosen"] = found ? nlohmann::ordered_json(reading->candidates[0].username) : nlohmann::ordered_json(nullptr);
-    out["alternates"] = found ? alternates_of(reading->candidates) : nlohmann::ordered_json::array();
-    outcome.ok = found && reading->candidates[0].username == expect;
+    out["chosen"] = found ? nlohmann::ordered_json(candidates[0].username) : nlohmann::ordered_json(nullptr);
+    out["alternates"] = found ? alternates_of(candidates) : nlohmann::ordered_json::array();
+    outcome.ok = found && candidates[0].username == expect;
   }
   out["lines"] = lines;
   out["boxes"] = boxes;
@@ -264,7 +267,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     out["allMs"] = std::move(all_ms);
     out["allProcessCpuMs"] = std::move(all_process_ms);
   }
-  if (!reading) out["error"] = reading.error().display();
+  if (!read) out["error"] = read.error().log_text();
   std::cout << out.dump() << "\n";
   return outcome;
 }
@@ -306,7 +309,7 @@ int main(int argc, char** argv) {
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   const double load_ms = milliseconds_since(load_start);
   if (!engine) {
-    std::cerr << "read_names: " << engine.error().display() << "\n";
+    std::cerr << "read_names: " << engine.error().log_text() << "\n";
     return 1;
   }
 

@@ -26,7 +26,7 @@ void answer_void(Reply& reply, const Result<void>& done) {
   if (done) {
     reply.resolve("null");
   } else {
-    reply.reject(done.error().display());
+    reply.reject(done.error().log_text());
   }
 }
 
@@ -142,7 +142,7 @@ void BridgeRouter::window_command(const std::string& window_label, const std::st
   if (!window) return reply.reject("window not found");
   auto flag = [&](Result<bool> value) {
     if (value) return resolve(reply, *value);
-    reply.reject(value.error().display());
+    reply.reject(value.error().log_text());
   };
   if (command == "close") return answer_void(reply, window->close());
   if (command == "minimize") return answer_void(reply, window->minimize());
@@ -155,17 +155,17 @@ void BridgeRouter::window_command(const std::string& window_label, const std::st
   if (command == "is_focused") return flag(window->is_focused());
   if (command == "scale_factor") {
     auto scale = window->scale_factor();
-    if (!scale) return reply.reject(scale.error().display());
+    if (!scale) return reply.reject(scale.error().log_text());
     return resolve(reply, *scale);
   }
   if (command == "inner_size") {
     auto size = window->inner_size();
-    if (!size) return reply.reject(size.error().display());
+    if (!size) return reply.reject(size.error().log_text());
     return resolve(reply, json{{"width", size->width}, {"height", size->height}});
   }
   if (command == "outer_position") {
     auto position = window->outer_position();
-    if (!position) return reply.reject(position.error().display());
+    if (!position) return reply.reject(position.error().log_text());
     return resolve(reply, json{{"x", position->x}, {"y", position->y}});
   }
   reply.reject("window|" + command + " is not available on this system");
@@ -192,14 +192,14 @@ void BridgeRouter::http_command(const std::string& command, const json& args, Re
       prepared.connect_timeout_ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(timeout->get<std::uint64_t>(), 600'000));
     }
     auto rid = services_.http.prepare(std::move(prepared));
-    if (!rid) return shared->reject(rid.error().display());
+    if (!rid) return shared->reject(rid.error().log_text());
     return resolve(*shared, *rid);
   }
   auto rid = rid_of(args);
   if (!rid) return shared->reject("invalid args `rid` for command `" + command + "`");
   if (command == "fetch_send") {
     services_.http.send(*rid, [shared](Result<platform::PageHttpResponse> response) {
-      if (!response) return shared->reject(response.error().display());
+      if (!response) return shared->reject(response.error().log_text());
       json body_rid = response->body_rid ? json(*response->body_rid) : json(nullptr);
       json headers = json::array();
       for (const auto& [name, value] : response->headers) headers.push_back(json::array({name, value}));
@@ -213,7 +213,7 @@ void BridgeRouter::http_command(const std::string& command, const json& args, Re
   }
   if (command == "fetch_read_body") {
     services_.http.read_body(*rid, [shared](Result<platform::PageHttpChunk> chunk) {
-      if (!chunk) return shared->reject(chunk.error().display());
+      if (!chunk) return shared->reject(chunk.error().log_text());
       resolve(*shared, json{{"chunk", encode_base64(chunk->bytes)}, {"done", chunk->done}});
     });
     return;

@@ -51,8 +51,12 @@ void add_capture_commands(std::vector<CommandEntry>& table, const CommandService
   }));
 
   table.push_back(sync("select_alternate", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "state"));
-    TAVRIN_READ(username, context.args().string("username"));
+    auto state_read = context.state(services.states.app, "state");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto username_read = context.args().string("username");
+    if (!username_read) return rejection(username_read);
+    auto username = std::move(*username_read);
     return Body([state, username]() -> Result<Json> {
       auto chosen = select_alternate(*state, username);
       if (!chosen) return fail(chosen.error());
@@ -61,8 +65,12 @@ void add_capture_commands(std::vector<CommandEntry>& table, const CommandService
   }));
 
   table.push_back(sync("set_roster", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "state"));
-    TAVRIN_READ(players, context.args().strings("players"));
+    auto state_read = context.state(services.states.app, "state");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto players_read = context.args().strings("players");
+    if (!players_read) return rejection(players_read);
+    auto players = std::move(*players_read);
     return Body([state, players]() -> Result<Json> {
       state->set_roster(roster_from(players));
       return Json(nullptr);

@@ -1,5 +1,5 @@
 #pragma once
-// Small pieces every command list uses: the entry makers and the reader unpacking macro.
+// Small pieces every command list uses: the entry makers and the rejection of a failed read.
 
 #include <string>
 
@@ -10,10 +10,12 @@ namespace tavrin::commands {
 inline CommandEntry sync(std::string name, Prepare prepare) { return {std::move(name), RunMode::Sync, std::move(prepare)}; }
 inline CommandEntry task(std::string name, Prepare prepare) { return {std::move(name), RunMode::Task, std::move(prepare)}; }
 
-}  // namespace tavrin::commands
+// What a Prepare returns when one of its reads failed:
+//   auto id_read = context.args().string("id");
+//   if (!id_read) return rejection(id_read);
+template <class T>
+tl::unexpected<std::string> rejection(const Arg<T>& failed_read) {
+  return tl::unexpected<std::string>(failed_read.error());
+}
 
-// Unpacks a reader's result or returns its rejection from the enclosing Prepare.
-#define TAVRIN_READ(var, expr)                                \
-  auto var##_read = (expr);                                   \
-  if (!var##_read) return tl::unexpected(var##_read.error()); \
-  auto var = std::move(*var##_read)
+}  // namespace tavrin::commands

@@ -20,7 +20,7 @@ std::string failed_body_text() {
 
 void answer(Reply& reply, const Result<nlohmann::ordered_json>& result) {
   if (!result) {
-    reply.reject(AppError(result.error()).into_frontend_error());
+    reply.reject(AppError(result.error()).to_page_error());
     return;
   }
   std::string body;
@@ -71,7 +71,7 @@ bool Dispatcher::dispatch(const CommandRequest& request, Reply& reply) const {
   }
   auto shared_reply = std::make_shared<Reply>(std::move(reply));
   auto spawned = spawn_task_([body = std::move(*body), shared_reply] { run_body(body, *shared_reply); });
-  if (!spawned) shared_reply->reject(AppError(spawned.error()).into_frontend_error());
+  if (!spawned) shared_reply->reject(AppError(spawned.error()).to_page_error());
   return true;
 }
 

@@ -16,13 +16,19 @@ Json history_list(History& history) { return history_entries_to_json(history.ent
 
 void add_history_commands(std::vector<CommandEntry>& table, const SharedStates& states) {
   table.push_back(sync("history", [&states](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(history, context.state(states.history, "history"));
+    auto history_read = context.state(states.history, "history");
+    if (!history_read) return rejection(history_read);
+    auto history = std::move(*history_read);
     return Body([history]() -> Result<Json> { return history_list(*history); });
   }));
 
   table.push_back(sync("forget_history_entry", [&states](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(history, context.state(states.history, "history"));
-    TAVRIN_READ(id, context.args().string("id"));
+    auto history_read = context.state(states.history, "history");
+    if (!history_read) return rejection(history_read);
+    auto history = std::move(*history_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
     return Body([history, id]() -> Result<Json> {
       if (check_id(id)) {
         history->forget(id);
@@ -33,7 +39,9 @@ void add_history_commands(std::vector<CommandEntry>& table, const SharedStates& 
   }));
 
   table.push_back(sync("clear_history", [&states](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(history, context.state(states.history, "history"));
+    auto history_read = context.state(states.history, "history");
+    if (!history_read) return rejection(history_read);
+    auto history = std::move(*history_read);
     return Body([history]() -> Result<Json> {
       history->clear();
       history->persist();

@@ -111,44 +111,72 @@ void add_keybind_commands(std::vector<CommandEntry>& table, const CommandService
   // Each reads the state under "features": the desktop features work on the state the
   // set-up step made.
   table.push_back(sync("save_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(id, context.args().optional_string("id"));
-    TAVRIN_READ(combo, context.args().string("combo"));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto id_read = context.args().optional_string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
+    auto combo_read = context.args().string("combo");
+    if (!combo_read) return rejection(combo_read);
+    auto combo = std::move(*combo_read);
     return Body([&services, state, id, combo] {
       return as_json(save_capture_keybind(keybind_services(services, *state), id, combo));
     });
   }));
 
   table.push_back(sync("label_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(id, context.args().string("id"));
-    TAVRIN_READ(name, context.args().string("name"));
-    TAVRIN_READ(platform, read_platform(context.args(), "platform"));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
+    auto name_read = context.args().string("name");
+    if (!name_read) return rejection(name_read);
+    auto name = std::move(*name_read);
+    auto platform_read = read_platform(context.args(), "platform");
+    if (!platform_read) return rejection(platform_read);
+    auto platform = std::move(*platform_read);
     return Body([&services, state, id, name, platform] {
       return as_json(label_capture_keybind(keybind_services(services, *state), id, name, platform));
     });
   }));
 
   table.push_back(sync("delete_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(id, context.args().string("id"));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
     return Body([&services, state, id] {
       return as_json(delete_capture_keybind(keybind_services(services, *state), id));
     });
   }));
 
   table.push_back(sync("promote_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(id, context.args().string("id"));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto id_read = context.args().string("id");
+    if (!id_read) return rejection(id_read);
+    auto id = std::move(*id_read);
     return Body([&services, state, id] {
       return as_json(promote_capture_keybind(keybind_services(services, *state), id));
     });
   }));
 
   table.push_back(sync("save_global_keybind", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(action, read_global_action(context.args(), "action"));
-    TAVRIN_READ(combo, context.args().string("combo"));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto action_read = read_global_action(context.args(), "action");
+    if (!action_read) return rejection(action_read);
+    auto action = std::move(*action_read);
+    auto combo_read = context.args().string("combo");
+    if (!combo_read) return rejection(combo_read);
+    auto combo = std::move(*combo_read);
     return Body([&services, state, action, combo] {
       return as_json(save_global_keybind(keybind_services(services, *state), action, combo));
     });

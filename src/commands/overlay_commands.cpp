@@ -43,10 +43,18 @@ void add_overlay_commands(std::vector<CommandEntry>& table, const CommandService
   }));
 
   table.push_back(sync("resize_overlay", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(height, context.args().number("height"));
-    TAVRIN_READ(left, context.args().boolean("left"));
-    TAVRIN_READ(right, context.args().boolean("right"));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto height_read = context.args().number("height");
+    if (!height_read) return rejection(height_read);
+    auto height = std::move(*height_read);
+    auto left_read = context.args().boolean("left");
+    if (!left_read) return rejection(left_read);
+    auto left = std::move(*left_read);
+    auto right_read = context.args().boolean("right");
+    if (!right_read) return rejection(right_read);
+    auto right = std::move(*right_read);
     return Body([&services, state, height, left, right]() -> Result<Json> {
       if (auto size = check_size(height); !size) return fail(size.error());
       DesktopControls& desktop = services.desktop;

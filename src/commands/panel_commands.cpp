@@ -9,7 +9,9 @@ void add_panel_commands(std::vector<CommandEntry>& table, const CommandServices&
   // which work once the set-up step made the state.
   table.push_back(sync("resize_panel", [&services](const CommandContext& context) -> Arg<Body> {
     if (auto ready = context.state(services.states.app, "features"); !ready) return tl::unexpected(ready.error());
-    TAVRIN_READ(height, context.args().number("height"));
+    auto height_read = context.args().number("height");
+    if (!height_read) return rejection(height_read);
+    auto height = std::move(*height_read);
     return Body([&services, height]() -> Result<nlohmann::ordered_json> {
       DesktopControls& desktop = services.desktop;
       if (auto resized = desktop.panel().resize_panel(desktop.panel_window(), height, desktop.display_at()); !resized) {

@@ -23,9 +23,15 @@ std::optional<std::string_view> view_of(const Optional& text) {
 
 void add_notify(std::vector<CommandEntry>& table, SystemServices& services) {
   table.push_back(sync("notify", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(title, context.args().string("title"));
-    TAVRIN_READ(body, context.args().optional_string("body"));
-    TAVRIN_READ(source, context.args().optional_string("source"));
+    auto title_read = context.args().string("title");
+    if (!title_read) return rejection(title_read);
+    auto title = std::move(*title_read);
+    auto body_read = context.args().optional_string("body");
+    if (!body_read) return rejection(body_read);
+    auto body = std::move(*body_read);
+    auto source_read = context.args().optional_string("source");
+    if (!source_read) return rejection(source_read);
+    auto source = std::move(*source_read);
     return Body([&services, title, body, source]() -> Result<Json> {
       notify::notify(services.notifier, title, view_of(body), view_of(source));
       return Json(nullptr);
@@ -43,7 +49,9 @@ void add_updates(std::vector<CommandEntry>& table, SystemServices& services) {
   }));
 
   table.push_back(task("install_update", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(progress, context.args().channel("progress"));
+    auto progress_read = context.args().channel("progress");
+    if (!progress_read) return rejection(progress_read);
+    auto progress = std::move(*progress_read);
     return Body([&services, progress]() -> Result<Json> {
       auto sink = [progress](const updates::UpdateProgress& message) { progress.send(updates::to_json_text(message)); };
       auto installed = updates::install_update(services.fetcher, services.program, services.updater, sink);
@@ -63,7 +71,9 @@ void add_session_token(std::vector<CommandEntry>& table, SystemServices& service
   }));
 
   table.push_back(task("store_session_token", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(token, context.args().optional_string("token"));
+    auto token_read = context.args().optional_string("token");
+    if (!token_read) return rejection(token_read);
+    auto token = std::move(*token_read);
     return Body([&services, token]() -> Result<Json> {
       if (auto stored = token::store_session_token(services.credentials, token); !stored) return fail(stored.error());
       return Json(nullptr);
@@ -73,8 +83,12 @@ void add_session_token(std::vector<CommandEntry>& table, SystemServices& service
 
 void add_presence(std::vector<CommandEntry>& table, const SetOnce<presence::Presence>& shared) {
   table.push_back(sync("set_presence", [&shared](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(presence, context.state(shared, "presence"));
-    TAVRIN_READ(update, context.args().record<presence::PresenceUpdate>("update", presence::presence_update_from_json));
+    auto presence_read = context.state(shared, "presence");
+    if (!presence_read) return rejection(presence_read);
+    auto presence = std::move(*presence_read);
+    auto update_read = context.args().record<presence::PresenceUpdate>("update", presence::presence_update_from_json);
+    if (!update_read) return rejection(update_read);
+    auto update = std::move(*update_read);
     return Body([presence, update]() -> Result<Json> {
       presence::set_presence(*presence, update);
       return Json(nullptr);
@@ -88,7 +102,9 @@ void add_presence(std::vector<CommandEntry>& table, const SetOnce<presence::Pres
   for (const PlainCommand& command : {PlainCommand{"clear_presence", presence::clear_presence},
                                       PlainCommand{"refresh_presence", presence::refresh_presence}}) {
     table.push_back(sync(command.name, [&shared, action = command.action](const CommandContext& context) -> Arg<Body> {
-      TAVRIN_READ(presence, context.state(shared, "presence"));
+      auto presence_read = context.state(shared, "presence");
+      if (!presence_read) return rejection(presence_read);
+      auto presence = std::move(*presence_read);
       return Body([presence, action]() -> Result<Json> {
         action(*presence);
         return Json(nullptr);

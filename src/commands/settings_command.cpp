@@ -12,7 +12,7 @@ namespace {
 tl::expected<Settings, std::string> decode_settings(const nlohmann::json& value) {
   if (!value.is_object()) return tl::unexpected(invalid_type(value, "struct Settings"));
   auto settings = read_settings(value.dump());
-  if (!settings) return tl::unexpected(settings.error().payload().empty() ? settings.error().display() : settings.error().payload());
+  if (!settings) return tl::unexpected(settings.error().payload().empty() ? settings.error().log_text() : settings.error().payload());
   return *settings;
 }
 
@@ -47,8 +47,12 @@ Result<Settings> update_settings(const SettingsServices& services, Settings requ
 void add_settings_command(std::vector<CommandEntry>& table, const CommandServices& services) {
   table.push_back(sync("update_settings", [&services](const CommandContext& context) -> Arg<Body> {
     // The desktop features work on the state the set-up step made.
-    TAVRIN_READ(state, context.state(services.states.app, "features"));
-    TAVRIN_READ(settings, context.args().record<Settings>("settings", decode_settings));
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
+    auto settings_read = context.args().record<Settings>("settings", decode_settings);
+    if (!settings_read) return rejection(settings_read);
+    auto settings = std::move(*settings_read);
     return Body([&services, state, settings]() -> Result<nlohmann::ordered_json> {
       auto stored = update_settings(settings_services(services, *state), settings);
       if (!stored) return fail(stored.error());

@@ -12,7 +12,9 @@ namespace tavrin::commands {
 
 void add_snapshot_command(std::vector<CommandEntry>& table, const CommandServices& services) {
   table.push_back(task("snapshot", [&services](const CommandContext& context) -> Arg<Body> {
-    TAVRIN_READ(state, context.state(services.states.app, "state"));
+    auto state_read = context.state(services.states.app, "state");
+    if (!state_read) return rejection(state_read);
+    auto state = std::move(*state_read);
     auto presence = services.states.presence.get();
     return Body([&services, state, presence]() -> Result<nlohmann::ordered_json> {
       DesktopControls& desktop = services.desktop;
@@ -20,7 +22,7 @@ void add_snapshot_command(std::vector<CommandEntry>& table, const CommandService
       snapshot.settings = settings_to_json(state->settings());
       snapshot.keybinds = keybinds_to_json(state->keybinds());
       snapshot.displays = system::all_displays_or_none(desktop.screen());
-      snapshot.recognizer_ready = state->recognizer.peek() != nullptr;
+      snapshot.ocr_engine_ready = state->ocr_engine.peek() != nullptr;
       snapshot.screen_access = desktop.probe().screen_access();
       snapshot.roblox_running = desktop.probe().game_running();
       if (presence) snapshot.presence = presence->status();

@@ -39,7 +39,7 @@ void add_log_and_window_commands(std::vector<CommandEntry>& table, const Command
       auto folder = diagnostics::log_folder(services.folders);
       if (!folder) return fail(folder.error());
       if (auto opened = services.opener.open_path(*folder); !opened) {
-        return fail(AppError::runtime(opened.error().display()));
+        return fail(AppError::runtime(opened.error().log_text()));
       }
       return Json(nullptr);
     });

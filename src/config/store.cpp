@@ -68,7 +68,7 @@ std::optional<std::string> read_config_file(const platform::Folders& folders, st
 
 void set_aside_unreadable(const platform::Folders& folders, std::string_view file_name, const AppError& reason) {
   diagnostics::warn(log_target,
-                    std::string(file_name) + " is unreadable (" + reason.display() + "), starting from defaults");
+                    std::string(file_name) + " is unreadable (" + reason.log_text() + "), starting from defaults");
   std::optional<fs::path> aside;
   if (auto folder = config_dir(folders)) {
     if (auto target = link_target(*folder / file_name)) aside = move_aside(*target);

@@ -12,7 +12,7 @@
 
 #include "detect/lookup_client.h"
 #include "detect/lookup_error.h"
-#include "detect/lookup_names.h"
+#include "detect/lookup_entries.h"
 #include "detect/resolved_user.h"
 
 namespace tavrin::detect {

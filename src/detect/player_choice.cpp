@@ -2,7 +2,7 @@
 
 #include <cassert>
 
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 #include "detect/name_lookup.h"
 #include "detect/pointed_name.h"
 #include "detect/verify.h"
@@ -20,7 +20,7 @@ PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& 
   const auto first = first_resolved(entries_for_the_pointed_name(entries, candidates, region), resolved);
   if (!first) return unverified_choice(candidates);
   const Verification verification = verify_user(client, first->user.id);
-  return PlayerChoice{clone_candidate(candidates[first->candidate], first->user),
+  return PlayerChoice{respelled_candidate(candidates[first->candidate], first->user),
                       build_verified_user(first->user, verification)};
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "capture/rgb_image.h"
-#include "detect/lookup_names.h"
+#include "detect/lookup_entries.h"
 #include "ocr/candidate.h"
 
 namespace tavrin::detect {

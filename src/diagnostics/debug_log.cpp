@@ -90,7 +90,7 @@ void DebugLogFile::set(const Result<std::filesystem::path>& folder, bool on) {
     failure = opened.error();
   }
   // Logged only after the lock is released: the sink takes the same lock.
-  warn(target, "debug log could not open: " + failure->display());
+  warn(target, "debug log could not open: " + failure->log_text());
 }
 
 bool DebugLogFile::is_open() const {
@@ -105,7 +105,7 @@ DebugLogFile& debug_log_file() {
 
 Result<std::filesystem::path> log_folder(const platform::Folders& folders) {
   auto base = folders.local_data();
-  if (!base) return fail(AppError::runtime("no log folder: " + base.error().display()));
+  if (!base) return fail(AppError::runtime("no log folder: " + base.error().log_text()));
   return *base / identity::app_identifier / "logs";
 }
 

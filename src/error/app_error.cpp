@@ -22,7 +22,7 @@ const std::string& update_rejected_message() {
 
 }  // namespace
 
-std::string AppError::display() const {
+std::string AppError::log_text() const {
   switch (kind_) {
     case ErrorKind::NoDisplay: return "no display contains the cursor";
     case ErrorKind::EmptyRegion: return "the capture region collapsed to nothing";
@@ -64,14 +64,14 @@ std::string_view AppError::user_message() const {
   return "Something went wrong. Try again.";
 }
 
-std::string AppError::debug() const {
+std::string AppError::kind_text() const {
   std::string out(kind_names[static_cast<int>(kind_)]);
   if (carries_text(kind_)) out += "(" + diagnostics::quoted(payload_) + ")";
   return out;
 }
 
-std::string AppError::into_frontend_error() && {
-  diagnostics::warn("jix_lumiro_lib::error", display(), {diagnostics::text_field("code", code())});
+std::string AppError::to_page_error() && {
+  diagnostics::warn("jix_lumiro_lib::error", log_text(), {diagnostics::text_field("code", code())});
   std::string rejection(user_message());
   rejection += " (";
   rejection += code();

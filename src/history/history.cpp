@@ -56,7 +56,7 @@ void merge_earlier(HistoryEntry& fresh, const HistoryEntry& earlier, bool has_us
 void report_dropped_entries(const HistoryArchive& archive) {
   const std::string count = std::to_string(archive.dropped);
   const bool one = archive.dropped == 1;
-  const std::string reason = archive.first_drop_reason ? archive.first_drop_reason->display() : std::string();
+  const std::string reason = archive.first_drop_reason ? archive.first_drop_reason->log_text() : std::string();
   diagnostics::warn(log_target, std::string(config::history_file_name) + ": left out " + count +
                                     (one ? " unreadable entry (" : " unreadable entries (the first: ") + reason + ")");
   diagnostics::notice(count + (one ? " entry" : " entries") + " of " + std::string(config::history_file_name) +
@@ -114,7 +114,7 @@ void History::persist() {
   std::lock_guard save_lock(save_mutex_);
   const auto list = entries();
   if (auto saved = config::write_json_file(folders_, config::history_file_name, history_archive_to_json(list)); !saved) {
-    diagnostics::warn(log_target, "could not save history: " + saved.error().display());
+    diagnostics::warn(log_target, "could not save history: " + saved.error().log_text());
   }
   if (auto payload = json::compact_text(history_entries_to_json(list))) {
     events_.emit_to(history_event_window, history_event, std::move(*payload));

@@ -47,9 +47,9 @@ void DesktopFeatures::add_setup_steps(SetupSteps& steps) {
 
 Result<void> DesktopFeatures::create_panel_window() {
   auto built = app_.windows().create_window(tray::panel_window_spec());
-  if (!built) return fail(AppError::runtime(built.error().display()));
+  if (!built) return fail(AppError::runtime(built.error().log_text()));
   if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky)
-    return fail(AppError::runtime(sticky.error().display()));
+    return fail(AppError::runtime(sticky.error().log_text()));
   panel_window_ = std::make_unique<tray::DesktopPanelWindow>(main_, **built);
   (*built)->on_event([this](platform::WindowEvent event) {
     if (event == platform::WindowEvent::Unfocused) panel_.hide_panel(panel_window());
@@ -63,7 +63,7 @@ tray::DisplayAtPoint DesktopFeatures::display_at() const {
   const platform::ScreenSource& screen = platform_.screen;
   return [&screen](double x, double y) -> Result<std::optional<tray::PanelDisplay>> {
     auto listed = screen.displays();
-    if (!listed) return fail(AppError::runtime(listed.error().display()));
+    if (!listed) return fail(AppError::runtime(listed.error().log_text()));
     for (const auto& display : *listed) {
       if (!display) continue;
       const DisplayInfo& d = *display;

@@ -75,7 +75,7 @@ constexpr std::size_t configuration_stack = 8 * 1024 * 1024;
 // the program sees it, as well as in the log, and ends the process.
 [[noreturn]] void stop_start(const AppError& reason,
                              runtime::SourceLocation where = runtime::SourceLocation::current()) {
-  std::string line = "failed to start Tavrin: " + reason.display();
+  std::string line = "failed to start Tavrin: " + reason.log_text();
   std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
@@ -113,7 +113,7 @@ platform::NetworkRoutes network_routes() {
 #if TAVRIN_TEST_BUILD
   if (const char* file = std::getenv("TAVRIN_TEST_NETWORK"); file && file[0] == '/') {
     auto routes = read_test_network(file);
-    if (!routes) runtime::panic(routes.error().display());
+    if (!routes) runtime::panic(routes.error().log_text());
     return *routes;
   }
 #endif
@@ -225,7 +225,7 @@ int run(int argc, char** argv) {
 
 #if TAVRIN_TEST_BUILD
   if (const char* control = std::getenv("TAVRIN_TEST_CONTROL"); control && control[0] == '/') {
-    if (auto started = start_test_control(desktop, control); !started) runtime::panic(started.error().display());
+    if (auto started = start_test_control(desktop, control); !started) runtime::panic(started.error().log_text());
   }
 #endif
 
@@ -257,8 +257,8 @@ int run(int argc, char** argv) {
                                  },
                                  recognition});
   features.add_setup_steps(steps);
-  steps.preload_recognizer = [&recognition](App& app) {
-    if (auto state = app.states().app.get()) paddle::preload_recognizer(state->recognizer, recognition.models);
+  steps.preload_ocr_engine = [&recognition](App& app) {
+    if (auto state = app.states().app.get()) paddle::preload_ocr_engine(state->ocr_engine, recognition.models);
   };
 
   // The pages' commands, and the framework's own beside them.

@@ -36,7 +36,7 @@ Result<void> setup(App& app, const SetupSteps& steps) {
   if (auto history = run_step(steps.register_history, app); !history) return history;
 
   if (auto schemes = run_step(steps.register_schemes, app); !schemes) {
-    diagnostics::error(log_target, "could not register the jix:// link handler: " + schemes.error().display());
+    diagnostics::error(log_target, "could not register the jix:// link handler: " + schemes.error().log_text());
   }
 
   if (auto* main = app.windows().window("main")) {
@@ -50,8 +50,8 @@ Result<void> setup(App& app, const SetupSteps& steps) {
   if (auto overlay = run_step(steps.create_overlay_window, app); !overlay) return overlay;
   if (steps.register_global_shortcuts) steps.register_global_shortcuts(app);
   if (auto focus = run_step(steps.start_focus_watcher, app); !focus) return focus;
-  if (steps.preload_recognizer) {
-    auto queued = app.pool().spawn([&app, preload = steps.preload_recognizer] { preload(app); });
+  if (steps.preload_ocr_engine) {
+    auto queued = app.pool().spawn([&app, preload = steps.preload_ocr_engine] { preload(app); });
     if (!queued) return queued;
   }
   return {};

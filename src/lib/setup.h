@@ -35,7 +35,7 @@ struct SetupSteps {
   // Starts "jix-focus".
   std::function<Result<void>(App&)> start_focus_watcher;
   // Queued on the blocking pool; its failure is logged by itself.
-  std::function<void(App&)> preload_recognizer;
+  std::function<void(App&)> preload_ocr_engine;
 };
 
 Result<void> setup(App& app, const SetupSteps& steps);

@@ -40,7 +40,7 @@ platform::WindowSpec overlay_window_spec() {
 
 Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y) {
   auto displays = screen.displays();
-  if (!displays) return fail(AppError::runtime(displays.error().display()));
+  if (!displays) return fail(AppError::runtime(displays.error().log_text()));
   for (const auto& display : *displays) {
     if (display && contains(display->bounds, x, y)) return std::optional<DisplayInfo>(*display);
   }
@@ -150,9 +150,9 @@ Result<pipeline::OverlayWindow*> DesktopOverlay::overlay_window() {
   auto window = services_.main.call([&]() -> Result<platform::Window*> {
     if (auto* existing = services_.main.host().window(overlay_label)) return existing;
     auto built = services_.main.host().create_window(overlay_window_spec());
-    if (!built) return fail(AppError::runtime(built.error().display()));
+    if (!built) return fail(AppError::runtime(built.error().log_text()));
     if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) {
-      return fail(AppError::runtime(sticky.error().display()));
+      return fail(AppError::runtime(sticky.error().log_text()));
     }
     return *built;
   });

@@ -41,7 +41,7 @@ void publish_result(CaptureContext& context, const CaptureRequest& request, Capt
 }
 
 void publish_error(CaptureContext& context, const CaptureRequest& request, const AppError& error) {
-  diagnostics::warn(pipeline_log_target, "username capture failed: " + error.display(),
+  diagnostics::warn(pipeline_log_target, "username capture failed: " + error.log_text(),
                     {diagnostics::number_field("ticket", request.ticket)});
   diagnostics::warn(notice_log_target, "Couldn't read a username: " + std::string(error.user_message()));
   context.desktop.probes.discard_screen_access();
@@ -102,7 +102,7 @@ Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request
 void capture_job(CaptureContext& context, const CaptureRequest& request) {
   context.desktop.overlay.advance_overlay_generation();
   if (auto opened = open_overlay(context, request); !opened) {
-    diagnostics::error(pipeline_log_target, "capture overlay could not open: " + opened.error().display());
+    diagnostics::error(pipeline_log_target, "capture overlay could not open: " + opened.error().log_text());
     return;
   }
   context.desktop.overlay.emit_overlay_state(OverlayCapturing{});

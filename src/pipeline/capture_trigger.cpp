@@ -29,7 +29,7 @@ void request_capture(const std::shared_ptr<CaptureContext>& context) {
 
   auto started = context->pool.spawn([context, request] { capture_job(*context, request); });
   if (!started) {
-    diagnostics::error(pipeline_log_target, "capture could not start: " + started.error().display());
+    diagnostics::error(pipeline_log_target, "capture could not start: " + started.error().log_text());
   }
 }
 

@@ -4,9 +4,10 @@
 
 #include "capture/geometry.h"
 #include "capture/region_capture.h"
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 #include "detect/player_choice.h"
 #include "ocr/paddle/reader.h"
+#include "ocr/region_names.h"
 
 namespace tavrin::pipeline {
 namespace {
@@ -27,18 +28,19 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
 
   auto captured = capture_region(sources.screen, settings.capture, x, y);
   if (!captured) return fail(captured.error());
-  auto engine = paddle::recognizer(state.recognizer, sources.models);
+  auto engine = paddle::ocr_engine(state.ocr_engine, sources.models);
   if (!engine) return fail(engine.error());
 
   const RegionPoint cursor = cursor_in_region(captured->region, x, y);
-  auto reading = paddle::read_region(**engine, captured->image, cursor, state.roster());
-  if (!reading) {
+  auto lines = paddle::read_lines(**engine, captured->image);
+  if (!lines) {
     // A recogniser that turned out not to fit its character list: not kept, so the next
     // capture loads the files again (and reports again while they stay broken).
-    if (reading.error().kind() == ErrorKind::ModelMissing) state.recognizer.forget(*engine);
-    return fail(reading.error());
+    if (lines.error().kind() == ErrorKind::ModelMissing) state.ocr_engine.forget(*engine);
+    return fail(lines.error());
   }
-  const std::vector<Candidate>& candidates = reading->candidates;
+  const std::vector<Candidate> candidates =
+      names_in_region(*lines, captured->image.width, captured->image.height, cursor, state.roster());
   if (candidates.empty()) return fail(AppError::no_username());
 
   detect::PlayerChoice choice = settings.behaviour.verify_with_roblox && sources.make_lookup_client

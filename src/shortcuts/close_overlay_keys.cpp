@@ -22,7 +22,7 @@ void CloseOverlayKeys::overlay_shown() {
   overlay_up_ = true;
   for (const auto& key : keys_) {
     if (auto taken = shortcuts_.register_hotkey(key.hotkey, key.handler); !taken) {
-      diagnostics::warn(log_target, "could not register shortcut " + key.combo + ": " + taken.error().display());
+      diagnostics::warn(log_target, "could not register shortcut " + key.combo + ": " + taken.error().log_text());
     }
   }
 }

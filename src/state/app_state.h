@@ -44,7 +44,7 @@ class AppState {
   void set_chosen_candidate(std::optional<Candidate> candidate);
 
   // The OCR engine, empty until its first successful load.
-  LazyCell<OcrEngine> recognizer;
+  LazyCell<OcrEngine> ocr_engine;
   // The look-up client, empty until first use.
   LazyCell<LookupClient> lookup;
 

@@ -24,7 +24,7 @@ Json snapshot_json(const Snapshot& snapshot) {
   return Json{{"settings", snapshot.settings},
               {"keybinds", snapshot.keybinds},
               {"displays", std::move(displays)},
-              {"recognizerReady", snapshot.recognizer_ready},
+              {"recognizerReady", snapshot.ocr_engine_ready},
               {"screenAccess", snapshot.screen_access},
               {"robloxRunning", snapshot.roblox_running},
               {"presence", presence::to_json(snapshot.presence)},

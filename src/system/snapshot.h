@@ -19,7 +19,7 @@ struct Snapshot {
   nlohmann::ordered_json settings;
   nlohmann::ordered_json keybinds;
   std::vector<DisplayInfo> displays;
-  bool recognizer_ready = false;
+  bool ocr_engine_ready = false;
   bool screen_access = false;
   bool roblox_running = false;
   presence::PresenceStatus presence;

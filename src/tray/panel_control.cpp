@@ -34,7 +34,7 @@ void PanelControl::on_tray_click(const TrayContext& context, const TrayClick& cl
   if (!(f > 0)) f = 1;
   auto panel = context.panel();
   if (!panel) {
-    diagnostics::error(log_target, "tray panel failed: " + panel.error().display());
+    diagnostics::error(log_target, "tray panel failed: " + panel.error().log_text());
     return;
   }
   auto visible = (*panel)->is_visible();
@@ -49,7 +49,7 @@ void PanelControl::on_tray_click(const TrayContext& context, const TrayClick& cl
     logical.icon = {click.icon.x / f, click.icon.y / f, click.icon.width / f, click.icon.height / f};
   }
   if (auto opened = open_beside(context, **panel, logical); !opened) {
-    diagnostics::error(log_target, "tray panel failed: " + opened.error().display());
+    diagnostics::error(log_target, "tray panel failed: " + opened.error().log_text());
   }
 }
 

@@ -42,9 +42,9 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   auto server = testing::XvfbServer::start(1280, 720);
   ASSERT_TRUE(server) << "Xvfb did not start";
   auto picture = paddle::load_rgb_image(source_dir() / "tests" / "fixtures" / "ocr" / "dejavu-18-light.png");
-  ASSERT_TRUE(picture) << picture.error().display();
+  ASSERT_TRUE(picture) << picture.error().log_text();
   auto window = testing::X11PictureWindow::show(server->display_name(), *picture, 400, 300);
-  ASSERT_TRUE(window) << window.error().display();
+  ASSERT_TRUE(window) << window.error().log_text();
   // The fixture's name lies around (150, 52) of the picture.
   const std::string move = "DISPLAY=" + server->display_name() + " xdotool mousemove 550 352";
   ASSERT_EQ(std::system(move.c_str()), 0);

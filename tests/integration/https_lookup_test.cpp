@@ -52,7 +52,7 @@ class HttpsLookup : public ::testing::Test {
   }
   std::shared_ptr<platform::HttpsClient> http(platform::curl::HttpsClientConfig config = test_config()) {
     auto client = platform::curl::CurlHttpsClient::create(std::move(config));
-    EXPECT_TRUE(client) << client.error().display();
+    EXPECT_TRUE(client) << client.error().log_text();
     return *client;
   }
   LookupClient lookup_client() { return LookupClient(http(), hosts_->lookup_hosts()); }

@@ -14,6 +14,8 @@ struct RendererCase {
   std::string name;
   std::string gl_renderer;
   bool software;
+
+  friend void PrintTo(const RendererCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class SoftwareRenderer : public ::testing::TestWithParam<RendererCase> {};
@@ -38,6 +40,8 @@ struct DriFolderCase {
   std::string name;
   std::vector<std::string> entries;
   bool render_node;
+
+  friend void PrintTo(const DriFolderCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RenderNode : public ::testing::TestWithParam<DriFolderCase> {};
@@ -61,6 +65,8 @@ struct ChoiceCase {
   std::string name;
   CompositingRequest request;
   Compositing expected;
+
+  friend void PrintTo(const ChoiceCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class CompositingWithoutGpu : public ::testing::TestWithParam<ChoiceCase> {};

@@ -109,7 +109,7 @@ TEST_F(UpdateHostTest, AHostThatIsDownIsARuntimeError) {
   auto client = fetcher();
   auto checked = updates::check_update(client, config());
   ASSERT_FALSE(checked);
-  EXPECT_NE(std::move(checked.error()).into_frontend_error().find("E_RUNTIME"), std::string::npos);
+  EXPECT_NE(std::move(checked.error()).to_page_error().find("E_RUNTIME"), std::string::npos);
 }
 
 class InstalledProgramTest : public UpdateHostTest {

@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
     std::cout << updates::to_json_text(message) << std::endl;
   });
   if (!result) {
-    std::cout << "rejected: " << std::move(result.error()).into_frontend_error() << " " << result.error().payload()
+    std::cout << "rejected: " << std::move(result.error()).to_page_error() << " " << result.error().payload()
               << std::endl;
     return 1;
   }

@@ -38,7 +38,7 @@ Result<std::string> read_charset(const std::filesystem::path& file) {
 // when only it has the detector model.
 Result<std::filesystem::path> choose_models_folder(const ModelSources& sources, const std::string& detector_file) {
   auto resource = sources.resources.resolve(models_folder_name);
-  if (!resource) return fail(AppError::model_missing(resource.error().display()));
+  if (!resource) return fail(AppError::model_missing(resource.error().log_text()));
   if (file_exists(*resource / detector_file)) return *resource;
   if (sources.development_folder && file_exists(*sources.development_folder / detector_file))
     return *sources.development_folder;
@@ -78,18 +78,18 @@ Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources) 
   return engine;
 }
 
-Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
+Result<std::shared_ptr<OcrEngine>> ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
   return cell.get_or_try_init([&] { return load_ocr_engine(sources); });
 }
 
 void warm_up(const OcrEngine& engine) {
   const CaptureSettings region;
   const RgbImage blank = RgbImage::black(region.width, region.height);
-  const RegionPoint middle{static_cast<std::int32_t>(region.width / 2), static_cast<std::int32_t>(region.height / 2)};
-  for (int i = 0; i < warm_up_readings; ++i) (void)read_region(engine, blank, middle, {});
+  // Only the models need warming; what a warm-up read does not matter.
+  for (int i = 0; i < warm_up_readings; ++i) (void)read_lines(engine, blank);
 }
 
-void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
+void preload_ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources) {
   // Warmed before the cell holds it: a capture that starts meanwhile waits for the warm
   // engine instead of running its first reading beside the warm-up's, both slow then.
   auto engine = cell.get_or_try_init([&]() -> Result<std::shared_ptr<OcrEngine>> {
@@ -98,7 +98,7 @@ void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources) 
     return loaded;
   });
   if (engine) return;
-  const std::string text = engine.error().display();
+  const std::string text = engine.error().log_text();
   diagnostics::error("jix_lumiro_lib", "recognizer warmup failed: " + text);
   diagnostics::warn("notice", "The name reader couldn't load: " + text);
 }

@@ -38,9 +38,9 @@ std::optional<std::filesystem::path> development_models_folder();
 // count does not fit the character list names both.
 Result<std::shared_ptr<OcrEngine>> load_ocr_engine(const ModelSources& sources);
 
-// The engine in `cell` (the application state's recognizer cell), loading it under the
+// The engine in `cell` (the application state's OCR engine cell), loading it under the
 // cell's lock on first use.
-Result<std::shared_ptr<OcrEngine>> recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
+Result<std::shared_ptr<OcrEngine>> ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
 // The inference runtime's first two runs of the detector take several times as long as
 // the later ones (it settles its memory and kernels then), whatever the picture: reading
@@ -51,6 +51,6 @@ void warm_up(const OcrEngine& engine);
 // The start-up task: loads the engine and warms it up, then keeps it in `cell` (unless
 // a capture filled the cell first); a failure is only logged (an error for the log, a
 // notice for the user), and the next capture tries again.
-void preload_recognizer(LazyCell<OcrEngine>& cell, const ModelSources& sources);
+void preload_ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources);
 
 }  // namespace tavrin::paddle

@@ -142,11 +142,11 @@ class SniTrayIcon final : public TrayIcon {
   void start() {
     auto exported = export_item();
     if (!exported) {
-      use_system_tray(exported.error().display());
+      use_system_tray(exported.error().log_text());
       return;
     }
     auto registered = register_with_current_watcher();
-    if (!registered) use_system_tray(registered.error().display());
+    if (!registered) use_system_tray(registered.error().log_text());
     watch_ = g_bus_watch_name_on_connection(connection_, watcher_name, G_BUS_NAME_WATCHER_FLAGS_NONE,
                                             &SniTrayIcon::on_watcher_appeared, &SniTrayIcon::on_watcher_vanished, this,
                                             nullptr);

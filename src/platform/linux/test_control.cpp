@@ -36,7 +36,7 @@ json answer_on_main(GtkDesktop& desktop, const json& request) {
       spec.title = "Tavrin";
       spec.size = {request.value("width", 320.0), request.value("height", 200.0)};
       auto created = desktop.create_window(spec);
-      return answered->set_value(json{{"ok", created.has_value()}, {"value", created ? "" : created.error().display()}});
+      return answered->set_value(json{{"ok", created.has_value()}, {"value", created ? "" : created.error().log_text()}});
     }
     if (op == "loaded") return answered->set_value(json{{"ok", true}, {"value", desktop.page_loaded(label)}});
     if (op == "geometry") {

@@ -21,6 +21,8 @@ struct RegionCase {
   std::int32_t cx, cy;
   Rect region;
   RegionPoint cursor;
+
+  friend void PrintTo(const RegionCase& c, std::ostream* out) { *out << c.name; }
 };
 
 class RegionPlacement : public ::testing::TestWithParam<RegionCase> {};
@@ -30,7 +32,7 @@ TEST_P(RegionPlacement, ChoosesDisplayAndPlacesRegion) {
   FakeScreenSource screen;
   for (const auto& d : c.displays) screen.add_display(d);
   auto captured = capture_region(screen, c.request, c.cx, c.cy);
-  ASSERT_TRUE(captured) << captured.error().display();
+  ASSERT_TRUE(captured) << captured.error().log_text();
   EXPECT_EQ(captured->region, c.region);
   EXPECT_EQ(captured->image.width, c.region.width);
   EXPECT_EQ(captured->image.height, c.region.height);

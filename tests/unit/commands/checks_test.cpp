@@ -31,7 +31,7 @@ TEST(CheckId, AcceptsAndRefuses) {
     EXPECT_EQ(checked.has_value(), c.valid) << c.id;
     if (!checked) {
       EXPECT_EQ(checked.error(), AppError::runtime("that id is not valid"));
-      EXPECT_EQ(AppError(checked.error()).into_frontend_error(), "Something went wrong. Try again. (E_RUNTIME)");
+      EXPECT_EQ(AppError(checked.error()).to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
     }
   }
 }

@@ -21,14 +21,14 @@ TEST(KeybindsReader, GlobalElementsThatFailAreDroppedOneByOne) {
       "not a binding",
       {"action":"copyRawText","combo":"F2","action":"copyUsername"},
       ["copyRawText","F3"]]})");
-  ASSERT_TRUE(keybinds) << keybinds.error().display();
+  ASSERT_TRUE(keybinds) << keybinds.error().log_text();
   EXPECT_EQ(keybinds->global, (std::vector<GlobalKeybind>{{GlobalAction::CloseOverlay, "Escape"},
                                                           {GlobalAction::CopyRawText, "F3"}}));
 }
 
 TEST(KeybindsReader, CaptureDefaultsForNameAndPlatform) {
   auto keybinds = read_keybinds(R"({"capture":[{"id":"kb_1","combo":"","isPrimary":false}],"global":[]})");
-  ASSERT_TRUE(keybinds) << keybinds.error().display();
+  ASSERT_TRUE(keybinds) << keybinds.error().log_text();
   EXPECT_EQ(keybinds->capture.at(0), (CaptureKeybind{"kb_1", "", false, "", Platform::Any}));
 }
 

@@ -22,7 +22,7 @@ Result<Settings> read(const ordered_json& value) { return read_settings(json::co
 
 TEST(SettingsReader, MissingOptionalKeysTakeTheReadersOwnDefaults) {
   auto settings = read(settings_with(required_behaviour()));
-  ASSERT_TRUE(settings) << settings.error().display();
+  ASSERT_TRUE(settings) << settings.error().log_text();
   const auto& b = settings->behaviour;
   EXPECT_EQ(settings->capture, (CaptureSettings{10, 20, std::nullopt}));
   EXPECT_FALSE(b.verify_with_roblox);
@@ -64,7 +64,7 @@ TEST(SettingsReader, AlertWithoutGuildAndServerReadsWithBothEmpty) {
   auto behaviour = required_behaviour();
   behaviour["alerts"] = {{{"id", "x"}, {"kind", "punishment"}, {"value", "Kick"}, {"enabled", true}}};
   auto settings = read(settings_with(behaviour));
-  ASSERT_TRUE(settings) << settings.error().display();
+  ASSERT_TRUE(settings) << settings.error().log_text();
   EXPECT_EQ(settings->behaviour.alerts.at(0), (CustomAlert{"x", AlertKind::Punishment, "Kick", true, "", ""}));
 }
 
@@ -72,13 +72,13 @@ TEST(SettingsReader, UnknownKeysAreSkippedAndNotWrittenBack) {
   auto behaviour = required_behaviour();
   behaviour["futureFeature"] = {{"nested", {1, 2, 3}}};
   auto settings = read(settings_with(behaviour));
-  ASSERT_TRUE(settings) << settings.error().display();
+  ASSERT_TRUE(settings) << settings.error().log_text();
   EXPECT_EQ(json::compact_text(settings_to_json(*settings)).value().find("futureFeature"), std::string::npos);
 }
 
 TEST(SettingsReader, RecordsMayComeAsPositionalArrays) {
   auto settings = read_settings(R"([[640, 480, 1], [false, true, false, 0, true, "center"]])");
-  ASSERT_TRUE(settings) << settings.error().display();
+  ASSERT_TRUE(settings) << settings.error().log_text();
   EXPECT_EQ(settings->capture, (CaptureSettings{640, 480, 1}));
   EXPECT_FALSE(settings->behaviour.capture_enabled);
   EXPECT_EQ(settings->behaviour.overlay_position, OverlayPosition::Center);

@@ -6,7 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 #include "detect/player_choice.h"
 #include "support/manual_clock.h"
 #include "support/painted_image.h"
@@ -158,15 +158,15 @@ TEST(FirstResolved, CandidateOrderThenBaseBeforeVariants) {
   EXPECT_EQ(first_resolved(entries, {}), std::nullopt);
 }
 
-TEST(ChooseCandidate, BonusCappedAtOneAndAlternatesSkipTheChosenNameIgnoringCase) {
+TEST(ReportedCandidate, BonusCappedAtOneAndAlternatesSkipTheChosenNameIgnoringCase) {
   Candidate read = candidate("R0bin", 0.8f, Rect{1, 2, 3, 4});
-  Candidate chosen = clone_candidate(read, ResolvedUser{1, "Robin"});
+  Candidate chosen = respelled_candidate(read, ResolvedUser{1, "Robin"});
   EXPECT_EQ(chosen.username, "Robin");
   EXPECT_FLOAT_EQ(chosen.score, 1.0f);
   EXPECT_EQ(chosen.raw, "R0bin");
   EXPECT_EQ(chosen.bbox, (Rect{1, 2, 3, 4}));
-  EXPECT_FLOAT_EQ(clone_candidate(candidate("a", 0.5f), ResolvedUser{1, "A"}).score, 0.85f);
-  EXPECT_FLOAT_EQ(clone_candidate(candidate("a", 2.4f), ResolvedUser{1, "A"}).score, 1.0f);
+  EXPECT_FLOAT_EQ(respelled_candidate(candidate("a", 0.5f), ResolvedUser{1, "A"}).score, 0.85f);
+  EXPECT_FLOAT_EQ(respelled_candidate(candidate("a", 2.4f), ResolvedUser{1, "A"}).score, 1.0f);
 
   std::vector<Candidate> list{candidate("R0bin"), candidate("ROBIN"), candidate("b1"), candidate("b2"),
                               candidate("b3"),    candidate("b4"),    candidate("b5")};

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_text.h"
+
 namespace tavrin::diagnostics {
 namespace {
 
@@ -11,6 +13,8 @@ struct ParseCase {
   std::string line;
   bool kept;
   std::uint64_t at;
+
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.line); }
 };
 
 class ParseLogLine : public ::testing::TestWithParam<ParseCase> {};

@@ -10,6 +10,7 @@
 
 #include "fake_discord_peer.h"
 #include "platform/linux/unix_socket_stream.h"
+#include "support/case_text.h"
 #include "support/temp_dir.h"
 
 namespace tavrin::discord_ipc {
@@ -97,6 +98,8 @@ struct HandshakeCase {
   std::string reply;
   bool opens;
   std::string error;
+
+  friend void PrintTo(const HandshakeCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.reply); }
 };
 
 class HandshakeReplies : public DiscordConnectionTest, public ::testing::WithParamInterface<HandshakeCase> {};
@@ -174,6 +177,8 @@ struct BadReplyCase {
   std::vector<std::uint8_t> reply;
   bool close_after;
   std::string error;
+
+  friend void PrintTo(const BadReplyCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class BadActivityReplies : public DiscordConnectionTest, public ::testing::WithParamInterface<BadReplyCase> {};

@@ -10,20 +10,22 @@ namespace {
 
 struct KindCase {
   AppError error;
-  std::string display;
+  std::string log_text;
   std::string code;
   std::string user_message;
-  std::string debug;
+  std::string kind_text;
+
+  friend void PrintTo(const KindCase& c, std::ostream* out) { *out << c.kind_text; }
 };
 
 class AppErrorFaces : public ::testing::TestWithParam<KindCase> {};
 
-TEST_P(AppErrorFaces, DisplayCodeMessageAndDebug) {
+TEST_P(AppErrorFaces, LogTextCodeMessageAndKindText) {
   const auto& c = GetParam();
-  EXPECT_EQ(c.error.display(), c.display);
+  EXPECT_EQ(c.error.log_text(), c.log_text);
   EXPECT_EQ(c.error.code(), c.code);
   EXPECT_EQ(c.error.user_message(), c.user_message);
-  EXPECT_EQ(c.error.debug(), c.debug);
+  EXPECT_EQ(c.error.kind_text(), c.kind_text);
 }
 
 const std::string move_cursor = "Move your cursor onto a screen and try again.";
@@ -52,17 +54,17 @@ INSTANTIATE_TEST_SUITE_P(
         KindCase{AppError::runtime("say \"hi\"\n"), "say \"hi\"\n", "E_RUNTIME", "Something went wrong. Try again.",
                  "Runtime(\"say \\\"hi\\\"\\n\")"}));
 
-TEST(AppErrorFrontend, RejectionTextIsUserMessageAndCode) {
+TEST(AppErrorToPageError, RejectionTextIsUserMessageAndCode) {
   testing::LogCapture log;
-  EXPECT_EQ(AppError::empty_region().into_frontend_error(), move_cursor + " (E_REGION)");
-  EXPECT_EQ(AppError::no_display().into_frontend_error(), move_cursor + " (E_DISPLAY)");
-  EXPECT_EQ(AppError::runtime("x").into_frontend_error(), "Something went wrong. Try again. (E_RUNTIME)");
+  EXPECT_EQ(AppError::empty_region().to_page_error(), move_cursor + " (E_REGION)");
+  EXPECT_EQ(AppError::no_display().to_page_error(), move_cursor + " (E_DISPLAY)");
+  EXPECT_EQ(AppError::runtime("x").to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
 }
 
-TEST(AppErrorFrontend, WarnsWithDisplayTextAndQuotedCode) {
+TEST(AppErrorToPageError, WarnsWithLogTextAndQuotedCode) {
   diagnostics::log_ring().clear();
   testing::LogCapture log;
-  (void)AppError::runtime("x").into_frontend_error();
+  (void)AppError::runtime("x").to_page_error();
   auto entries = diagnostics::log_ring().snapshot();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].level, "WARN");
@@ -70,20 +72,20 @@ TEST(AppErrorFrontend, WarnsWithDisplayTextAndQuotedCode) {
   EXPECT_EQ(entries[0].message, "x code=\"E_RUNTIME\"");
 }
 
-TEST(AppErrorFrontend, PayloadLineBreakBecomesBlankInLogOnly) {
+TEST(AppErrorToPageError, PayloadLineBreakBecomesBlankInLogOnly) {
   testing::LogCapture log;
-  const auto rejection = AppError::capture("first\nsecond").into_frontend_error();
+  const auto rejection = AppError::capture("first\nsecond").to_page_error();
   EXPECT_EQ(rejection, "Your screen couldn't be read. Check screen recording access. (E_CAPTURE)");
   EXPECT_EQ(log.messages(), std::vector<std::string>{"screen capture failed: first second code=\"E_CAPTURE\""});
 }
 
-TEST(AppErrorFrontend, NoWarningWhenOnlyErrorsPassOrNoLogger) {
+TEST(AppErrorToPageError, NoWarningWhenOnlyErrorsPassOrNoLogger) {
   {
     testing::LogCapture log(diagnostics::Level::Error);
-    EXPECT_EQ(AppError::runtime("x").into_frontend_error(), "Something went wrong. Try again. (E_RUNTIME)");
+    EXPECT_EQ(AppError::runtime("x").to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
     EXPECT_TRUE(log.lines().empty());
   }
-  EXPECT_EQ(AppError::runtime("x").into_frontend_error(), "Something went wrong. Try again. (E_RUNTIME)");
+  EXPECT_EQ(AppError::runtime("x").to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
 }
 
 }  // namespace

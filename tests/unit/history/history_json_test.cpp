@@ -68,7 +68,7 @@ TEST(HistoryReader, ProfileFieldsMayBeMissing) {
   auto entries = read_history_archive(
       R"({"entries":[{"id":"a","username":"A","hasVerifiedBadge":false,"isBanned":false,"verified":false,)"
       R"("score":1,"captures":1,"firstSeen":2,"lastSeen":3}]})");
-  ASSERT_TRUE(entries) << entries.error().display();
+  ASSERT_TRUE(entries) << entries.error().log_text();
   EXPECT_EQ(entries->dropped, 0u);
   EXPECT_EQ(entries->entries.at(0).display_name, std::nullopt);
   EXPECT_EQ(entries->entries.at(0).user_id, std::nullopt);
@@ -102,7 +102,7 @@ class HistoryReaderDropsAnEntry : public ::testing::TestWithParam<EntryChange> {
 
 TEST_P(HistoryReaderDropsAnEntry, AndKeepsTheOthers) {
   auto archive = read_history_archive(fixture_with(GetParam()));
-  ASSERT_TRUE(archive) << archive.error().display();
+  ASSERT_TRUE(archive) << archive.error().log_text();
   EXPECT_EQ(archive->entries, std::vector<HistoryEntry>{two_entries()[1]});
   EXPECT_EQ(archive->dropped, 1u);
   ASSERT_TRUE(archive->first_drop_reason);

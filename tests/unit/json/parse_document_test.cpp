@@ -9,13 +9,14 @@
 #include "detect/lookup_replies.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
+#include "support/case_text.h"
 
 namespace tavrin::json {
 namespace {
 
 TEST(ParseDocument, KeepsMembersInOrderWithTheirPositions) {
   auto doc = parse_document("{\n  \"b\": 1,\n  \"a\": [true, \"x\"],\n  \"b\": -2.5\n}");
-  ASSERT_TRUE(doc) << doc.error().display();
+  ASSERT_TRUE(doc) << doc.error().log_text();
   ASSERT_EQ(doc->members.size(), 3u);
   EXPECT_EQ(doc->members[0].key, "b");
   EXPECT_EQ(doc->members[0].key_end, (TextPosition{2, 5}));
@@ -42,7 +43,9 @@ TEST(ParseDocument, NumberKinds) {
 struct BadText {
   std::string text;
   std::string error_part;
-  friend std::ostream& operator<<(std::ostream& out, const BadText& c) { return out << c.error_part; }
+  friend std::ostream& operator<<(std::ostream& out, const BadText& c) {
+    return out << c.error_part << " from " << tavrin::testing::case_text(c.text);
+  }
 };
 
 class ParseDocumentRefuses : public ::testing::TestWithParam<BadText> {};
@@ -76,7 +79,7 @@ TEST(ParseDocument, AcceptsTrailingWhiteSpaceAndTheDeepestAllowedNesting) {
 
 TEST(ParseDocument, AByteOrderMarkBeforeTheValueIsSkipped) {
   auto doc = parse_document("\xEF\xBB\xBF{\"a\": 1}");
-  ASSERT_TRUE(doc) << doc.error().display();
+  ASSERT_TRUE(doc) << doc.error().log_text();
   EXPECT_EQ(doc->members.at(0).key, "a");
   EXPECT_FALSE(parse_document("{\"a\": 1}\xEF\xBB\xBF"));
 }

@@ -8,6 +8,7 @@
 #include "notify/notify_command.h"
 #include "notify/toast_xml.h"
 #include "platform/fake/recording_notifier.h"
+#include "support/case_text.h"
 #include "support/log_capture.h"
 
 namespace tavrin::notify {
@@ -23,6 +24,10 @@ struct CleanCase {
   std::string input;
   std::size_t limit;
   std::string expected;
+
+  friend void PrintTo(const CleanCase& c, std::ostream* out) {
+    *out << tavrin::testing::case_text(c.input) << " within " << c.limit;
+  }
 };
 
 class CleanText : public ::testing::TestWithParam<CleanCase> {};
@@ -54,6 +59,8 @@ TEST(CleanNotification, EmptyPartsAreAbsentAndAnEmptyTitleShowsNothing) {
 struct EscapeCase {
   std::string input;
   std::string expected;
+
+  friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.input); }
 };
 
 class XmlEscape : public ::testing::TestWithParam<EscapeCase> {};
@@ -70,6 +77,11 @@ INSTANTIATE_TEST_SUITE_P(Table, XmlEscape,
 struct ToastCase {
   NotificationTexts texts;
   std::string xml;
+
+  friend void PrintTo(const ToastCase& c, std::ostream* out) {
+    *out << tavrin::testing::case_text(c.texts.title) << " / " << tavrin::testing::case_text(c.texts.body.value_or("-"))
+         << " / " << tavrin::testing::case_text(c.texts.source.value_or("-"));
+  }
 };
 
 class ToastTemplate : public ::testing::TestWithParam<ToastCase> {};

@@ -63,7 +63,7 @@ TEST(CallOnMainThread, RunsOnTheMainThreadAndHandsTheAnswerBack) {
   EXPECT_EQ(*answer, loop.id());
   auto failed = call_on_main_thread<int>(loop.poster(), [] { return Result<int>(fail(AppError::runtime("hidden"))); });
   ASSERT_FALSE(failed);
-  EXPECT_EQ(failed.error().display(), "hidden");
+  EXPECT_EQ(failed.error().log_text(), "hidden");
 }
 
 TEST(CallOnMainThread, CallsFromSeveralJobsKeepEachJobsOrder) {
@@ -93,13 +93,13 @@ TEST(CallOnMainThread, ABlockedOrThrowingMainThreadGivesAnError) {
   auto never_runs = call_on_main_thread<int>([&parked](std::function<void()> work) { parked = std::move(work); },
                                              [] { return Result<int>(1); }, 20ms);
   ASSERT_FALSE(never_runs);
-  EXPECT_EQ(never_runs.error().display(), "the main thread did not answer in time");
+  EXPECT_EQ(never_runs.error().log_text(), "the main thread did not answer in time");
   parked();  // running it late is harmless
 
   MainLoop loop;
   auto thrown = call_on_main_thread<int>(loop.poster(), []() -> Result<int> { throw std::runtime_error("boom"); });
   ASSERT_FALSE(thrown);
-  EXPECT_EQ(thrown.error().display(), "boom");
+  EXPECT_EQ(thrown.error().log_text(), "boom");
 }
 
 }  // namespace

@@ -10,11 +10,22 @@
 namespace tavrin::pipeline {
 namespace {
 
+const char* position_name(OverlayPosition position) {
+  constexpr const char* names[] = {"Center",   "TopCenter",  "BottomCenter", "TopLeft",
+                                   "TopRight", "BottomLeft", "BottomRight"};
+  return names[static_cast<int>(position)];
+}
+
 struct PlacementCase {
   OverlayPosition position;
   DisplayRect display;
   double w, h;
   OverlayPoint expected;
+
+  friend void PrintTo(const PlacementCase& c, std::ostream* out) {
+    *out << position_name(c.position) << " " << c.w << "x" << c.h << " on " << c.display.width << "x"
+         << c.display.height << " at " << c.display.x << "," << c.display.y << " scale " << c.display.scale;
+  }
 };
 
 class PlaceOverlay : public ::testing::TestWithParam<PlacementCase> {};

@@ -69,7 +69,7 @@ struct PassFixture : ::testing::Test {
 
   void show(const std::string& fixture) {
     auto image = paddle::load_rgb_image(source_dir() / "tests" / "fixtures" / "ocr" / fixture);
-    ASSERT_TRUE(image) << image.error().display();
+    ASSERT_TRUE(image) << image.error().log_text();
     screen.add_display(DisplayInfo{7, Rect{1000, 200, image->width, image->height}, 1.0f, true}, rgba_of(*image));
   }
   void verify(bool on) {
@@ -106,7 +106,7 @@ TEST_F(PassFixture, VerificationOffSendsNothingAndReportsTheBestCandidate) {
   show("dejavu-18-light.png");
   verify(false);
   auto result = recognize_at_cursor(sources, state, 1150, 252);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "Maverick_23");
   EXPECT_FALSE(result->user);
   EXPECT_EQ(result->region, (Rect{1000, 200, 300, 100}));
@@ -117,12 +117,13 @@ TEST_F(PassFixture, VerificationOffSendsNothingAndReportsTheBestCandidate) {
 TEST_F(PassFixture, NetworkDownStillGivesTheResultWithoutAPlayer) {
   show("dejavu-18-light.png");
   auto result = recognize_at_cursor(sources, state, 1150, 252);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "Maverick_23");
   EXPECT_FALSE(result->user);
   EXPECT_GE(http->sent_count(), 2u);  // mirror, then platform
-  // The client is built once and kept for the next capture.
-  recognize_at_cursor(sources, state, 1150, 252);
+  // The client is built once and kept for the next capture; that capture's own result is
+  // the one checked above.
+  (void)recognize_at_cursor(sources, state, 1150, 252);
   EXPECT_EQ(clients_built, 1);
 }
 
@@ -142,7 +143,7 @@ TEST_F(PassFixture, PlatformSpellingIsChosenAndTheReadEntryIsNotAnAlternate) {
   show("dejavu-18-light.png");
   http->script(mirror_batch, {ok(R"({"data":[{"requestedUsername":"maverick_23","id":77,"name":"MAVERICK_23"}]})")});
   auto result = recognize_at_cursor(sources, state, 1150, 252);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "MAVERICK_23");
   EXPECT_EQ(result->candidate.raw, "Maverick_23");
   ASSERT_TRUE(result->user);
@@ -227,7 +228,7 @@ TEST(BrokenRecognizer, FoundAtItsFirstRunItFailsEveryCaptureAsAMissingModelLogge
     EXPECT_EQ(lines_containing(log, failure), ticket);
     EXPECT_EQ(lines_containing(log, (models / "ppocr-charset.txt").string()), ticket);
     // Not kept: the next capture loads the files again.
-    EXPECT_EQ(state.recognizer.peek(), nullptr);
+    EXPECT_EQ(state.ocr_engine.peek(), nullptr);
     EXPECT_EQ(loader.recognizers_loaded.load(), static_cast<int>(ticket));
   }
 }
@@ -244,9 +245,9 @@ TEST(BrokenRecognizer, AFittingRecognizerFromTheSameFakesReadsAndIsKept) {
   const RecognitionSources sources{screen, {resources, std::nullopt, loader}, nullptr};
   AppState state{default_settings(), default_keybinds()};
   auto result = recognize_at_cursor(sources, state, 812, 440);
-  ASSERT_TRUE(result) << result.error().display();
+  ASSERT_TRUE(result) << result.error().log_text();
   EXPECT_EQ(result->candidate.username, "aba");
-  EXPECT_NE(state.recognizer.peek(), nullptr);
+  EXPECT_NE(state.ocr_engine.peek(), nullptr);
 }
 
 struct RealCharsetCase {
@@ -284,7 +285,7 @@ TEST_P(RealRecognizerAgainstCharset, TheLoadChecksTheClassCountTheModelDeclares)
   const platform::onnx::OnnxModelLoader loader{{1}};
   auto engine = paddle::load_ocr_engine({resources, std::nullopt, loader});
   if (GetParam().extra_lines == 0) {
-    ASSERT_TRUE(engine) << engine.error().display();
+    ASSERT_TRUE(engine) << engine.error().log_text();
     return;
   }
   ASSERT_FALSE(engine);

@@ -60,7 +60,7 @@ TEST_F(X11Capture, ReadsBackAPictureOnScreenInRgbOrder) {
   const X11ScreenSource screen(server->display_name());
 
   auto displays = screen.displays();
-  ASSERT_TRUE(displays) << displays.error().display();
+  ASSERT_TRUE(displays) << displays.error().log_text();
   ASSERT_EQ(displays->size(), 1u);
   ASSERT_TRUE(displays->front());
   const DisplayInfo display = *displays->front();
@@ -71,7 +71,7 @@ TEST_F(X11Capture, ReadsBackAPictureOnScreenInRgbOrder) {
 
   // The whole pipeline step: a 40 x 20 region centred on (220, 110).
   auto captured = capture_region(screen, CaptureSettings{40, 20, std::nullopt}, 220, 110);
-  ASSERT_TRUE(captured) << captured.error().display();
+  ASSERT_TRUE(captured) << captured.error().log_text();
   EXPECT_EQ(captured->region, (Rect{200, 100, 40, 20}));
   ASSERT_EQ(captured->image.pixels.size(), 40u * 20u * 3u);
   for (std::uint32_t y = 0; y < 20; ++y) {

@@ -152,7 +152,7 @@ TEST_F(X11ShellFeatures, TheWindowInFrontAndItsProgram) {
 
   ActiveWindow own(x, "Tavrin", static_cast<unsigned long>(getpid()));
   auto front = query.foreground();
-  ASSERT_TRUE(front) << front.error().display();
+  ASSERT_TRUE(front) << front.error().log_text();
   EXPECT_EQ(front->process_id, static_cast<std::uint32_t>(getpid()));
   EXPECT_EQ(front->executable_path, std::filesystem::read_symlink("/proc/self/exe").string());
   EXPECT_EQ(front->application_name, "Tavrin");

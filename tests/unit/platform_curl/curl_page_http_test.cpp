@@ -126,7 +126,7 @@ TEST(CurlPageHttp, TheBodyArrivesAsItIsSent) {
   auto rid = http.prepare({"POST", "http://" + server.origin() + "/live", {{"Authorization", "Bearer t"}}, "{\"a\":1}", 3000});
   ASSERT_TRUE(rid);
   auto response = await<Result<PageHttpResponse>>([&](auto done) { http.send(*rid, done); });
-  ASSERT_TRUE(response) << response.error().display();
+  ASSERT_TRUE(response) << response.error().log_text();
   EXPECT_EQ(response->status, 200);
   EXPECT_EQ(response->status_text, "OK");
   ASSERT_TRUE(response->body_rid);

@@ -17,7 +17,7 @@ namespace {
 
 TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   auto first = SingleInstance::acquire("test.single.one", {"/", {"tavrin"}});
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << first.error().log_text();
   ASSERT_EQ((*first)->role(), SingleInstance::Role::First);
   auto received = std::make_shared<std::promise<Handover>>();
   ASSERT_TRUE((*first)->listen([received](Handover handover) { received->set_value(std::move(handover)); }));
@@ -56,7 +56,7 @@ TEST(SingleInstance, ASocketLeftByADeadInstanceIsReplaced) {
   ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
   ::close(fd);
   auto first = SingleInstance::acquire("test.single.stale", {"/", {}});
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << first.error().log_text();
   EXPECT_EQ((*first)->role(), SingleInstance::Role::First);
 }
 
@@ -76,7 +76,7 @@ TEST(SingleInstance, OversizedHandoversAreRefusedBeforeSending) {
 
 TEST(SingleInstance, IdleConnectionsDoNotHoldUpALaunch) {
   auto first = SingleInstance::acquire("test.single.idle", {"/", {}});
-  ASSERT_TRUE(first) << first.error().display();
+  ASSERT_TRUE(first) << first.error().log_text();
   auto received = std::make_shared<std::promise<Handover>>();
   ASSERT_TRUE((*first)->listen([received](Handover handover) { received->set_value(std::move(handover)); }));
   auto folder = SingleInstance::runtime_folder("test.single.idle");

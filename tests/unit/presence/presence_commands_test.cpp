@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_text.h"
+
 namespace tavrin::presence {
 namespace {
 
@@ -15,6 +17,8 @@ std::optional<PresenceUpdate> shown(const PresenceMessage& message) {
 struct ClipCase {
   std::string input;
   std::optional<std::string> expected;
+
+  friend void PrintTo(const ClipCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.input); }
 };
 
 class ClipPresenceText : public ::testing::TestWithParam<ClipCase> {};
@@ -56,6 +60,8 @@ TEST(CleanPresenceUpdate, NamesAreClippedOrDropped) {
 struct FieldCase {
   std::string value;
   bool kept;
+
+  friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.value); }
 };
 
 class SmallImageRule : public ::testing::TestWithParam<FieldCase> {};
@@ -85,6 +91,8 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinCodeRule,
 struct ReaderCase {
   std::string text;
   std::string error;  // empty: accepted
+
+  friend void PrintTo(const ReaderCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.text); }
 };
 
 class PresenceUpdateReader : public ::testing::TestWithParam<ReaderCase> {};

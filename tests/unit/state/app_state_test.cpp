@@ -17,7 +17,7 @@ TEST(AppState, StartsWithTheGivenValuesAndEmptyCaptureState) {
   EXPECT_TRUE(state.candidates().empty());
   EXPECT_TRUE(state.roster().empty());
   EXPECT_FALSE(state.chosen_candidate().has_value());
-  EXPECT_EQ(state.recognizer.peek(), nullptr);
+  EXPECT_EQ(state.ocr_engine.peek(), nullptr);
   EXPECT_EQ(state.lookup.peek(), nullptr);
 }
 

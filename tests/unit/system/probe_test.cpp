@@ -172,7 +172,7 @@ TEST(Snapshot, KeysInOrderAndAllDisplaysOrNone) {
   snapshot.settings = nlohmann::ordered_json::object();
   snapshot.keybinds = nlohmann::ordered_json::object();
   snapshot.displays = all_displays_or_none(screen);
-  snapshot.recognizer_ready = true;
+  snapshot.ocr_engine_ready = true;
   snapshot.version = "1.0.2";
   snapshot.keybind_platform = Platform::Windows;
   EXPECT_EQ(snapshot_json(snapshot).dump(),

@@ -11,6 +11,8 @@ struct RuleCase {
   std::string label;
   std::string token;
   bool valid;
+
+  friend void PrintTo(const RuleCase& c, std::ostream* out) { *out << c.label; }
 };
 
 class TokenRule : public ::testing::TestWithParam<RuleCase> {};
@@ -52,7 +54,7 @@ TEST_F(SessionTokenCommands, AnInvalidTokenLeavesTheStoredOneAndIsRuntime) {
     auto result = store_session_token(store_, bad);
     ASSERT_FALSE(result);
     EXPECT_EQ(result.error(), AppError::runtime("that session token is not valid"));
-    EXPECT_EQ(std::move(result.error()).into_frontend_error(), "Something went wrong. Try again. (E_RUNTIME)");
+    EXPECT_EQ(std::move(result.error()).to_page_error(), "Something went wrong. Try again. (E_RUNTIME)");
   }
   EXPECT_EQ(*session_token(store_), "kept");
 }

@@ -6,6 +6,7 @@
 
 #include "identity.h"
 #include "minisign_keys.h"
+#include "support/case_text.h"
 
 namespace tavrin::updates {
 namespace {
@@ -89,6 +90,8 @@ TEST_F(MinisignTest, ATamperedTrustedCommentFails) {
 struct MalformedCase {
   std::string text;
   std::string error;
+
+  friend void PrintTo(const MalformedCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.text); }
 };
 
 class MalformedSignatures : public ::testing::TestWithParam<MalformedCase> {};

@@ -131,7 +131,7 @@ TEST_F(UpdaterTest, ATamperedArtefactIsRejectedAfterTheDownloadAndNothingIsTouch
   auto sent = events();
   EXPECT_EQ(sent.front().find(R"({"event":"started")"), 0u);
   EXPECT_EQ(sent.back(), R"({"event":"installing"})");
-  EXPECT_NE(std::move(result.error()).into_frontend_error().find("E_UPDATE_SIGNATURE"), std::string::npos);
+  EXPECT_NE(std::move(result.error()).to_page_error().find("E_UPDATE_SIGNATURE"), std::string::npos);
 }
 
 TEST_F(UpdaterTest, ASignatureFromAnotherKeyOrAnUnreadableOneIsRejected) {

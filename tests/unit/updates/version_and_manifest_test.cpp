@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/case_text.h"
 #include "updates/update_manifest.h"
 
 namespace tavrin::updates {
@@ -10,6 +11,8 @@ namespace {
 struct RuleCase {
   std::string published;
   bool offered;
+
+  friend void PrintTo(const RuleCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.published); }
 };
 
 class VersionRule : public ::testing::TestWithParam<RuleCase> {};
@@ -30,6 +33,8 @@ INSTANTIATE_TEST_SUITE_P(Table, VersionRule,
 struct ParseCase {
   std::string text;
   bool valid;
+
+  friend void PrintTo(const ParseCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.text); }
 };
 
 class VersionParsing : public ::testing::TestWithParam<ParseCase> {};
@@ -64,6 +69,8 @@ TEST(UpdateManifest, ReadsThisPlatformsEntry) {
 struct ManifestCase {
   std::string body;
   std::string error;
+
+  friend void PrintTo(const ManifestCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.body); }
 };
 
 class BadManifests : public ::testing::TestWithParam<ManifestCase> {};

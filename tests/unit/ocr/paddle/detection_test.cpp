@@ -156,7 +156,7 @@ TEST(Detection, DetectTextFindsTwoWordsUpperFirst) {
   auto engine =
       testing::fake_engine(testing::fixed_output({1, 1, 320, 960}, map), testing::failing_run("unused"), {""}, inputs);
   auto boxes = detect_text(*engine, grey(300, 100));
-  ASSERT_TRUE(boxes) << boxes.error().display();
+  ASSERT_TRUE(boxes) << boxes.error().log_text();
   ASSERT_EQ(boxes->size(), 2u);
   // Upper blob: 300 x 50 map pixels, d = 300 * 50 * 1.8 / 700 = 38.57.
   EXPECT_EQ((*boxes)[0], (Rect{19, 0, 118, 40}));

@@ -91,15 +91,15 @@ class EngineLoader : public ::testing::Test {
 
 TEST_F(EngineLoader, LoadsAllThreeFilesFromTheResourceFolder) {
   write_model_files(resource_models());
-  auto engine = recognizer(cell, sources());
-  ASSERT_TRUE(engine) << engine.error().display();
+  auto engine = ocr_engine(cell, sources());
+  ASSERT_TRUE(engine) << engine.error().log_text();
   EXPECT_EQ((*engine)->charset(), (std::vector<std::string>{"", "a", "b", "_", "@", " "}));
   EXPECT_EQ((*engine)->allowed(), (std::vector<bool>{true, true, true, true, true, false}));
   EXPECT_EQ(loader.loaded(), (std::vector<fs::path>{resource_models() / "ppocr-detection.onnx",
                                                     resource_models() / "ppocr-recognition.onnx"}));
   EXPECT_EQ(cell.peek(), *engine);
   // Filled: no second load.
-  auto again = recognizer(cell, sources());
+  auto again = ocr_engine(cell, sources());
   ASSERT_TRUE(again);
   EXPECT_EQ(*again, *engine);
   EXPECT_EQ(loader.loaded().size(), 2u);
@@ -111,7 +111,7 @@ TEST_F(EngineLoader, ThePreloadRunsTheDetectorBeforeAnyCapture) {
   auto detector_inputs = std::make_shared<std::vector<ImageTensor>>();
   loader.detector_inputs = detector_inputs;
   testing::LogCapture log;
-  preload_recognizer(cell, sources());
+  preload_ocr_engine(cell, sources());
   ASSERT_NE(cell.peek(), nullptr);
   EXPECT_EQ(detector_inputs->size(), static_cast<std::size_t>(warm_up_readings));
   EXPECT_TRUE(log.lines().empty());
@@ -134,7 +134,7 @@ TEST_F(EngineLoader, ACaptureDuringTheWarmUpGetsTheEngineOnceItIsWarm) {
     changed.wait(lock, [&] { return released; });
   };
   testing::LogCapture log;
-  std::thread preload([&] { preload_recognizer(cell, sources()); });
+  std::thread preload([&] { preload_ocr_engine(cell, sources()); });
   {
     std::unique_lock lock(mutex);
     ASSERT_TRUE(changed.wait_for(lock, 10s, [&] { return warming; }));
@@ -142,7 +142,7 @@ TEST_F(EngineLoader, ACaptureDuringTheWarmUpGetsTheEngineOnceItIsWarm) {
   std::atomic<bool> got_engine = false;
   std::shared_ptr<OcrEngine> captured;
   std::thread capture([&] {
-    auto engine = recognizer(cell, sources());
+    auto engine = ocr_engine(cell, sources());
     if (engine) captured = *engine;
     got_engine = true;
   });
@@ -163,11 +163,11 @@ TEST_F(EngineLoader, ACaptureDuringTheWarmUpGetsTheEngineOnceItIsWarm) {
 
 TEST_F(EngineLoader, MissingDetectorNamesTheResourceModelsFolder) {
   testing::LogCapture log;
-  preload_recognizer(cell, sources());
-  auto engine = recognizer(cell, sources());
+  preload_ocr_engine(cell, sources());
+  auto engine = ocr_engine(cell, sources());
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error(), AppError::model_missing(resource_models().string()));
-  EXPECT_EQ(engine.error().display(), "model file missing: " + resource_models().string());
+  EXPECT_EQ(engine.error().log_text(), "model file missing: " + resource_models().string());
   EXPECT_EQ(cell.peek(), nullptr);
   EXPECT_TRUE(loader.loaded().empty());
   EXPECT_EQ(log.messages(), (std::vector<std::string>{
@@ -181,14 +181,14 @@ TEST_F(EngineLoader, MissingDetectorNamesTheResourceModelsFolder) {
 TEST_F(EngineLoader, DevelopmentFolderIsUsedOnlyWhenItHasTheDetector) {
   write_model_files(development_models());
   const ModelSources with_fallback{resources, development_models(), loader};
-  auto engine = recognizer(cell, with_fallback);
-  ASSERT_TRUE(engine) << engine.error().display();
+  auto engine = ocr_engine(cell, with_fallback);
+  ASSERT_TRUE(engine) << engine.error().log_text();
   EXPECT_EQ(loader.loaded().front(), development_models() / "ppocr-detection.onnx");
 
   // The resource folder wins as soon as it has the detector, even without the others.
   LazyCell<OcrEngine> other;
   write(resource_models() / "ppocr-detection.onnx", "det");
-  auto partial = recognizer(other, with_fallback);
+  auto partial = ocr_engine(other, with_fallback);
   ASSERT_FALSE(partial);
   EXPECT_EQ(partial.error().kind(), ErrorKind::ModelMissing);
   EXPECT_EQ(partial.error().payload().rfind((resource_models() / "ppocr-charset.txt").string() + ": ", 0), 0u);
@@ -198,7 +198,7 @@ TEST_F(EngineLoader, EachMissingFileIsNamedAndALaterCallLoads) {
   for (const char* missing : {"ppocr-recognition.onnx", "ppocr-charset.txt"}) {
     write_model_files(resource_models());
     fs::remove(resource_models() / missing);
-    auto engine = recognizer(cell, sources());
+    auto engine = ocr_engine(cell, sources());
     ASSERT_FALSE(engine) << missing;
     EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);
     EXPECT_EQ(engine.error().payload().rfind((resource_models() / missing).string() + ": ", 0), 0u)
@@ -206,22 +206,22 @@ TEST_F(EngineLoader, EachMissingFileIsNamedAndALaterCallLoads) {
     EXPECT_EQ(cell.peek(), nullptr);
   }
   write_model_files(resource_models());
-  auto engine = recognizer(cell, sources());
-  ASSERT_TRUE(engine) << engine.error().display();
+  auto engine = ocr_engine(cell, sources());
+  ASSERT_TRUE(engine) << engine.error().log_text();
   EXPECT_NE(cell.peek(), nullptr);
 }
 
 TEST_F(EngineLoader, CharsetMustBeUtf8) {
   write_model_files(resource_models());
   write(resource_models() / "ppocr-charset.txt", "a\n\xff\n");
-  auto engine = recognizer(cell, sources());
+  auto engine = ocr_engine(cell, sources());
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error().payload().rfind((resource_models() / "ppocr-charset.txt").string() + ": ", 0), 0u);
 }
 
 TEST_F(EngineLoader, UnresolvableResourceFolder) {
   const FailingResources nowhere;
-  auto engine = recognizer(cell, {nowhere, std::nullopt, loader});
+  auto engine = ocr_engine(cell, {nowhere, std::nullopt, loader});
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error(), AppError::model_missing("no resource folder"));
 }
@@ -231,8 +231,8 @@ TEST_F(EngineLoader, TwoCapturesRacingAnEmptyCellLoadOnce) {
   loader.delay = std::chrono::milliseconds(30);
   std::shared_ptr<OcrEngine> first;
   std::shared_ptr<OcrEngine> second;
-  std::thread a([&] { first = recognizer(cell, sources()).value_or(nullptr); });
-  std::thread b([&] { second = recognizer(cell, sources()).value_or(nullptr); });
+  std::thread a([&] { first = ocr_engine(cell, sources()).value_or(nullptr); });
+  std::thread b([&] { second = ocr_engine(cell, sources()).value_or(nullptr); });
   a.join();
   b.join();
   ASSERT_NE(first, nullptr);
@@ -266,14 +266,14 @@ TEST_P(RecognizerClassCount, ADeclaredCountThatDoesNotFitIsAMissingModelNamingBo
   write(resource_models() / "ppocr-charset.txt", GetParam().charset);
   loader.recognizer_output_shape = GetParam().declared;
   testing::LogCapture log;
-  preload_recognizer(cell, sources());
+  preload_ocr_engine(cell, sources());
   if (GetParam().loads) {
     EXPECT_NE(cell.peek(), nullptr);
     EXPECT_TRUE(log.lines().empty());
     return;
   }
   EXPECT_EQ(cell.peek(), nullptr);
-  auto engine = recognizer(cell, sources());
+  auto engine = ocr_engine(cell, sources());
   ASSERT_FALSE(engine);
   EXPECT_EQ(engine.error().kind(), ErrorKind::ModelMissing);
   EXPECT_EQ(engine.error().code(), "E_MODEL");
@@ -283,7 +283,7 @@ TEST_P(RecognizerClassCount, ADeclaredCountThatDoesNotFitIsAMissingModelNamingBo
   EXPECT_EQ(cell.peek(), nullptr);
   // The preload said so once, with the whole text.
   ASSERT_EQ(log.messages().size(), 2u);
-  EXPECT_EQ(log.messages()[0], "recognizer warmup failed: " + engine.error().display());
+  EXPECT_EQ(log.messages()[0], "recognizer warmup failed: " + engine.error().log_text());
 }
 
 TEST(OnnxEngineLoader, AFileThatIsNoModelIsModelMissingWithItsPath) {

@@ -13,6 +13,7 @@
 #include "ocr/paddle/image_file.h"
 #include "platform/onnx/onnx_model.h"
 #include "ocr/paddle/reader.h"
+#include "ocr/region_names.h"
 
 namespace tavrin::paddle {
 namespace {
@@ -33,7 +34,7 @@ class RealModels : public ::testing::Test {
     if (loaded) {
       engine_ = *loaded;
     } else {
-      load_error_ = loaded.error().display();
+      load_error_ = loaded.error().log_text();
     }
   }
   static void TearDownTestSuite() { engine_.reset(); }
@@ -63,15 +64,17 @@ TEST_F(RealModels, ReadsEveryFixtureName) {
     SCOPED_TRACE(image_name);
     ++fixtures;
     auto image = load_rgb_image(folder / image_name);
-    ASSERT_TRUE(image) << image.error().display();
+    ASSERT_TRUE(image) << image.error().log_text();
     const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
     const auto roster = entry.value("roster", std::vector<std::string>{});
     const Rect region{0, 0, image->width, image->height};
-    auto reading = read_region(*engine_, *image, cursor_in_region(region, cursor.at(0), cursor.at(1)), roster);
-    ASSERT_TRUE(reading) << reading.error().display();
-    ASSERT_FALSE(reading->candidates.empty());
-    EXPECT_EQ(reading->candidates.front().username, entry.at("expect").get<std::string>());
-    if (!roster.empty()) EXPECT_GE(reading->candidates.front().score, 2.0f);
+    auto lines = read_lines(*engine_, *image);
+    ASSERT_TRUE(lines) << lines.error().log_text();
+    const auto candidates = names_in_region(*lines, image->width, image->height,
+                                            cursor_in_region(region, cursor.at(0), cursor.at(1)), roster);
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates.front().username, entry.at("expect").get<std::string>());
+    if (!roster.empty()) EXPECT_GE(candidates.front().score, 2.0f);
   }
   EXPECT_GE(fixtures, 8);
 }
@@ -91,22 +94,24 @@ TEST_F(RealModels, ChoosesTheNameUnderTheCursorOnScreenLikePictures) {
     SCOPED_TRACE(image_name);
     ++pictures;
     auto image = load_rgb_image(folder / image_name);
-    ASSERT_TRUE(image) << image.error().display();
+    ASSERT_TRUE(image) << image.error().log_text();
     const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
     const Rect region{0, 0, image->width, image->height};
-    auto reading = read_region(*engine_, *image, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
-    ASSERT_TRUE(reading) << reading.error().display();
-    ASSERT_FALSE(reading->candidates.empty());
-    EXPECT_EQ(reading->candidates.front().username, entry.at("expect").get<std::string>());
+    auto lines = read_lines(*engine_, *image);
+    ASSERT_TRUE(lines) << lines.error().log_text();
+    const auto candidates =
+        names_in_region(*lines, image->width, image->height, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates.front().username, entry.at("expect").get<std::string>());
   }
   EXPECT_GE(pictures, 6);
 }
 
 TEST_F(RealModels, APlainBackgroundHasNoName) {
-  auto reading = read_region(*engine_, RgbImage::black(300, 100), {150, 50}, {});
-  ASSERT_TRUE(reading);
-  EXPECT_TRUE(reading->lines.empty());
-  EXPECT_TRUE(reading->candidates.empty());
+  auto lines = read_lines(*engine_, RgbImage::black(300, 100));
+  ASSERT_TRUE(lines);
+  EXPECT_TRUE(lines->empty());
+  EXPECT_TRUE(names_in_region(*lines, 300, 100, {150, 50}, {}).empty());
 }
 
 }  // namespace

@@ -109,7 +109,7 @@ TEST(Recognition, LinesKeepTheirBoxesAndOrder) {
   auto engine = engine_answering(testing::fixed_output({1, 3, 5}, steps_of({{1, 0.9f}, {0, 0.9f}, {2, 0.8f}})), inputs);
   const std::vector<Rect> boxes{{0, 0, 10, 10}, {400, 0, 10, 10}, {50, 40, 200, 20}};
   auto lines = recognize_text(*engine, grey(300, 100), boxes);
-  ASSERT_TRUE(lines) << lines.error().display();
+  ASSERT_TRUE(lines) << lines.error().log_text();
   // The middle box lies outside the region and is skipped without a run.
   EXPECT_EQ(*lines, (std::vector<OcrLine>{{"ab", boxes[0]}, {"ab", boxes[2]}}));
   ASSERT_EQ(inputs->size(), 2u);
@@ -154,7 +154,7 @@ TEST_P(ClassCountAtTheFirstRun, AnotherCountThanTheCharsetIsAMissingModelNamingB
                          files);
   auto lines = recognize_text(engine, grey(300, 100), {{0, 0, 10, 10}, {50, 40, 200, 20}});
   if (GetParam().reads) {
-    ASSERT_TRUE(lines) << lines.error().display();
+    ASSERT_TRUE(lines) << lines.error().log_text();
     EXPECT_EQ(lines->size(), 2u);
     return;
   }

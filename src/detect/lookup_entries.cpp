@@ -1,4 +1,4 @@
-#include "detect/lookup_names.h"
+#include "detect/lookup_entries.h"
 
 #include <algorithm>
 #include <unordered_set>

@@ -14,7 +14,7 @@ inline constexpr float resolved_score_bonus = 0.35f;
 
 // A copy of the candidate under the platform's spelling of the name, its score raised by
 // the bonus and capped at 1.
-Candidate clone_candidate(const Candidate& candidate, const ResolvedUser& user);
+Candidate respelled_candidate(const Candidate& candidate, const ResolvedUser& user);
 
 // The first four candidates, in list order, whose name differs from `chosen_username`
 // ignoring ASCII case; copies.

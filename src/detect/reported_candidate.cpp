@@ -1,4 +1,4 @@
-#include "detect/choose_candidate.h"
+#include "detect/reported_candidate.h"
 
 #include <algorithm>
 
@@ -7,7 +7,7 @@
 
 namespace tavrin::detect {
 
-Candidate clone_candidate(const Candidate& candidate, const ResolvedUser& user) {
+Candidate respelled_candidate(const Candidate& candidate, const ResolvedUser& user) {
   Candidate chosen = candidate;
   chosen.username = user.name;
   chosen.score = std::min(candidate.score + resolved_score_bonus, 1.0f);
