@@ -14,8 +14,8 @@
 #include "history/history.h"
 #include "history/history_json.h"
 #include "identity.h"
-#include "json/float_number.h"
 #include "lib/shell_features.h"
+#include "ocr/candidate_json.h"
 #include "overlay/overlay_resize.h"
 #include "presence/presence_worker.h"
 #include "shortcuts/registration_table.h"
@@ -41,15 +41,6 @@ tl::expected<Settings, std::string> decode_settings(const nlohmann::json& value)
   auto settings = read_settings(value.dump());
   if (!settings) return tl::unexpected(settings.error().payload().empty() ? settings.error().display() : settings.error().payload());
   return *settings;
-}
-
-Json candidate_json(const Candidate& c) {
-  return Json{{"username", c.username},
-              {"raw", c.raw},
-              {"bbox", Json{{"x", c.bbox.x}, {"y", c.bbox.y}, {"width", c.bbox.width}, {"height", c.bbox.height}}},
-              {"centreDistance", json::shortest_float_number(c.centre_distance)},
-              {"fromMention", c.from_mention},
-              {"score", json::shortest_float_number(c.score)}};
 }
 
 Json keybinds_reply_json(const KeybindsReply& reply) {

@@ -1,0 +1,17 @@
+#pragma once
+// JSON forms of the geometry records, keys in their fixed order:
+// Rect {"x", "y", "width", "height"}, DisplayInfo {"id", "bounds", "scaleFactor", "isPrimary"}.
+
+#include <nlohmann/json.hpp>
+
+#include "capture/display_info.h"
+#include "capture/rect.h"
+
+namespace tavrin {
+
+nlohmann::ordered_json rect_json(const Rect& rect);
+
+// The scale factor in its shortest form (1.0, 1.25).
+nlohmann::ordered_json display_info_json(const DisplayInfo& display);
+
+}  // namespace tavrin
