@@ -10,6 +10,7 @@
 #include "config/save_keybinds.h"
 #include "config/settings_json.h"
 #include "config/store.h"
+#include "config/variant_names.h"
 #include "diagnostics/debug_log.h"
 #include "history/history.h"
 #include "history/history_json.h"
@@ -27,13 +28,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Arg<Platform> read_platform(const Arguments& args, std::string_view key) {
-  return args.variant<Platform>(key, {{"any", Platform::Any}, {"windows", Platform::Windows}, {"macos", Platform::Macos}});
+  return args.variant<Platform>(key, platform_names);
 }
 
 Arg<GlobalAction> read_global_action(const Arguments& args, std::string_view key) {
-  return args.variant<GlobalAction>(key, {{"closeOverlay", GlobalAction::CloseOverlay},
-                                          {"copyUsername", GlobalAction::CopyUsername},
-                                          {"copyRawText", GlobalAction::CopyRawText}});
+  return args.variant<GlobalAction>(key, global_action_names);
 }
 
 tl::expected<Settings, std::string> decode_settings(const nlohmann::json& value) {
