@@ -26,7 +26,7 @@ platform::WindowSpec overlay_window_spec() {
   spec.label = std::string(overlay_label);
   spec.page = "overlay.html";
   spec.title = "Tavrin";
-  spec.size = {card_width, 112};
+  spec.size = {pipeline::overlay_geometry::width, pipeline::overlay_geometry::height};
   spec.resizable = true;
   spec.visible = false;
   spec.transparent = true;
@@ -122,7 +122,7 @@ Result<std::optional<LogicalRect>> DesktopOverlayWindow::current_display() {
   if (!frame) return fail(frame.error());
   auto display = display_at(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
   if (!display) return fail(display.error());
-  if (!*display) display = display_at(screen_, frame->x, frame->y + 8);
+  if (!*display) display = display_at(screen_, frame->x, frame->y + pipeline::overlay_geometry::top_overhang);
   if (!display) return fail(display.error());
   if (!*display) return std::optional<LogicalRect>();
   return std::optional<LogicalRect>(rect_of((*display)->bounds));
