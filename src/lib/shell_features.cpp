@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "capture/geometry.h"
 #include "history/history.h"
 #include "pipeline/capture_trigger.h"
 #include "runtime/thread.h"
@@ -129,20 +130,13 @@ tray::PanelWindow* ShellFeatures::panel_window() { return panel_window_.get(); }
 tray::DisplayAtPoint ShellFeatures::display_at() const {
   const platform::ScreenSource& screen = platform_.screen;
   return [&screen](double x, double y) -> Result<std::optional<tray::PanelDisplay>> {
-    auto listed = screen.displays();
-    if (!listed) return fail(AppError::runtime(listed.error().display()));
-    for (const auto& display : *listed) {
-      if (!display) continue;
-      const DisplayInfo& d = *display;
-      double s = d.scale_factor > 0 ? d.scale_factor : 1.0;
-      // The point is logical; the display's bounds are physical.
-      double left = d.bounds.x / s, top = d.bounds.y / s;
-      if (x >= left && y >= top && x < left + d.bounds.width / s && y < top + d.bounds.height / s) {
-        return std::optional<tray::PanelDisplay>(tray::PanelDisplay{
-            {double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height)}, s});
-      }
-    }
-    return std::optional<tray::PanelDisplay>();
+    auto display = display_under(screen, x, y, PointUnits::Logical);
+    if (!display) return fail(display.error());
+    if (!*display) return std::optional<tray::PanelDisplay>();
+    const DisplayInfo& d = **display;
+    double s = d.scale_factor > 0 ? d.scale_factor : 1.0;
+    return std::optional<tray::PanelDisplay>(tray::PanelDisplay{
+        {double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height)}, s});
   };
 }
 

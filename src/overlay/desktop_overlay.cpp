@@ -4,16 +4,13 @@
 
 #include <cmath>
 
+#include "capture/geometry.h"
 #include "focus/foreground_class.h"
 #include "focus/focus_watcher.h"
 #include "overlay/auto_hide.h"
 
 namespace tavrin::overlay {
 namespace {
-
-bool contains(const Rect& bounds, double x, double y) {
-  return x >= bounds.x && y >= bounds.y && x < double(bounds.x) + bounds.width && y < double(bounds.y) + bounds.height;
-}
 
 LogicalRect rect_of(const Rect& bounds) {
   return {double(bounds.x), double(bounds.y), double(bounds.width), double(bounds.height)};
@@ -36,15 +33,6 @@ platform::WindowSpec overlay_window_spec() {
   spec.skip_taskbar = true;
   spec.shadow = false;
   return spec;
-}
-
-Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y) {
-  auto displays = screen.displays();
-  if (!displays) return fail(AppError::runtime(displays.error().display()));
-  for (const auto& display : *displays) {
-    if (display && contains(display->bounds, x, y)) return std::optional<DisplayInfo>(*display);
-  }
-  return std::optional<DisplayInfo>();
 }
 
 Result<bool> DesktopOverlayWindow::is_visible() {
@@ -120,9 +108,9 @@ Result<LogicalRect> DesktopOverlayWindow::outer_frame() {
 Result<std::optional<LogicalRect>> DesktopOverlayWindow::current_display() {
   auto frame = outer_frame();
   if (!frame) return fail(frame.error());
-  auto display = display_at(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
+  auto display = display_under(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
   if (!display) return fail(display.error());
-  if (!*display) display = display_at(screen_, frame->x, frame->y + pipeline::overlay_geometry::top_overhang);
+  if (!*display) display = display_under(screen_, frame->x, frame->y + pipeline::overlay_geometry::top_overhang);
   if (!display) return fail(display.error());
   if (!*display) return std::optional<LogicalRect>();
   return std::optional<LogicalRect>(rect_of((*display)->bounds));
@@ -135,7 +123,7 @@ Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
 }
 
 Result<std::optional<pipeline::DisplayRect>> DesktopCaptureShell::monitor_from_point(double x, double y) {
-  auto display = display_at(parts_.screen, x, y);
+  auto display = display_under(parts_.screen, x, y);
   if (!display) return fail(display.error());
   if (!*display) return std::optional<pipeline::DisplayRect>();
   const DisplayInfo& d = **display;

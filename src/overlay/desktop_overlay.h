@@ -27,9 +27,6 @@ namespace tavrin::overlay {
 // task bar, not focused when shown.
 platform::WindowSpec overlay_window_spec();
 
-// The display holding the point, from the screen's display list.
-Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y);
-
 // A window seen through the main thread, remembering the geometry last asked for: X11
 // carries out moves later, and a read-back in between would see the old place.
 class DesktopOverlayWindow final : public pipeline::OverlayWindow, public ResizableOverlay {
