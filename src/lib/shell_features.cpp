@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "capture/geometry.h"
+#include "diagnostics/log.h"
 #include "history/history.h"
 #include "pipeline/capture_trigger.h"
 #include "runtime/thread.h"
@@ -12,10 +13,12 @@
 namespace tavrin {
 namespace {
 
+constexpr std::string_view log_target = "jix_lumiro_lib::shell_features";
+
 // The panel window through the main thread, in logical pixels.
 class DesktopPanelWindow final : public tray::PanelWindow {
  public:
-  DesktopPanelWindow(overlay::MainThreadCaller& main, platform::Window& window) : main_(main), window_(window) {}
+  DesktopPanelWindow(runtime::MainThreadCaller& main, platform::Window& window) : main_(main), window_(window) {}
 
   Result<bool> is_visible() override {
     return main_.call([&] { return window_.is_visible(); });
@@ -49,7 +52,7 @@ class DesktopPanelWindow final : public tray::PanelWindow {
   }
 
  private:
-  overlay::MainThreadCaller& main_;
+  runtime::MainThreadCaller& main_;
   platform::Window& window_;
 };
 
@@ -75,11 +78,11 @@ platform::WindowSpec panel_window_spec() {
 ShellFeatures::ShellFeatures(App& app, ShellFeaturePlatform platform)
     : app_(app),
       platform_(std::move(platform)),
-      main_(app.windows()),
+      main_([&windows = app.windows()](std::function<void()> work) { windows.post_to_main(std::move(work)); }),
       close_keys_(platform_.shortcuts),
       probe_(std::make_shared<system::Probe>(platform_.screen, platform_.processes)),
       capture_shell_(std::make_unique<overlay::DesktopCaptureShell>(
-          overlay::DesktopParts{main_, app.events(), app.clipboard(), platform_.timers, platform_.screen,
+          overlay::DesktopParts{main_, app.windows(), app.events(), app.clipboard(), platform_.timers, platform_.screen,
                                 platform_.pointer, platform_.foreground, control_, *probe_, [this](bool shown) {
                                   if (shown) {
                                     close_keys_.overlay_shown();
@@ -176,7 +179,7 @@ void ShellFeatures::request_capture() { pipeline::request_capture(capture_contex
 
 std::vector<std::string> ShellFeatures::register_global_shortcuts() {
   shortcuts::ShortcutEffects effects{[this] { request_capture(); }, [this] { hide_overlay(); }, &app_.clipboard()};
-  return main_.call([&] {
+  auto failed = main_.call([&]() -> Result<std::vector<std::string>> {
     return shortcuts::register_global_shortcuts(
         state(), platform_.shortcuts,
         [this, effects](shortcuts::ShortcutAction action) {
@@ -184,6 +187,10 @@ std::vector<std::string> ShellFeatures::register_global_shortcuts() {
         },
         &close_keys_);
   });
+  if (failed) return *failed;
+  // Nothing was given back or registered: the bindings held before stay.
+  diagnostics::warn(log_target, "could not register the global shortcuts: " + failed.error().display());
+  return {};
 }
 
 Result<void> ShellFeatures::start_focus_watcher() {
@@ -193,7 +200,12 @@ Result<void> ShellFeatures::start_focus_watcher() {
       [this] { return capture_shell_->foreground_probe(); },
       &capture->flags.over_game,
       &control_,
-      [this] { return main_.call([&] { return app_.windows().window(overlay::overlay_label) != nullptr; }); },
+      [this] {
+        auto exists = main_.call([&]() -> Result<bool> { return app_.windows().window(overlay::overlay_label) != nullptr; });
+        if (!exists) diagnostics::warn(log_target, "could not tell whether the overlay exists: " + exists.error().display());
+        // Unknown counts as absent: the conceal state is read again on a later tick.
+        return exists.value_or(false);
+      },
       [this](bool concealed) { capture_shell_->apply_conceal(concealed); }};
   auto started = runtime::spawn_thread({"jix-focus"}, [parts = std::move(parts)]() mutable {
     focus::FocusWatcher watcher(std::move(parts));

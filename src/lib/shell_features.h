@@ -12,8 +12,8 @@
 #include "lib/app.h"
 #include "lib/setup.h"
 #include "overlay/desktop_overlay.h"
-#include "overlay/main_thread_caller.h"
 #include "overlay/overlay_control.h"
+#include "runtime/main_thread_call.h"
 #include "pipeline/capture_context.h"
 #include "platform/global_shortcuts.h"
 #include "platform/tray_icon.h"
@@ -72,7 +72,7 @@ class ShellFeatures {
 
   App& app_;
   ShellFeaturePlatform platform_;
-  overlay::MainThreadCaller main_;
+  runtime::MainThreadCaller main_;
   shortcuts::CloseOverlayKeys close_keys_;
   overlay::OverlayControl control_;
   tray::PanelControl panel_;

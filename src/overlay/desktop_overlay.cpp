@@ -5,12 +5,15 @@
 #include <cmath>
 
 #include "capture/geometry.h"
+#include "diagnostics/log.h"
 #include "focus/foreground_class.h"
 #include "focus/focus_watcher.h"
 #include "overlay/auto_hide.h"
 
 namespace tavrin::overlay {
 namespace {
+
+constexpr std::string_view log_target = "jix_lumiro_lib::overlay";
 
 LogicalRect rect_of(const Rect& bounds) {
   return {double(bounds.x), double(bounds.y), double(bounds.width), double(bounds.height)};
@@ -136,8 +139,8 @@ Result<pipeline::OverlayWindow*> DesktopCaptureShell::overlay_window() {
   std::lock_guard lock(mutex_);
   if (overlay_) return overlay_.get();
   auto window = parts_.main.call([&]() -> Result<platform::Window*> {
-    if (auto* existing = parts_.main.host().window(overlay_label)) return existing;
-    auto built = parts_.main.host().create_window(overlay_window_spec());
+    if (auto* existing = parts_.windows.window(overlay_label)) return existing;
+    auto built = parts_.windows.create_window(overlay_window_spec());
     if (!built) return fail(AppError::runtime(built.error().display()));
     if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) {
       return fail(AppError::runtime(sticky.error().display()));
@@ -167,28 +170,35 @@ void DesktopCaptureShell::arm_auto_hide(std::chrono::milliseconds delay) {
 
 void DesktopCaptureShell::hide_overlay() {
   parts_.control.advance_generation();
-  parts_.main.call([&] {
-    if (auto* window = parts_.main.host().window(overlay_label)) (void)window->hide();
+  auto hidden = parts_.main.call([&]() -> Result<void> {
+    if (auto* window = parts_.windows.window(overlay_label)) (void)window->hide();
     if (parts_.overlay_visibility_changed) parts_.overlay_visibility_changed(false);
+    return {};
   });
+  if (!hidden) diagnostics::warn(log_target, "could not hide the overlay: " + hidden.error().display());
   parts_.control.set_left_panel(false);
 }
 
 void DesktopCaptureShell::apply_conceal(bool concealed) {
-  parts_.main.call([&] {
-    if (auto* window = parts_.main.host().window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
+  auto applied = parts_.main.call([&]() -> Result<void> {
+    if (auto* window = parts_.windows.window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
+    return {};
   });
+  if (!applied) diagnostics::warn(log_target, "could not let mouse input through the overlay: " + applied.error().display());
   parts_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
 }
 
 pipeline::ForegroundClass DesktopCaptureShell::foreground_probe() {
   return focus::foreground_probe(parts_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
-    return parts_.main.call([&] {
-      auto* main = parts_.main.host().window("main");
+    auto focused = parts_.main.call([&]() -> Result<bool> {
+      auto* main = parts_.windows.window("main");
       if (!main) return false;
-      auto focused = main->is_focused();
-      return focused && *focused;
+      auto is_focused = main->is_focused();
+      return is_focused && *is_focused;
     });
+    // Unknown counts as not focused.
+    if (!focused) diagnostics::warn(log_target, "could not tell whether the main window is focused: " + focused.error().display());
+    return focused.value_or(false);
   });
 }
 
