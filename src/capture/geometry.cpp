@@ -18,10 +18,43 @@ std::int64_t clamp_offset(std::int64_t value, std::int64_t high) {
 
 }  // namespace
 
-bool rect_contains(const Rect& bounds, std::int32_t x, std::int32_t y) {
+bool rect_contains(const Rect& bounds, double x, double y) {
   const std::int32_t right = saturate_i32(std::int64_t{bounds.x} + bounds.width);
   const std::int32_t bottom = saturate_i32(std::int64_t{bounds.y} + bounds.height);
   return bounds.x <= x && x < right && bounds.y <= y && y < bottom;
+}
+
+namespace {
+
+bool holds_logical_point(const DisplayInfo& display, double x, double y) {
+  const double s = display.scale_factor > 0 ? display.scale_factor : 1.0;
+  const double left = display.bounds.x / s;
+  const double top = display.bounds.y / s;
+  return x >= left && y >= top && x < left + display.bounds.width / s && y < top + display.bounds.height / s;
+}
+
+bool holds_point(const DisplayInfo& display, double x, double y, PointUnits units) {
+  return units == PointUnits::Logical ? holds_logical_point(display, x, y) : rect_contains(display.bounds, x, y);
+}
+
+}  // namespace
+
+std::optional<DisplayInfo> display_under(const std::vector<DisplayInfo>& displays, double x, double y,
+                                         PointUnits units) {
+  auto under = std::find_if(displays.begin(), displays.end(),
+                            [&](const DisplayInfo& d) { return holds_point(d, x, y, units); });
+  if (under != displays.end()) return *under;
+  return std::nullopt;
+}
+
+Result<std::optional<DisplayInfo>> display_under(const platform::ScreenSource& screen, double x, double y,
+                                                 PointUnits units) {
+  auto listed = screen.displays();
+  if (!listed) return fail(AppError::runtime(listed.error().display()));
+  for (const auto& display : *listed) {
+    if (display && holds_point(*display, x, y, units)) return std::optional<DisplayInfo>(*display);
+  }
+  return std::optional<DisplayInfo>();
 }
 
 std::optional<DisplayInfo> choose_display(const std::vector<DisplayInfo>& displays,
@@ -32,10 +65,7 @@ std::optional<DisplayInfo> choose_display(const std::vector<DisplayInfo>& displa
         std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return d.id == *display_id; });
     if (by_id != displays.end()) return *by_id;
   }
-  auto under = std::find_if(displays.begin(), displays.end(),
-                            [&](const DisplayInfo& d) { return rect_contains(d.bounds, cursor_x, cursor_y); });
-  if (under != displays.end()) return *under;
-  return std::nullopt;
+  return display_under(displays, cursor_x, cursor_y);
 }
 
 Result<Rect> place_region(const DisplayInfo& display, std::uint32_t width, std::uint32_t height, std::int32_t cursor_x,

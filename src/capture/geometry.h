@@ -9,6 +9,7 @@
 #include "capture/display_info.h"
 #include "capture/rect.h"
 #include "error/app_error.h"
+#include "platform/screen_source.h"
 
 namespace tavrin {
 
@@ -22,7 +23,20 @@ struct RegionPoint {
 
 // bounds.x <= x < bounds.x + width, and the same for y; the far edge saturates at the
 // 32-bit range, so a point on it belongs to the next display.
-bool rect_contains(const Rect& bounds, std::int32_t x, std::int32_t y);
+bool rect_contains(const Rect& bounds, double x, double y);
+
+// Display bounds are physical; a logical point is compared with the bounds divided by
+// the display's scale factor (1 when the factor is not positive).
+enum class PointUnits { Physical, Logical };
+
+// The first display in the list that holds the point, or none.
+std::optional<DisplayInfo> display_under(const std::vector<DisplayInfo>& displays, double x, double y,
+                                         PointUnits units = PointUnits::Physical);
+
+// The same among the screen's displays, skipping any whose queries failed; Runtime (with
+// the screen's text) when the list cannot be read.
+Result<std::optional<DisplayInfo>> display_under(const platform::ScreenSource& screen, double x, double y,
+                                                 PointUnits units = PointUnits::Physical);
 
 // The display with `display_id` when one is listed, otherwise the first that contains the
 // cursor; none when neither exists.

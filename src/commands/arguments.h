@@ -3,8 +3,9 @@
 // argument object and fails with the text the page receives:
 // "invalid args `{key}` for command `{name}`: {reason}".
 
+#include <array>
+#include <cstddef>
 #include <functional>
-#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,12 +28,6 @@ std::string invalid_type(const nlohmann::json& found, std::string_view expected)
 
 // Progress channel events are named with this prefix.
 inline constexpr std::string_view channel_event_prefix = "tavrin://channel/";
-
-template <class E>
-struct VariantName {
-  std::string_view name;
-  E value;
-};
 
 // A sending end of a page's progress channel.
 class ProgressChannel {
@@ -62,21 +57,22 @@ class Arguments {
   // {"channel": "tavrin://channel/<name>"} as the pages' bridge writes it.
   Arg<ProgressChannel> channel(std::string_view key) const;
 
-  // An enumeration read from its variant name.
-  template <class E>
-  Arg<E> variant(std::string_view key, std::initializer_list<VariantName<E>> names) const {
+  // An enumeration read from its variant name; `names` lists them in variant order, as
+  // the tables of config/variant_names.h do.
+  template <class E, std::size_t N>
+  Arg<E> variant(std::string_view key, const std::array<std::string_view, N>& names) const {
     auto value = required(key);
     if (!value) return tl::unexpected(value.error());
     if (!(*value)->is_string()) return tl::unexpected(invalid(key, invalid_type(**value, "a variant name")));
     const auto& text = (*value)->template get_ref<const std::string&>();
-    for (const auto& variant : names) {
-      if (variant.name == text) return variant.value;
+    for (std::size_t index = 0; index < N; ++index) {
+      if (names[index] == text) return static_cast<E>(index);
     }
     std::string reason = "unknown variant `" + text + "`, expected one of ";
     bool first = true;
-    for (const auto& variant : names) {
+    for (const auto& name : names) {
       if (!first) reason += ", ";
-      reason += "`" + std::string(variant.name) + "`";
+      reason += "`" + std::string(name) + "`";
       first = false;
     }
     return tl::unexpected(invalid(key, reason));

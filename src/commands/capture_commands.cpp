@@ -1,22 +1,13 @@
 #include "commands/capture_commands.h"
 
 #include "commands/command_entry.h"
-#include "json/float_number.h"
+#include "ocr/candidate_json.h"
 #include "ocr/username.h"
 
 namespace tavrin::commands {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-Json candidate_json(const Candidate& c) {
-  return Json{{"username", c.username},
-              {"raw", c.raw},
-              {"bbox", Json{{"x", c.bbox.x}, {"y", c.bbox.y}, {"width", c.bbox.width}, {"height", c.bbox.height}}},
-              {"centreDistance", json::shortest_float_number(c.centre_distance)},
-              {"fromMention", c.from_mention},
-              {"score", json::shortest_float_number(c.score)}};
-}
 
 }  // namespace
 

@@ -7,6 +7,7 @@
 #include "commands/keybind_rules.h"
 #include "config/keybinds_json.h"
 #include "config/save_keybinds.h"
+#include "config/variant_names.h"
 
 namespace tavrin::commands {
 namespace {
@@ -14,13 +15,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 Arg<Platform> read_platform(const Arguments& args, std::string_view key) {
-  return args.variant<Platform>(key, {{"any", Platform::Any}, {"windows", Platform::Windows}, {"macos", Platform::Macos}});
+  return args.variant<Platform>(key, platform_names);
 }
 
 Arg<GlobalAction> read_global_action(const Arguments& args, std::string_view key) {
-  return args.variant<GlobalAction>(key, {{"closeOverlay", GlobalAction::CloseOverlay},
-                                          {"copyUsername", GlobalAction::CopyUsername},
-                                          {"copyRawText", GlobalAction::CopyRawText}});
+  return args.variant<GlobalAction>(key, global_action_names);
 }
 
 Result<Json> as_json(Result<KeybindsReply> reply) {

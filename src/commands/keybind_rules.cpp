@@ -74,7 +74,7 @@ void set_global_combo(Keybinds& keybinds, GlobalAction action, const std::string
 Result<void> check_label(std::string_view name) {
   std::size_t chars = 0;
   bool control = false;
-  text::for_each_scalar(name, [&](char32_t c, std::string_view) {
+  text::for_each_scalar(name, text::Malformed::Skip, [&](char32_t c, std::string_view) {
     ++chars;
     control = control || is_control(c);
   });

@@ -27,11 +27,8 @@ bool holds_float_exactly(double value) {
 
 nlohmann::ordered_json shortest_float_number(float value) {
   if (!std::isfinite(value)) return nullptr;
-  char text[32];
-  auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-  auto number = nlohmann::ordered_json::parse(std::string(text, end));
-  if (number.is_number_integer()) return static_cast<double>(value);
-  return number;
+  // float_text keeps a whole value a floating-point number ("2.0" parses as 2.0, not 2).
+  return nlohmann::ordered_json::parse(float_text(value));
 }
 
 }  // namespace tavrin::json

@@ -1,5 +1,7 @@
 #include "lib/desktop_features.h"
 
+#include "capture/geometry.h"
+#include "diagnostics/log.h"
 #include "focus/focus_watcher.h"
 #include "history/history.h"
 #include "pipeline/capture_trigger.h"
@@ -8,15 +10,20 @@
 #include "tray/desktop_panel_window.h"
 
 namespace tavrin {
+namespace {
+
+constexpr std::string_view log_target = "jix_lumiro_lib::shell_features";
+
+}  // namespace
 
 DesktopFeatures::DesktopFeatures(App& app, DesktopPlatform platform)
     : app_(app),
       platform_(std::move(platform)),
-      main_(app.windows()),
+      main_([&windows = app.windows()](std::function<void()> work) { windows.post_to_main(std::move(work)); }),
       close_keys_(platform_.shortcuts),
       probe_(platform_.screen, platform_.processes),
       overlay_(std::make_unique<overlay::DesktopOverlay>(overlay::DesktopOverlayServices{
-          main_, app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
+          main_, app.windows(), app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
           platform_.foreground, control_, probe_, [this](bool shown) {
             if (shown) {
               close_keys_.overlay_shown();
@@ -62,20 +69,13 @@ tray::PanelWindow* DesktopFeatures::panel_window() { return panel_window_.get();
 tray::DisplayAtPoint DesktopFeatures::display_at() const {
   const platform::ScreenSource& screen = platform_.screen;
   return [&screen](double x, double y) -> Result<std::optional<tray::PanelDisplay>> {
-    auto listed = screen.displays();
-    if (!listed) return fail(AppError::runtime(listed.error().log_text()));
-    for (const auto& display : *listed) {
-      if (!display) continue;
-      const DisplayInfo& d = *display;
-      double s = d.scale_factor > 0 ? d.scale_factor : 1.0;
-      // The point is logical; the display's bounds are physical.
-      double left = d.bounds.x / s, top = d.bounds.y / s;
-      if (x >= left && y >= top && x < left + d.bounds.width / s && y < top + d.bounds.height / s) {
-        return std::optional<tray::PanelDisplay>(tray::PanelDisplay{
-            {double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height)}, s});
-      }
-    }
-    return std::optional<tray::PanelDisplay>();
+    auto display = display_under(screen, x, y, PointUnits::Logical);
+    if (!display) return fail(display.error());
+    if (!*display) return std::optional<tray::PanelDisplay>();
+    const DisplayInfo& d = **display;
+    double s = d.scale_factor > 0 ? d.scale_factor : 1.0;
+    return std::optional<tray::PanelDisplay>(tray::PanelDisplay{
+        {double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height)}, s});
   };
 }
 
@@ -116,7 +116,7 @@ std::vector<std::string> DesktopFeatures::register_global_shortcuts() {
   shortcuts::ShortcutEffects effects{[capture = capture_context()] { pipeline::request_capture(capture); },
                                      [desktop_overlay = overlay_.get()] { desktop_overlay->hide_overlay(); },
                                      &app_.clipboard()};
-  return main_.call([&] {
+  auto failed = main_.call([&]() -> Result<std::vector<std::string>> {
     return shortcuts::register_global_shortcuts(
         state, platform_.shortcuts,
         [&state, effects](shortcuts::ShortcutAction action) {
@@ -124,6 +124,10 @@ std::vector<std::string> DesktopFeatures::register_global_shortcuts() {
         },
         &close_keys_);
   });
+  if (failed) return *failed;
+  // Nothing was given back or registered: the bindings held before stay.
+  diagnostics::warn(log_target, "could not register the global shortcuts: " + failed.error().log_text());
+  return {};
 }
 
 Result<void> DesktopFeatures::start_focus_watcher() {
@@ -133,7 +137,12 @@ Result<void> DesktopFeatures::start_focus_watcher() {
       [this] { return overlay_->foreground_probe(); },
       &capture->flags.over_game,
       &control_,
-      [this] { return main_.call([&] { return app_.windows().window(overlay::overlay_label) != nullptr; }); },
+      [this] {
+        auto exists = main_.call([&]() -> Result<bool> { return app_.windows().window(overlay::overlay_label) != nullptr; });
+        if (!exists) diagnostics::warn(log_target, "could not tell whether the overlay exists: " + exists.error().log_text());
+        // Unknown counts as absent: the conceal state is read again on a later tick.
+        return exists.value_or(false);
+      },
       [this](bool concealed) { overlay_->apply_conceal(concealed); }};
   auto started = runtime::spawn_thread({"jix-focus"}, [parts = std::move(parts)]() mutable {
     focus::FocusWatcher watcher(std::move(parts));

@@ -12,7 +12,7 @@
 #include "lib/app.h"
 #include "lib/setup.h"
 #include "overlay/desktop_overlay.h"
-#include "overlay/main_thread_caller.h"
+#include "runtime/main_thread_call.h"
 #include "overlay/overlay_control.h"
 #include "pipeline/capture_context.h"
 #include "pipeline/recognition_pass.h"
@@ -69,7 +69,7 @@ class DesktopFeatures final : public commands::DesktopControls {
 
   App& app_;
   DesktopPlatform platform_;
-  overlay::MainThreadCaller main_;
+  runtime::MainThreadCaller main_;
   shortcuts::CloseOverlayKeys close_keys_;
   overlay::OverlayControl control_;
   tray::PanelControl panel_;

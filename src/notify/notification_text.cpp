@@ -19,7 +19,7 @@ std::optional<std::string> cleaned_or_absent(std::optional<std::string_view> tex
 std::string clean_text(std::string_view text, std::size_t limit) {
   std::string out;
   std::size_t kept = 0;
-  text::for_each_scalar(text, [&](char32_t c, std::string_view bytes) {
+  text::for_each_scalar(text, text::Malformed::Skip, [&](char32_t c, std::string_view bytes) {
     if (kept == limit || is_control(c)) return;
     out.append(bytes);
     ++kept;

@@ -6,7 +6,6 @@
 #include <limits>
 #include <unordered_map>
 
-#include "ocr/utf8.h"
 #include "text/ascii_case.h"
 #include "text/utf8.h"
 
@@ -161,7 +160,7 @@ bool looks_like_username(std::string_view text) {
 }
 
 ParsedName parse_name(std::string_view line) {
-  const std::u32string chars = utf8_decode(line);
+  const std::u32string chars = text::utf8_decode(line, text::Malformed::Replace);
   std::size_t begin = 0;
   std::size_t end = chars.size();
   while (begin < end && text::is_white_space(chars[begin])) ++begin;
@@ -171,7 +170,7 @@ ParsedName parse_name(std::string_view line) {
   while (!rest.empty() && trailing_punctuation.find(rest.back()) != std::u32string_view::npos) rest.remove_suffix(1);
   const bool from_mention = !rest.empty() && rest.front() == U'@';
   while (!rest.empty() && rest.front() == U'@') rest.remove_prefix(1);
-  return {utf8_encode(rest), from_mention};
+  return {text::utf8_encode(rest), from_mention};
 }
 
 std::vector<std::size_t> separator_positions(const std::u32string& chars) {
@@ -184,7 +183,7 @@ std::vector<std::size_t> separator_positions(const std::u32string& chars) {
 
 std::string replace_with_underscore(std::u32string chars, std::size_t position) {
   chars[position] = U'_';
-  return utf8_encode(chars);
+  return text::utf8_encode(chars);
 }
 
 std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
@@ -211,7 +210,7 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
   std::vector<NameEntry> entries;
   for (const auto& line : lines) {
     const ParsedName parsed = parse_name(line.text);
-    const std::u32string chars = utf8_decode(parsed.name);
+    const std::u32string chars = text::utf8_decode(parsed.name, text::Malformed::Replace);
     const auto positions = separator_positions(chars);
     if (positions.size() == 1) {
       const std::size_t p = positions.front();
@@ -239,7 +238,7 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
   const float distance_term = 0.66f * nearness;
   const float mention_term = from_mention ? 0.18f : 0.0f;
   const float partial = mention_term + distance_term;
-  const auto n = static_cast<long>(utf8_decode(username).size());
+  const auto n = static_cast<long>(text::utf8_decode(username, text::Malformed::Replace).size());
   const bool has_letter = std::any_of(username.begin(), username.end(),
                                       [](char c) { return is_ascii_letter(static_cast<unsigned char>(c)); });
   const bool has_digit_or_underscore = std::any_of(username.begin(), username.end(), [](char c) {

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "capture/geometry.h"
+#include "diagnostics/log.h"
 #include "focus/foreground_class.h"
 #include "focus/focus_watcher.h"
 #include "overlay/auto_hide.h"
@@ -11,9 +13,7 @@
 namespace tavrin::overlay {
 namespace {
 
-bool contains(const Rect& bounds, double x, double y) {
-  return x >= bounds.x && y >= bounds.y && x < double(bounds.x) + bounds.width && y < double(bounds.y) + bounds.height;
-}
+constexpr std::string_view log_target = "jix_lumiro_lib::overlay";
 
 LogicalRect rect_of(const Rect& bounds) {
   return {double(bounds.x), double(bounds.y), double(bounds.width), double(bounds.height)};
@@ -26,7 +26,7 @@ platform::WindowSpec overlay_window_spec() {
   spec.label = std::string(overlay_label);
   spec.page = "overlay.html";
   spec.title = "Tavrin";
-  spec.size = {card_width, 112};
+  spec.size = {pipeline::overlay_geometry::width, pipeline::overlay_geometry::height};
   spec.resizable = true;
   spec.visible = false;
   spec.transparent = true;
@@ -36,15 +36,6 @@ platform::WindowSpec overlay_window_spec() {
   spec.skip_taskbar = true;
   spec.shadow = false;
   return spec;
-}
-
-Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y) {
-  auto displays = screen.displays();
-  if (!displays) return fail(AppError::runtime(displays.error().log_text()));
-  for (const auto& display : *displays) {
-    if (display && contains(display->bounds, x, y)) return std::optional<DisplayInfo>(*display);
-  }
-  return std::optional<DisplayInfo>();
 }
 
 Result<bool> DesktopOverlayWindow::is_visible() {
@@ -120,9 +111,9 @@ Result<LogicalRect> DesktopOverlayWindow::outer_frame() {
 Result<std::optional<LogicalRect>> DesktopOverlayWindow::current_display() {
   auto frame = outer_frame();
   if (!frame) return fail(frame.error());
-  auto display = display_at(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
+  auto display = display_under(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
   if (!display) return fail(display.error());
-  if (!*display) display = display_at(screen_, frame->x, frame->y + 8);
+  if (!*display) display = display_under(screen_, frame->x, frame->y + pipeline::overlay_geometry::top_overhang);
   if (!display) return fail(display.error());
   if (!*display) return std::optional<LogicalRect>();
   return std::optional<LogicalRect>(rect_of((*display)->bounds));
@@ -135,7 +126,7 @@ Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
 }
 
 Result<std::optional<pipeline::DisplayRect>> DesktopOverlay::monitor_from_point(double x, double y) {
-  auto display = display_at(services_.screen, x, y);
+  auto display = display_under(services_.screen, x, y);
   if (!display) return fail(display.error());
   if (!*display) return std::optional<pipeline::DisplayRect>();
   const DisplayInfo& d = **display;
@@ -148,8 +139,8 @@ Result<pipeline::OverlayWindow*> DesktopOverlay::overlay_window() {
   std::lock_guard lock(mutex_);
   if (overlay_) return overlay_.get();
   auto window = services_.main.call([&]() -> Result<platform::Window*> {
-    if (auto* existing = services_.main.host().window(overlay_label)) return existing;
-    auto built = services_.main.host().create_window(overlay_window_spec());
+    if (auto* existing = services_.windows.window(overlay_label)) return existing;
+    auto built = services_.windows.create_window(overlay_window_spec());
     if (!built) return fail(AppError::runtime(built.error().log_text()));
     if (auto sticky = (*built)->set_visible_on_all_workspaces(true); !sticky) {
       return fail(AppError::runtime(sticky.error().log_text()));
@@ -179,28 +170,35 @@ void DesktopOverlay::arm_auto_hide(std::chrono::milliseconds delay) {
 
 void DesktopOverlay::hide_overlay() {
   services_.control.advance_generation();
-  services_.main.call([&] {
-    if (auto* window = services_.main.host().window(overlay_label)) (void)window->hide();
+  auto hidden = services_.main.call([&]() -> Result<void> {
+    if (auto* window = services_.windows.window(overlay_label)) (void)window->hide();
     if (services_.overlay_visibility_changed) services_.overlay_visibility_changed(false);
+    return {};
   });
+  if (!hidden) diagnostics::warn(log_target, "could not hide the overlay: " + hidden.error().log_text());
   services_.control.set_left_panel(false);
 }
 
 void DesktopOverlay::apply_conceal(bool concealed) {
-  services_.main.call([&] {
-    if (auto* window = services_.main.host().window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
+  auto applied = services_.main.call([&]() -> Result<void> {
+    if (auto* window = services_.windows.window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
+    return {};
   });
+  if (!applied) diagnostics::warn(log_target, "could not let mouse input through the overlay: " + applied.error().log_text());
   services_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
 }
 
 pipeline::ForegroundClass DesktopOverlay::foreground_probe() {
   return focus::foreground_probe(services_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
-    return services_.main.call([&] {
-      auto* main = services_.main.host().window("main");
+    auto focused = services_.main.call([&]() -> Result<bool> {
+      auto* main = services_.windows.window("main");
       if (!main) return false;
-      auto focused = main->is_focused();
-      return focused && *focused;
+      auto is_focused = main->is_focused();
+      return is_focused && *is_focused;
     });
+    // Unknown counts as not focused.
+    if (!focused) diagnostics::warn(log_target, "could not tell whether the main window is focused: " + focused.error().log_text());
+    return focused.value_or(false);
   });
 }
 

@@ -8,7 +8,6 @@
 #include <mutex>
 #include <optional>
 
-#include "overlay/main_thread_caller.h"
 #include "overlay/overlay_control.h"
 #include "overlay/overlay_resize.h"
 #include "pipeline/capture_desktop.h"
@@ -19,6 +18,8 @@
 #include "platform/pointer.h"
 #include "platform/screen_source.h"
 #include "platform/window.h"
+#include "platform/window_host.h"
+#include "runtime/main_thread_call.h"
 #include "system/probe.h"
 
 namespace tavrin::overlay {
@@ -27,14 +28,11 @@ namespace tavrin::overlay {
 // task bar, not focused when shown.
 platform::WindowSpec overlay_window_spec();
 
-// The display holding the point, from the screen's display list.
-Result<std::optional<DisplayInfo>> display_at(const platform::ScreenSource& screen, double x, double y);
-
 // A window seen through the main thread, remembering the geometry last asked for: X11
 // carries out moves later, and a read-back in between would see the old place.
 class DesktopOverlayWindow final : public pipeline::OverlayWindow, public ResizableOverlay {
  public:
-  DesktopOverlayWindow(MainThreadCaller& main, platform::Window& window, const platform::ScreenSource& screen,
+  DesktopOverlayWindow(runtime::MainThreadCaller& main, platform::Window& window, const platform::ScreenSource& screen,
                        std::function<void()> shown)
       : main_(main), window_(window), screen_(screen), shown_(std::move(shown)) {}
 
@@ -53,7 +51,7 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
   Result<void> set_logical_position(double x, double y) override;
 
  private:
-  MainThreadCaller& main_;
+  runtime::MainThreadCaller& main_;
   platform::Window& window_;
   const platform::ScreenSource& screen_;
   // Told on the main thread once the window was shown.
@@ -64,7 +62,8 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
 };
 
 struct DesktopOverlayServices {
-  MainThreadCaller& main;
+  runtime::MainThreadCaller& main;
+  platform::WindowHost& windows;
   platform::EventEmitter& events;
   platform::Clipboard& clipboard;
   platform::MainLoopTimers& timers;

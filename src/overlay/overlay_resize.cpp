@@ -6,6 +6,9 @@
 namespace tavrin::overlay {
 namespace {
 
+using pipeline::overlay_geometry::side_panel_width;
+using pipeline::overlay_geometry::top_overhang;
+
 bool grows_upward(OverlayPosition position) {
   return position == OverlayPosition::BottomCenter || position == OverlayPosition::BottomLeft ||
          position == OverlayPosition::BottomRight;
@@ -22,7 +25,7 @@ ResizePlan plan_overlay_resize(const OverlayFrame& frame, const ResizeRequest& r
   double shift_before = left_panel_before ? side_panel_width : 0;
   double shift_now = request.left ? side_panel_width : 0;
   ResizePlan plan;
-  plan.width = card_width + (request.left ? side_panel_width : 0) + (request.right ? side_panel_width : 0);
+  plan.width = pipeline::overlay_geometry::width + (request.left ? side_panel_width : 0) + (request.right ? side_panel_width : 0);
   plan.height = std::clamp(request.height, min_content_height, max_content_height) + height_padding;
   plan.x = frame.x + shift_before - shift_now;
   plan.y = grows_upward(position) ? frame.y + frame.height - plan.height : frame.y;

@@ -8,17 +8,14 @@
 #include "config/settings.h"
 #include "error/app_error.h"
 #include "overlay/overlay_control.h"
+#include "pipeline/overlay_geometry.h"
 
 namespace tavrin::overlay {
 
-inline constexpr double card_width = 416;
-inline constexpr double side_panel_width = 370;
 inline constexpr double min_content_height = 64;
 inline constexpr double max_content_height = 640;
 // Room the page keeps below its content.
 inline constexpr double height_padding = 16;
-// How far the top may stand above the display.
-inline constexpr double top_overhang = 8;
 
 struct ResizeRequest {
   double height = 0;

@@ -71,7 +71,7 @@ Result<void> show_overlay_on(CaptureContext& context, const DisplayRect& display
   auto outer = overlay.outer_size();
   if (!outer) return fail(outer.error());
   OverlayPoint point = place_overlay(overlay_position(context), display, geometry::width * s, outer->height);
-  if (context.desktop.overlay.left_panel_open()) point.x -= geometry::left_panel_shift * s;
+  if (context.desktop.overlay.left_panel_open()) point.x -= geometry::side_panel_width * s;
   if (auto moved = set_physical_position(overlay, point); !moved) return moved;
 
   if (auto shown = overlay.show(); !shown) return shown;

@@ -4,18 +4,9 @@
 #include "config/settings.h"
 #include "error/app_error.h"
 #include "pipeline/capture_desktop.h"
+#include "pipeline/overlay_geometry.h"
 
 namespace tavrin::pipeline {
-
-// Fixed overlay geometry in logical pixels; physical values are these times the scale.
-namespace overlay_geometry {
-inline constexpr double width = 416;
-inline constexpr double height = 112;
-inline constexpr double edge_margin = 24;
-// Top placements stand this far above the display's top edge.
-inline constexpr double top_overhang = 8;
-inline constexpr double left_panel_shift = 370;
-}  // namespace overlay_geometry
 
 struct OverlayPoint {
   double x = 0;

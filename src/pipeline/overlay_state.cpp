@@ -1,35 +1,14 @@
 #include "pipeline/overlay_state.h"
 
-#include <charconv>
-#include <cmath>
-
 #include <nlohmann/json.hpp>
+
+#include "capture/display_info_json.h"
+#include "ocr/candidate_json.h"
 
 namespace tavrin {
 namespace {
 
 using Json = nlohmann::ordered_json;
-
-// A 32-bit float in its shortest form (0.82, not 0.8199999928474426).
-Json float_number(float value) {
-  if (!std::isfinite(value)) return nullptr;
-  char text[32];
-  auto end = std::to_chars(std::begin(text), std::end(text), value).ptr;
-  return Json::parse(std::string(text, end));
-}
-
-Json rect_json(const Rect& rect) {
-  return Json{{"x", rect.x}, {"y", rect.y}, {"width", rect.width}, {"height", rect.height}};
-}
-
-Json candidate_json(const Candidate& candidate) {
-  return Json{{"username", candidate.username},
-              {"raw", candidate.raw},
-              {"bbox", rect_json(candidate.bbox)},
-              {"centreDistance", float_number(candidate.centre_distance)},
-              {"fromMention", candidate.from_mention},
-              {"score", float_number(candidate.score)}};
-}
 
 Json optional_text(const std::optional<std::string>& text) { return text ? Json(*text) : Json(nullptr); }
 

@@ -38,7 +38,7 @@ std::optional<std::string> kept_if(const std::optional<std::string>& value, Rule
 std::optional<std::string> clip_presence_text(std::string_view text) {
   std::string clipped = text::take_chars(text::trim_white_space(text), presence_text_chars);
   std::size_t chars = 0;
-  text::for_each_scalar(clipped, [&](char32_t, std::string_view) { ++chars; });
+  text::for_each_scalar(clipped, text::Malformed::Skip, [&](char32_t, std::string_view) { ++chars; });
   if (chars < 2) return std::nullopt;
   return clipped;
 }

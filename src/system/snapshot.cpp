@@ -1,22 +1,11 @@
 #include "system/snapshot.h"
 
+#include "capture/display_info_json.h"
 #include "config/variant_names.h"
-#include "json/float_number.h"
 
 namespace tavrin::system {
 
 using Json = nlohmann::ordered_json;
-
-Json display_info_json(const DisplayInfo& display) {
-  return Json{{"id", display.id},
-              {"bounds",
-               Json{{"x", display.bounds.x},
-                    {"y", display.bounds.y},
-                    {"width", display.bounds.width},
-                    {"height", display.bounds.height}}},
-              {"scaleFactor", json::shortest_float_number(display.scale_factor)},
-              {"isPrimary", display.is_primary}};
-}
 
 Json snapshot_json(const Snapshot& snapshot) {
   Json displays = Json::array();

@@ -28,9 +28,6 @@ struct Snapshot {
   Platform keybind_platform = Platform::Any;
 };
 
-// {"id", "bounds": {x, y, width, height}, "scaleFactor", "isPrimary"}
-nlohmann::ordered_json display_info_json(const DisplayInfo& display);
-
 // Keys in the order settings, keybinds, displays, recognizerReady, screenAccess,
 // robloxRunning, presence, version, keybindPlatform.
 nlohmann::ordered_json snapshot_json(const Snapshot& snapshot);

@@ -28,10 +28,51 @@ std::size_t decode_scalar(std::string_view utf8, std::size_t at, char32_t& value
   return length;
 }
 
+std::u32string utf8_decode(std::string_view utf8, Malformed malformed) {
+  std::u32string chars;
+  chars.reserve(utf8.size());
+  for_each_scalar(utf8, malformed, [&](char32_t c, std::string_view) { chars.push_back(c); });
+  return chars;
+}
+
+std::string utf8_encode(std::u32string_view chars) {
+  std::string out;
+  out.reserve(chars.size());
+  for (char32_t c : chars) {
+    if (c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF)) c = 0xFFFD;
+    if (c < 0x80) {
+      out.push_back(static_cast<char>(c));
+    } else if (c < 0x800) {
+      out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else if (c < 0x10000) {
+      out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    } else {
+      out.push_back(static_cast<char>(0xF0 | (c >> 18)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 12) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+      out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+    }
+  }
+  return out;
+}
+
+bool is_valid_utf8(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    char32_t value = 0;
+    const std::size_t length = decode_scalar(text, at, value);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
 std::string take_chars(std::string_view utf8, std::size_t count) {
   std::string out;
   std::size_t taken = 0;
-  for_each_scalar(utf8, [&](char32_t, std::string_view bytes) {
+  for_each_scalar(utf8, Malformed::Skip, [&](char32_t, std::string_view bytes) {
     if (taken < count) out.append(bytes), ++taken;
   });
   return out;
@@ -44,17 +85,12 @@ bool is_white_space(char32_t c) {
 
 std::string_view trim_white_space(std::string_view utf8) {
   std::size_t first = utf8.size(), end = 0;
-  std::size_t at = 0;
-  while (at < utf8.size()) {
-    char32_t value = 0;
-    std::size_t length = decode_scalar(utf8, at, value);
-    if (length == 0) length = 1, value = 0xFFFD;
-    if (!is_white_space(value)) {
-      if (first == utf8.size()) first = at;
-      end = at + length;
-    }
-    at += length;
-  }
+  for_each_scalar(utf8, Malformed::Replace, [&](char32_t value, std::string_view bytes) {
+    if (is_white_space(value)) return;
+    const auto at = static_cast<std::size_t>(bytes.data() - utf8.data());
+    if (first == utf8.size()) first = at;
+    end = at + bytes.size();
+  });
   if (first == utf8.size()) return {};
   return utf8.substr(first, end - first);
 }

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "overlay/main_thread_caller.h"
+#include "runtime/main_thread_call.h"
 #include "platform/window.h"
 #include "tray/panel_control.h"
 
@@ -18,7 +18,7 @@ platform::WindowSpec panel_window_spec();
 
 class DesktopPanelWindow final : public PanelWindow {
  public:
-  DesktopPanelWindow(overlay::MainThreadCaller& main, platform::Window& window) : main_(main), window_(window) {}
+  DesktopPanelWindow(runtime::MainThreadCaller& main, platform::Window& window) : main_(main), window_(window) {}
 
   Result<bool> is_visible() override;
   Result<void> hide() override;
@@ -29,7 +29,7 @@ class DesktopPanelWindow final : public PanelWindow {
   Result<void> set_logical_position(double x, double y) override;
 
  private:
-  overlay::MainThreadCaller& main_;
+  runtime::MainThreadCaller& main_;
   platform::Window& window_;
 };
 

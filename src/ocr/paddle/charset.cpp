@@ -1,6 +1,6 @@
 #include "ocr/paddle/charset.h"
 
-#include "ocr/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrin::paddle {
 
@@ -29,14 +29,14 @@ std::vector<std::string> build_charset(std::string_view charset_text) {
 }
 
 std::vector<bool> allowed_class_mask(const std::vector<std::string>& charset, std::string_view allowed) {
-  const std::u32string allowed_chars = utf8_decode(allowed);
+  const std::u32string allowed_chars = text::utf8_decode(allowed, text::Malformed::Replace);
   std::vector<bool> mask(charset.size(), false);
   for (std::size_t i = 0; i < charset.size(); ++i) {
     if (i == 0) {
       mask[i] = true;
       continue;
     }
-    const std::u32string chars = utf8_decode(charset[i]);
+    const std::u32string chars = text::utf8_decode(charset[i], text::Malformed::Replace);
     mask[i] = chars.size() == 1 && allowed_chars.find(chars[0]) != std::u32string::npos;
   }
   return mask;

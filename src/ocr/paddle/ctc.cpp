@@ -4,7 +4,6 @@
 #include <limits>
 #include <optional>
 
-#include "ocr/utf8.h"
 #include "text/utf8.h"
 
 namespace tavrin::paddle {
@@ -41,7 +40,7 @@ DecodedText greedy_ctc_decode(const RecognitionMatrix& matrix, const std::vector
 bool is_confident_line(const DecodedText& decoded, float min_confidence) {
   if (decoded.emitted == 0 || decoded.text.empty()) return false;
   if (!(decoded.confidence_sum / static_cast<float>(decoded.emitted) >= min_confidence)) return false;
-  const std::u32string chars = utf8_decode(decoded.text);
+  const std::u32string chars = text::utf8_decode(decoded.text, text::Malformed::Replace);
   return std::any_of(chars.begin(), chars.end(), [](char32_t c) { return !text::is_white_space(c); });
 }
 

@@ -11,7 +11,7 @@
 #include "ocr/paddle/charset.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/paddle/recognition.h"
-#include "ocr/utf8.h"
+#include "text/utf8.h"
 
 namespace tavrin::paddle {
 namespace {
@@ -30,7 +30,7 @@ Result<std::string> read_charset(const std::filesystem::path& file) {
   if (!in) return fail(file_error(file, std::error_code(errno, std::generic_category()).message()));
   std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   if (in.bad()) return fail(file_error(file, "read error"));
-  if (!is_valid_utf8(text)) return fail(file_error(file, "stream did not contain valid UTF-8"));
+  if (!text::is_valid_utf8(text)) return fail(file_error(file, "stream did not contain valid UTF-8"));
   return text;
 }
 

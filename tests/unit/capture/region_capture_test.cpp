@@ -146,18 +146,3 @@ TEST(Geometry, ShortRgbaBufferGivesBlack) {
 
 }  // namespace
 }  // namespace tavrin
-
-#include "capture/geometry_json.h"
-
-namespace tavrin {
-namespace {
-
-TEST(GeometryJson, KeysInTheirOrder) {
-  const DisplayInfo display{65539, Rect{-1920, 0, 1920, 1080}, 1.1f, true};
-  EXPECT_EQ(nlohmann::ordered_json(display).dump(),
-            R"({"id":65539,"bounds":{"x":-1920,"y":0,"width":1920,"height":1080},"scaleFactor":1.1,"isPrimary":true})");
-  EXPECT_EQ(nlohmann::ordered_json(Rect{1, 2, 3, 4}).dump(), R"({"x":1,"y":2,"width":3,"height":4})");
-}
-
-}  // namespace
-}  // namespace tavrin

@@ -44,9 +44,8 @@ TEST(Arguments, VariantNames) {
   enum class Platform { Any, Windows, Macos };
   json args = json::parse(R"({"platform":"linux","ok":"macos","num":3})");
   Arguments a("label_capture_keybind", args);
-  auto read = [&](std::string_view key) {
-    return a.variant<Platform>(key, {{"any", Platform::Any}, {"windows", Platform::Windows}, {"macos", Platform::Macos}});
-  };
+  constexpr std::array<std::string_view, 3> names = {"any", "windows", "macos"};
+  auto read = [&](std::string_view key) { return a.variant<Platform>(key, names); };
   EXPECT_EQ(read("ok").value(), Platform::Macos);
   EXPECT_EQ(read("platform").error(),
             "invalid args `platform` for command `label_capture_keybind`: unknown variant `linux`, expected one of "

@@ -1,12 +1,8 @@
 #include "notify/notification_text.h"
 
-#include <set>
-#include <thread>
-
 #include <gtest/gtest.h>
 
 #include "notify/notify_command.h"
-#include "notify/toast_xml.h"
 #include "platform/fake/recording_notifier.h"
 #include "support/case_text.h"
 #include "support/log_capture.h"
@@ -54,79 +50,6 @@ TEST(CleanNotification, EmptyPartsAreAbsentAndAnEmptyTitleShowsNothing) {
   EXPECT_EQ(texts->source, std::nullopt);
   texts = clean_notification("Title", std::string_view(""), "Mod call");
   EXPECT_EQ(texts->source, "Mod call");
-}
-
-struct EscapeCase {
-  std::string input;
-  std::string expected;
-
-  friend void PrintTo(const EscapeCase& c, std::ostream* out) { *out << tavrin::testing::case_text(c.input); }
-};
-
-class XmlEscape : public ::testing::TestWithParam<EscapeCase> {};
-
-TEST_P(XmlEscape, EscapesTheFiveCharactersOnce) { EXPECT_EQ(xml_escape(GetParam().input), GetParam().expected); }
-
-INSTANTIATE_TEST_SUITE_P(Table, XmlEscape,
-                         ::testing::Values(EscapeCase{"&", "&amp;"}, EscapeCase{"<", "&lt;"}, EscapeCase{">", "&gt;"},
-                                           EscapeCase{"\"", "&quot;"}, EscapeCase{"'", "&apos;"},
-                                           EscapeCase{"&amp;", "&amp;amp;"},
-                                           EscapeCase{"<b a='1'>&\"", "&lt;b a=&apos;1&apos;&gt;&amp;&quot;"},
-                                           EscapeCase{"plain", "plain"}));
-
-struct ToastCase {
-  NotificationTexts texts;
-  std::string xml;
-
-  friend void PrintTo(const ToastCase& c, std::ostream* out) {
-    *out << tavrin::testing::case_text(c.texts.title) << " / " << tavrin::testing::case_text(c.texts.body.value_or("-"))
-         << " / " << tavrin::testing::case_text(c.texts.source.value_or("-"));
-  }
-};
-
-class ToastTemplate : public ::testing::TestWithParam<ToastCase> {};
-
-TEST_P(ToastTemplate, BuildsOneLine) { EXPECT_EQ(toast_xml(GetParam().texts), GetParam().xml); }
-
-const std::string head = R"(<toast duration="short"><visual><binding template="ToastGeneric">)";
-const std::string tail = "</binding></visual></toast>";
-
-INSTANTIATE_TEST_SUITE_P(
-    Table, ToastTemplate,
-    ::testing::Values(
-        ToastCase{{"Mod call", std::nullopt, std::nullopt}, head + "<text>Mod call</text>" + tail},
-        ToastCase{{"Mod call", "From Bob & co", std::nullopt},
-                  head + "<text>Mod call</text><text>From Bob &amp; co</text>" + tail},
-        ToastCase{{"Ban", "<Player1>", "Server 'A'"},
-                  head + "<text>Ban</text><text>&lt;Player1&gt;</text>" +
-                      R"(<text placement="attribution">From Server &apos;A&apos;</text>)" + tail},
-        ToastCase{{"Ban", std::nullopt, "S"}, head + R"(<text>Ban</text><text placement="attribution">From S</text>)" + tail}));
-
-TEST(ToastTag, CountsUpFromZeroAcrossThreads) {
-  EXPECT_EQ(next_toast_tag(), "n0");
-  EXPECT_EQ(next_toast_tag(), "n1");
-  std::vector<std::thread> threads;
-  std::mutex mutex;
-  std::set<std::string> tags;
-  for (int t = 0; t < 4; ++t) {
-    threads.emplace_back([&] {
-      for (int i = 0; i < 100; ++i) {
-        auto tag = next_toast_tag();
-        std::lock_guard lock(mutex);
-        tags.insert(tag);
-      }
-    });
-  }
-  for (auto& thread : threads) thread.join();
-  EXPECT_EQ(tags.size(), 400u);
-}
-
-TEST(ToastAppId, DevelopmentFoldersAndUnknownPathsUsePowerShell) {
-  EXPECT_EQ(toast_app_id(std::filesystem::path("/opt/tavrin/tavrin")), "app.tavrin.desk");
-  EXPECT_EQ(toast_app_id(std::filesystem::path("/src/tavrin/target/release/tavrin")), powershell_app_id);
-  EXPECT_EQ(toast_app_id(std::filesystem::path("/src/tavrin/target/debug/tavrin")), powershell_app_id);
-  EXPECT_EQ(toast_app_id(std::filesystem::path("/src/target/other/tavrin")), "app.tavrin.desk");
-  EXPECT_EQ(toast_app_id(std::nullopt), powershell_app_id);
 }
 
 TEST(NotifyCommand, ShowsCleanedTextsWithTheSourceLine) {

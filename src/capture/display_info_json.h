@@ -9,11 +9,9 @@
 
 namespace tavrin {
 
-void to_json(nlohmann::ordered_json& json, const Rect& rect);
-void to_json(nlohmann::ordered_json& json, const DisplayInfo& display);
+nlohmann::ordered_json rect_json(const Rect& rect);
 
-// A 32-bit float as the JSON number that prints in its shortest form (1.1, not
-// 1.100000023841858).
-double shortest_float_value(float value);
+// The scale factor in its shortest form (1.0, 1.25).
+nlohmann::ordered_json display_info_json(const DisplayInfo& display);
 
 }  // namespace tavrin

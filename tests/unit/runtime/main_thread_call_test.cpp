@@ -1,4 +1,4 @@
-#include "pipeline/main_thread_call.h"
+#include "runtime/main_thread_call.h"
 
 #include <condition_variable>
 #include <deque>
@@ -8,7 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace tavrin::pipeline {
+namespace tavrin::runtime {
 namespace {
 
 using namespace std::chrono_literals;
@@ -90,11 +90,17 @@ TEST(CallOnMainThread, CallsFromSeveralJobsKeepEachJobsOrder) {
 
 TEST(CallOnMainThread, ABlockedOrThrowingMainThreadGivesAnError) {
   std::function<void()> parked;
+  bool ran = false;
   auto never_runs = call_on_main_thread<int>([&parked](std::function<void()> work) { parked = std::move(work); },
-                                             [] { return Result<int>(1); }, 20ms);
+                                             [&ran] {
+                                               ran = true;
+                                               return Result<int>(1);
+                                             },
+                                             20ms);
   ASSERT_FALSE(never_runs);
-  EXPECT_EQ(never_runs.error().log_text(), "the main thread did not answer in time");
-  parked();  // running it late is harmless
+  EXPECT_EQ(never_runs.error().display(), "the main thread did not answer in time");
+  parked();  // running it late is harmless: the work is dropped
+  EXPECT_FALSE(ran);
 
   MainLoop loop;
   auto thrown = call_on_main_thread<int>(loop.poster(), []() -> Result<int> { throw std::runtime_error("boom"); });
@@ -102,5 +108,33 @@ TEST(CallOnMainThread, ABlockedOrThrowingMainThreadGivesAnError) {
   EXPECT_EQ(thrown.error().log_text(), "boom");
 }
 
+TEST(CallOnMainThread, StartedWorkIsWaitedForPastTheLimit) {
+  MainLoop loop;
+  auto slow = call_on_main_thread<int>(
+      loop.poster(),
+      [] {
+        std::this_thread::sleep_for(60ms);
+        return Result<int>(7);
+      },
+      20ms);
+  ASSERT_TRUE(slow);
+  EXPECT_EQ(*slow, 7);
+}
+
+TEST(MainThreadCaller, RunsAtOnceOnItsOwnThreadAndPostsFromOthers) {
+  std::vector<std::function<void()>> posted;
+  MainThreadCaller main([&posted](std::function<void()> work) { posted.push_back(std::move(work)); }, 20ms);
+  auto here = main.call([] { return Result<std::thread::id>(std::this_thread::get_id()); });
+  ASSERT_TRUE(here);
+  EXPECT_EQ(*here, std::this_thread::get_id());
+  EXPECT_TRUE(posted.empty());
+
+  Result<void> late = fail(AppError::runtime("unset"));
+  std::thread([&] { late = main.call([]() -> Result<void> { return {}; }); }).join();
+  ASSERT_FALSE(late);
+  EXPECT_EQ(late.error().display(), "the main thread did not answer in time");
+  EXPECT_EQ(posted.size(), 1u);
+}
+
 }  // namespace
-}  // namespace tavrin::pipeline
+}  // namespace tavrin::runtime
