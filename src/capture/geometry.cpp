@@ -50,7 +50,7 @@ std::optional<DisplayInfo> display_under(const std::vector<DisplayInfo>& display
 Result<std::optional<DisplayInfo>> display_under(const platform::ScreenSource& screen, double x, double y,
                                                  PointUnits units) {
   auto listed = screen.displays();
-  if (!listed) return fail(AppError::runtime(listed.error().display()));
+  if (!listed) return fail(AppError::runtime(listed.error().log_text()));
   for (const auto& display : *listed) {
     if (display && holds_point(*display, x, y, units)) return std::optional<DisplayInfo>(*display);
   }

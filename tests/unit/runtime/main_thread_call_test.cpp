@@ -98,7 +98,7 @@ TEST(CallOnMainThread, ABlockedOrThrowingMainThreadGivesAnError) {
                                              },
                                              20ms);
   ASSERT_FALSE(never_runs);
-  EXPECT_EQ(never_runs.error().display(), "the main thread did not answer in time");
+  EXPECT_EQ(never_runs.error().log_text(), "the main thread did not answer in time");
   parked();  // running it late is harmless: the work is dropped
   EXPECT_FALSE(ran);
 
@@ -132,7 +132,7 @@ TEST(MainThreadCaller, RunsAtOnceOnItsOwnThreadAndPostsFromOthers) {
   Result<void> late = fail(AppError::runtime("unset"));
   std::thread([&] { late = main.call([]() -> Result<void> { return {}; }); }).join();
   ASSERT_FALSE(late);
-  EXPECT_EQ(late.error().display(), "the main thread did not answer in time");
+  EXPECT_EQ(late.error().log_text(), "the main thread did not answer in time");
   EXPECT_EQ(posted.size(), 1u);
 }
 
