@@ -48,11 +48,14 @@ int main(int argc, char** argv) {
   const int reply_delay_ms = argc > 2 ? std::atoi(argv[2]) : 40;
 
   testing::FakeHosts hosts;
-  const testing::FakeReply batch{.body = R"({"data":[{"requestedUsername":"PlayerOne","id":42,"name":"PlayerOne","displayName":"One"}]})",
-                                 .delay_ms = reply_delay_ms};
-  const testing::FakeReply profile{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})", .delay_ms = reply_delay_ms};
-  const testing::FakeReply avatar{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})",
-                                  .delay_ms = reply_delay_ms};
+  const testing::FakeReply batch{
+      .body = R"({"data":[{"requestedUsername":"PlayerOne","id":42,"name":"PlayerOne","displayName":"One"}]})",
+      .delay_ms = reply_delay_ms};
+  const testing::FakeReply profile{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})",
+                                   .delay_ms = reply_delay_ms};
+  const testing::FakeReply avatar{
+      .body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})",
+      .delay_ms = reply_delay_ms};
   hosts.route(testing::mirror_users, "POST", "/v1/usernames/users", {batch});
   hosts.route(testing::mirror_users, "GET", "/v1/users/42", {profile});
   hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot", {avatar});

@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "detect/player_choice.h"
-#include "platform/curl/lookup_client_factory.h"
 #include "ocr/paddle/image_file.h"
-#include "platform/onnx/onnx_model.h"
 #include "pipeline/recognition_pass.h"
+#include "platform/curl/lookup_client_factory.h"
 #include "platform/fake/fake_screen_source.h"
+#include "platform/onnx/onnx_model.h"
 #include "support/fake_hosts.h"
 
 namespace {
@@ -39,8 +39,10 @@ std::vector<std::uint8_t> rgba_of(const RgbImage& image) {
 void route_player(testing::FakeHosts& hosts, int delay_ms) {
   hosts.reset();
   hosts.route(testing::mirror_users, "POST", "/v1/usernames/users",
-              {{.body = R"({"data":[{"requestedUsername":"Maverick_23","id":42,"name":"Maverick_23"}]})", .delay_ms = delay_ms}});
-  hosts.route(testing::mirror_users, "GET", "/v1/users/42", {{.body = R"({"created":"2016-05-01T00:00:00Z"})", .delay_ms = delay_ms}});
+              {{.body = R"({"data":[{"requestedUsername":"Maverick_23","id":42,"name":"Maverick_23"}]})",
+                .delay_ms = delay_ms}});
+  hosts.route(testing::mirror_users, "GET", "/v1/users/42",
+              {{.body = R"({"created":"2016-05-01T00:00:00Z"})", .delay_ms = delay_ms}});
   hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot",
               {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})",
                 .delay_ms = delay_ms}});
@@ -73,8 +75,8 @@ int main(int argc, char** argv) {
   options.hosts = hosts.lookup_hosts();
 
   AppState state(default_settings(), default_keybinds());
-  pipeline::RecognitionSources sources{screen, {resources, std::nullopt, loader},
-                                       [&options] { return platform::curl::build_lookup_client(options); }};
+  pipeline::RecognitionSources sources{
+      screen, {resources, std::nullopt, loader}, [&options] { return platform::curl::build_lookup_client(options); }};
   auto set_verify = [&state](bool on) {
     Settings settings = state.settings();
     settings.behaviour.verify_with_roblox = on;
@@ -147,7 +149,8 @@ int main(int argc, char** argv) {
   std::printf("  look-up step, warm caches: median %.3f ms, 0 requests\n", median(step_warm));
   std::printf("  look-up step, cold caches: median %.2f ms, %zu requests (%.2f ms beyond two reply delays)\n",
               median(step_cold), step_cold_requests, median(step_cold) - 2.0 * delay_ms);
-  std::printf("  verification off:        elapsedMs median %.0f, wall %.2f ms\n", median(off.elapsed), median(off.wall));
+  std::printf("  verification off:        elapsedMs median %.0f, wall %.2f ms\n", median(off.elapsed),
+              median(off.wall));
   std::printf("  verification on, warm:   elapsedMs median %.0f, wall %.2f ms (adds %.2f ms)\n", median(warm.elapsed),
               median(warm.wall), median(warm.wall) - median(off.wall));
   std::printf("  verification on, cold:   elapsedMs median %.0f, wall %.2f ms (adds %.2f ms, %zu requests)\n",

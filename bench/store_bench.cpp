@@ -1,12 +1,11 @@
 // What a settings or history save costs (the temporary file is flushed to disk before
 // it replaces the target) and what reading and loading the files costs.
 
+#include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include <benchmark/benchmark.h>
 
 #include "config/settings_json.h"
 #include "config/store.h"

@@ -29,8 +29,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view input(reinterpret_cast<const char*>(data), size);
   const std::size_t newline = input.find('\n');
   const std::string_view body = newline == std::string_view::npos ? input : input.substr(newline + 1);
-  const std::vector<std::string> requested =
-      newline == std::string_view::npos ? std::vector<std::string>{"Builderman42"} : split_names(input.substr(0, newline));
+  const std::vector<std::string> requested = newline == std::string_view::npos
+                                                 ? std::vector<std::string>{"Builderman42"}
+                                                 : split_names(input.substr(0, newline));
   (void)tavrin::detect::read_resolved_users(body, requested);
   (void)tavrin::detect::read_user_profile(input);
   (void)tavrin::detect::read_thumbnails(input);

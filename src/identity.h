@@ -30,7 +30,8 @@ inline constexpr std::string_view join_link_host = "policeroleplay.community";
 inline constexpr std::string_view update_manifest_url = "https://updates.tavrin.app/latest.json";
 inline constexpr std::string_view update_platform = "linux-x86_64";
 inline constexpr std::string_view update_public_key =
-    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgODkyMjdFNkVDNDQzMEMwMQpSV1FCREVQRWJuNGlpVXFyVXNxS2YxU1ZHcm9vTHpMWWlvSGJDeFhtU3A1akdPdk5ZSkJOZ2Zmawo=";
+    "dW50cnVzdGVkIGNvbW1lbnQ6IG1pbmlzaWduIHB1YmxpYyBrZXkgODkyMjdFNkVDNDQzMEMwMQpSV1FCREVQRWJuNGlpVXFyVXNxS2YxU1ZHcm9vTH"
+    "pMWWlvSGJDeFhtU3A1akdPdk5ZSkJOZ2Zmawo=";
 
 // The game platform's public users and thumbnails endpoints, and the public proxy mirror
 // of them that the player look-up asks first.

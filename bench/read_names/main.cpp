@@ -35,15 +35,15 @@
 #include <vector>
 
 #include "capture/geometry.h"
-#include "detect/reported_candidate.h"
 #include "detect/lookup_client.h"
 #include "detect/player_choice.h"
+#include "detect/reported_candidate.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
-#include "platform/onnx/onnx_model.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/region_names.h"
 #include "ocr/username.h"
+#include "platform/onnx/onnx_model.h"
 #include "text/ascii_case.h"
 #include "users_directory.h"
 

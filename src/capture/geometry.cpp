@@ -41,8 +41,8 @@ bool holds_point(const DisplayInfo& display, double x, double y, PointUnits unit
 
 std::optional<DisplayInfo> display_under(const std::vector<DisplayInfo>& displays, double x, double y,
                                          PointUnits units) {
-  auto under = std::find_if(displays.begin(), displays.end(),
-                            [&](const DisplayInfo& d) { return holds_point(d, x, y, units); });
+  auto under =
+      std::find_if(displays.begin(), displays.end(), [&](const DisplayInfo& d) { return holds_point(d, x, y, units); });
   if (under != displays.end()) return *under;
   return std::nullopt;
 }

@@ -4,15 +4,24 @@ namespace tavrin::commands {
 
 std::string describe_json_value(const nlohmann::json& value) {
   switch (value.type()) {
-    case nlohmann::json::value_t::null: return "null";
-    case nlohmann::json::value_t::boolean: return std::string("boolean ") + (value.get<bool>() ? "true" : "false");
-    case nlohmann::json::value_t::number_integer: return "integer " + std::to_string(value.get<std::int64_t>());
-    case nlohmann::json::value_t::number_unsigned: return "integer " + std::to_string(value.get<std::uint64_t>());
-    case nlohmann::json::value_t::number_float: return "floating point " + value.dump();
-    case nlohmann::json::value_t::string: return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    case nlohmann::json::value_t::array: return "sequence";
-    case nlohmann::json::value_t::object: return "map";
-    default: return "value";
+    case nlohmann::json::value_t::null:
+      return "null";
+    case nlohmann::json::value_t::boolean:
+      return std::string("boolean ") + (value.get<bool>() ? "true" : "false");
+    case nlohmann::json::value_t::number_integer:
+      return "integer " + std::to_string(value.get<std::int64_t>());
+    case nlohmann::json::value_t::number_unsigned:
+      return "integer " + std::to_string(value.get<std::uint64_t>());
+    case nlohmann::json::value_t::number_float:
+      return "floating point " + value.dump();
+    case nlohmann::json::value_t::string:
+      return "string " + value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    case nlohmann::json::value_t::array:
+      return "sequence";
+    case nlohmann::json::value_t::object:
+      return "map";
+    default:
+      return "value";
   }
 }
 
@@ -32,8 +41,7 @@ const nlohmann::json* Arguments::find(std::string_view key) const {
 Arg<const nlohmann::json*> Arguments::required(std::string_view key) const {
   const nlohmann::json* value = find(key);
   if (!value) {
-    return tl::unexpected(
-        invalid(key, "command " + command_ + " missing required key " + std::string(key)));
+    return tl::unexpected(invalid(key, "command " + command_ + " missing required key " + std::string(key)));
   }
   return value;
 }

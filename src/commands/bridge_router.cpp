@@ -20,7 +20,9 @@ const json* member(const json& args, const char* key) {
   return found == args.end() ? nullptr : &*found;
 }
 
-void resolve(Reply& reply, const json& value) { reply.resolve(value.dump(-1, ' ', false, json::error_handler_t::replace)); }
+void resolve(Reply& reply, const json& value) {
+  reply.resolve(value.dump(-1, ' ', false, json::error_handler_t::replace));
+}
 
 void answer_void(Reply& reply, const Result<void>& done) {
   if (done) {
@@ -34,11 +36,16 @@ diagnostics::Level page_level(const json& args) {
   const json* level = member(args, "level");
   int number = level && level->is_number_integer() ? level->get<int>() : 3;
   switch (number) {
-    case 1: return diagnostics::Level::Trace;
-    case 2: return diagnostics::Level::Debug;
-    case 4: return diagnostics::Level::Warn;
-    case 5: return diagnostics::Level::Error;
-    default: return diagnostics::Level::Info;
+    case 1:
+      return diagnostics::Level::Trace;
+    case 2:
+      return diagnostics::Level::Debug;
+    case 4:
+      return diagnostics::Level::Warn;
+    case 5:
+      return diagnostics::Level::Error;
+    default:
+      return diagnostics::Level::Info;
   }
 }
 
@@ -122,8 +129,10 @@ void BridgeRouter::framework(const std::string& window_label, const std::string&
     diagnostics::log(page_level(args), page_log_target, message);
     return reply.resolve("null");
   }
-  if (plugin == "clipboard-manager" && command == "write_text") return answer_void(reply, services_.clipboard.write_text(text(args, "text")));
-  if (plugin == "opener" && command == "open_url") return answer_void(reply, services_.opener.open_url(text(args, "url")));
+  if (plugin == "clipboard-manager" && command == "write_text")
+    return answer_void(reply, services_.clipboard.write_text(text(args, "text")));
+  if (plugin == "opener" && command == "open_url")
+    return answer_void(reply, services_.opener.open_url(text(args, "url")));
   if (plugin == "deep-link" && command == "get_current") {
     auto current = services_.deep_links.current();
     return resolve(reply, current ? json(*current) : json(nullptr));
@@ -146,7 +155,8 @@ void BridgeRouter::window_command(const std::string& window_label, const std::st
   };
   if (command == "close") return answer_void(reply, window->close());
   if (command == "minimize") return answer_void(reply, window->minimize());
-  if (command == "toggle_maximize" || command == "internal_toggle_maximize") return answer_void(reply, window->toggle_maximize());
+  if (command == "toggle_maximize" || command == "internal_toggle_maximize")
+    return answer_void(reply, window->toggle_maximize());
   if (command == "start_dragging") return answer_void(reply, window->start_dragging());
   if (command == "set_focus") return answer_void(reply, window->set_focus());
   if (command == "is_maximized") return flag(window->is_maximized());
@@ -187,9 +197,11 @@ void BridgeRouter::http_command(const std::string& command, const json& args, Re
         }
       }
     }
-    if (const json* body = member(*request, "body"); body && body->is_string()) prepared.body = body->get<std::string>();
+    if (const json* body = member(*request, "body"); body && body->is_string())
+      prepared.body = body->get<std::string>();
     if (const json* timeout = member(*request, "connectTimeoutMs"); timeout && timeout->is_number_unsigned()) {
-      prepared.connect_timeout_ms = static_cast<std::uint32_t>(std::min<std::uint64_t>(timeout->get<std::uint64_t>(), 600'000));
+      prepared.connect_timeout_ms =
+          static_cast<std::uint32_t>(std::min<std::uint64_t>(timeout->get<std::uint64_t>(), 600'000));
     }
     auto rid = services_.http.prepare(std::move(prepared));
     if (!rid) return shared->reject(rid.error().log_text());

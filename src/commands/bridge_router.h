@@ -4,9 +4,8 @@
 // window's permissions and URL scopes first, then served here. The caller has already
 // established which window sent the call.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "app_config/app_config.h"
 #include "commands/dispatcher.h"
@@ -32,7 +31,8 @@ struct FrameworkServices {
 
 class BridgeRouter {
  public:
-  BridgeRouter(FrameworkServices services, const Dispatcher& dispatcher) : services_(services), dispatcher_(dispatcher) {}
+  BridgeRouter(FrameworkServices services, const Dispatcher& dispatcher)
+      : services_(services), dispatcher_(dispatcher) {}
 
   void route(const std::string& window_label, const std::string& command, nlohmann::json args, Reply reply);
 

@@ -24,8 +24,9 @@ Result<void> check_id(std::string_view id) {
 }
 
 Result<platform::HotKey> parse_combo(std::string_view combo) {
-  bool bytes_ok = !combo.empty() && combo.size() <= max_text_bytes &&
-                  std::all_of(combo.begin(), combo.end(), [](char c) { return is_combo_byte(static_cast<unsigned char>(c)); });
+  bool bytes_ok =
+      !combo.empty() && combo.size() <= max_text_bytes &&
+      std::all_of(combo.begin(), combo.end(), [](char c) { return is_combo_byte(static_cast<unsigned char>(c)); });
   if (!bytes_ok) return fail(AppError::runtime("that shortcut is not valid"));
   auto hotkey = platform::parse_hotkey(combo);
   if (!hotkey) return fail(AppError::runtime("that shortcut is not valid"));

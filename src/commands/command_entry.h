@@ -7,8 +7,12 @@
 
 namespace tavrin::commands {
 
-inline CommandEntry sync(std::string name, Prepare prepare) { return {std::move(name), RunMode::Sync, std::move(prepare)}; }
-inline CommandEntry task(std::string name, Prepare prepare) { return {std::move(name), RunMode::Task, std::move(prepare)}; }
+inline CommandEntry sync(std::string name, Prepare prepare) {
+  return {std::move(name), RunMode::Sync, std::move(prepare)};
+}
+inline CommandEntry task(std::string name, Prepare prepare) {
+  return {std::move(name), RunMode::Task, std::move(prepare)};
+}
 
 // What a Prepare returns when one of its reads failed:
 //   auto id_read = context.args().string("id");

@@ -5,12 +5,11 @@
 
 #include <functional>
 #include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "commands/arguments.h"
 #include "commands/reply.h"
@@ -68,8 +67,9 @@ using TaskSpawner = std::function<Result<void>(std::function<void()> task)>;
 
 class Dispatcher {
  public:
-  Dispatcher(std::vector<CommandEntry> commands, TaskSpawner spawn_task,
-             std::function<ProgressChannel(const std::string& window_label, const std::string& event_name)> open_channel = {});
+  Dispatcher(
+      std::vector<CommandEntry> commands, TaskSpawner spawn_task,
+      std::function<ProgressChannel(const std::string& window_label, const std::string& event_name)> open_channel = {});
 
   // Whether the name is one of the commands; an unknown name leaves `reply` unanswered.
   bool dispatch(const CommandRequest& request, Reply& reply) const;

@@ -70,7 +70,8 @@ Result<KeybindsReply> label_capture_keybind(const KeybindServices& services, con
   if (auto checked = check_label(name); !checked) return fail(checked.error());
   Keybinds current = services.state.keybinds();
   Keybinds next = current;
-  auto edited = std::find_if(next.capture.begin(), next.capture.end(), [&](const CaptureKeybind& b) { return b.id == id; });
+  auto edited =
+      std::find_if(next.capture.begin(), next.capture.end(), [&](const CaptureKeybind& b) { return b.id == id; });
   if (edited != next.capture.end()) {
     edited->name = stored_label(name);
     edited->platform = platform;
@@ -84,7 +85,8 @@ Result<KeybindsReply> delete_capture_keybind(const KeybindServices& services, co
   Keybinds current = services.state.keybinds();
   Keybinds next = current;
   std::erase_if(next.capture, [&](const CaptureKeybind& b) { return b.id == id; });
-  bool has_primary = std::any_of(next.capture.begin(), next.capture.end(), [](const CaptureKeybind& b) { return b.is_primary; });
+  bool has_primary =
+      std::any_of(next.capture.begin(), next.capture.end(), [](const CaptureKeybind& b) { return b.is_primary; });
   if (!next.capture.empty() && !has_primary) next.capture.front().is_primary = true;
   return store_and_register_keybinds(services, current, next, std::nullopt);
 }
@@ -97,7 +99,8 @@ Result<KeybindsReply> promote_capture_keybind(const KeybindServices& services, c
   return store_and_register_keybinds(services, current, next, std::nullopt);
 }
 
-Result<KeybindsReply> save_global_keybind(const KeybindServices& services, GlobalAction action, const std::string& combo) {
+Result<KeybindsReply> save_global_keybind(const KeybindServices& services, GlobalAction action,
+                                          const std::string& combo) {
   if (auto parsed = parse_combo(combo); !parsed) return fail(parsed.error());
   Keybinds current = services.state.keybinds();
   if (combo_in_use(current, combo, std::nullopt)) return KeybindsReply{current, true};
@@ -149,9 +152,8 @@ void add_keybind_commands(std::vector<CommandEntry>& table, const CommandService
     auto id_read = context.args().string("id");
     if (!id_read) return rejection(id_read);
     auto id = std::move(*id_read);
-    return Body([&services, state, id] {
-      return as_json(delete_capture_keybind(keybind_services(services, *state), id));
-    });
+    return Body(
+        [&services, state, id] { return as_json(delete_capture_keybind(keybind_services(services, *state), id)); });
   }));
 
   table.push_back(sync("promote_capture_keybind", [&services](const CommandContext& context) -> Arg<Body> {
@@ -161,9 +163,8 @@ void add_keybind_commands(std::vector<CommandEntry>& table, const CommandService
     auto id_read = context.args().string("id");
     if (!id_read) return rejection(id_read);
     auto id = std::move(*id_read);
-    return Body([&services, state, id] {
-      return as_json(promote_capture_keybind(keybind_services(services, *state), id));
-    });
+    return Body(
+        [&services, state, id] { return as_json(promote_capture_keybind(keybind_services(services, *state), id)); });
   }));
 
   table.push_back(sync("save_global_keybind", [&services](const CommandContext& context) -> Arg<Body> {

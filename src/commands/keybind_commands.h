@@ -42,7 +42,8 @@ Result<KeybindsReply> label_capture_keybind(const KeybindServices& services, con
                                             const std::string& name, Platform platform);
 Result<KeybindsReply> delete_capture_keybind(const KeybindServices& services, const std::string& id);
 Result<KeybindsReply> promote_capture_keybind(const KeybindServices& services, const std::string& id);
-Result<KeybindsReply> save_global_keybind(const KeybindServices& services, GlobalAction action, const std::string& combo);
+Result<KeybindsReply> save_global_keybind(const KeybindServices& services, GlobalAction action,
+                                          const std::string& combo);
 
 void add_keybind_commands(std::vector<CommandEntry>& table, const CommandServices& services);
 

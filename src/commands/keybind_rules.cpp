@@ -26,8 +26,8 @@ bool combo_in_use(const Keybinds& keybinds, std::string_view combo, const std::o
   }
   for (const auto& binding : keybinds.capture) {
     if (edited_id && binding.id == *edited_id) continue;
-    bool collides = binding.platform == edited_platform || binding.platform == Platform::Any ||
-                    edited_platform == Platform::Any;
+    bool collides =
+        binding.platform == edited_platform || binding.platform == Platform::Any || edited_platform == Platform::Any;
     if (collides && !binding.combo.empty() && text::equal_ignoring_ascii_case(binding.combo, combo)) return true;
   }
   for (const auto& binding : keybinds.global) {

@@ -12,7 +12,9 @@ namespace {
 tl::expected<Settings, std::string> decode_settings(const nlohmann::json& value) {
   if (!value.is_object()) return tl::unexpected(invalid_type(value, "struct Settings"));
   auto settings = read_settings(value.dump());
-  if (!settings) return tl::unexpected(settings.error().payload().empty() ? settings.error().log_text() : settings.error().payload());
+  if (!settings)
+    return tl::unexpected(settings.error().payload().empty() ? settings.error().log_text()
+                                                             : settings.error().payload());
   return *settings;
 }
 

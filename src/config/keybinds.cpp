@@ -16,8 +16,11 @@ std::string_view default_combo(GlobalAction action) {
 
 Keybinds default_keybinds() {
   Keybinds keybinds;
-  keybinds.capture.push_back(CaptureKeybind{
-      .id = "capture-default", .combo = "CommandOrControl+Shift+X", .is_primary = true, .name = {}, .platform = Platform::Any});
+  keybinds.capture.push_back(CaptureKeybind{.id = "capture-default",
+                                            .combo = "CommandOrControl+Shift+X",
+                                            .is_primary = true,
+                                            .name = {},
+                                            .platform = Platform::Any});
   for (auto action : {GlobalAction::CloseOverlay, GlobalAction::CopyUsername, GlobalAction::CopyRawText}) {
     keybinds.global.push_back(GlobalKeybind{.action = action, .combo = std::string(default_combo(action))});
   }

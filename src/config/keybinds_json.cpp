@@ -51,8 +51,7 @@ ordered_json keybinds_to_json(const Keybinds& keybinds) {
 
 Result<CaptureKeybind> capture_keybind_from_json(const Node& node) {
   return json::read_record(
-      node, "CaptureKeybind", CaptureKeybind{},
-      required_field("id", &CaptureKeybind::id, json::read_string),
+      node, "CaptureKeybind", CaptureKeybind{}, required_field("id", &CaptureKeybind::id, json::read_string),
       required_field("combo", &CaptureKeybind::combo, json::read_string),
       required_field("isPrimary", &CaptureKeybind::is_primary, json::read_bool),
       optional_field("name", &CaptureKeybind::name, json::read_string),

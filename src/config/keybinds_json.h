@@ -2,9 +2,8 @@
 // Key bindings to and from JSON. The `global` list is read leniently: an element that
 // does not make a GlobalKeybind is dropped and the others keep their order.
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "config/keybinds.h"
 #include "error/app_error.h"

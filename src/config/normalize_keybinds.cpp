@@ -27,7 +27,8 @@ void keep_one_primary(std::vector<CaptureKeybind>& capture) {
 
 void add_missing_actions(std::vector<GlobalKeybind>& global) {
   for (GlobalAction action : {GlobalAction::CloseOverlay, GlobalAction::CopyUsername, GlobalAction::CopyRawText}) {
-    bool present = std::any_of(global.begin(), global.end(), [&](const GlobalKeybind& b) { return b.action == action; });
+    bool present =
+        std::any_of(global.begin(), global.end(), [&](const GlobalKeybind& b) { return b.action == action; });
     if (!present) global.push_back({action, std::string(default_combo(action))});
   }
 }

@@ -97,8 +97,7 @@ Result<CaptureSettings> capture_settings_from_json(const Node& node) {
 
 Result<CustomAlert> custom_alert_from_json(const Node& node) {
   return json::read_record(
-      node, "CustomAlert", CustomAlert{},
-      required_field("id", &CustomAlert::id, json::read_string),
+      node, "CustomAlert", CustomAlert{}, required_field("id", &CustomAlert::id, json::read_string),
       required_field("kind", &CustomAlert::kind, json::variant_of<AlertKind>("AlertKind", alert_kind_names)),
       required_field("value", &CustomAlert::value, json::read_string),
       required_field("enabled", &CustomAlert::enabled, json::read_bool),

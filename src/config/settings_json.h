@@ -3,9 +3,8 @@
 // reader requires some keys and gives the others their own defaults when missing
 // (not always those of default_settings: a missing alertSounds reads as false).
 
-#include <string_view>
-
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "config/settings.h"
 #include "error/app_error.h"

@@ -16,7 +16,9 @@ inline constexpr std::array<std::string_view, 2> alert_kind_names = {"punishment
 inline constexpr std::array<std::string_view, 3> platform_names = {"any", "windows", "macos"};
 inline constexpr std::array<std::string_view, 3> global_action_names = {"closeOverlay", "copyUsername", "copyRawText"};
 
-inline std::string_view variant_name(OverlayPosition v) { return overlay_position_names.at(static_cast<std::size_t>(v)); }
+inline std::string_view variant_name(OverlayPosition v) {
+  return overlay_position_names.at(static_cast<std::size_t>(v));
+}
 inline std::string_view variant_name(AutoShift v) { return auto_shift_names.at(static_cast<std::size_t>(v)); }
 inline std::string_view variant_name(AlertKind v) { return alert_kind_names.at(static_cast<std::size_t>(v)); }
 inline std::string_view variant_name(Platform v) { return platform_names.at(static_cast<std::size_t>(v)); }

@@ -3,7 +3,7 @@
 namespace tavrin::detect {
 
 platform::HttpRequest build_request(platform::HttpMethod method, std::string_view base, std::string_view path,
-                               platform::QueryPairs query) {
+                                    platform::QueryPairs query) {
   platform::HttpRequest request;
   request.method = method;
   request.url = std::string(base) + std::string(path);

@@ -6,7 +6,6 @@
 #include <array>
 #include <string>
 #include <string_view>
-
 #include <tl/expected.hpp>
 
 #include "detect/lookup_error.h"
@@ -16,7 +15,7 @@ namespace tavrin::detect {
 
 // The base of the host in turn joined with the path, and the query pairs in order.
 platform::HttpRequest build_request(platform::HttpMethod method, std::string_view base, std::string_view path,
-                               platform::QueryPairs query = {});
+                                    platform::QueryPairs query = {});
 
 struct HostCall {
   platform::HttpMethod method = platform::HttpMethod::Get;
@@ -27,8 +26,8 @@ struct HostCall {
 };
 
 template <class Decode>
-auto ask_hosts_in_order(platform::HttpsClient& http, const std::array<const std::string*, 2>& bases, const HostCall& call,
-                        Decode decode) -> decltype(decode(std::string_view{})) {
+auto ask_hosts_in_order(platform::HttpsClient& http, const std::array<const std::string*, 2>& bases,
+                        const HostCall& call, Decode decode) -> decltype(decode(std::string_view{})) {
   LookupError last{.kind = LookupError::Kind::Transport, .text = "no host to ask", .status = 0, .label = call.label};
   for (const std::string* base : bases) {
     platform::HttpRequest request = build_request(call.method, *base, call.path, call.query);

@@ -2,7 +2,8 @@
 
 namespace tavrin {
 
-LookupClient::LookupClient(std::shared_ptr<platform::HttpsClient> http, detect::LookupHosts hosts, cache::MonotonicClock clock)
+LookupClient::LookupClient(std::shared_ptr<platform::HttpsClient> http, detect::LookupHosts hosts,
+                           cache::MonotonicClock clock)
     : names_(name_capacity, clock),
       avatars_(avatar_capacity, clock),
       profiles_(profile_capacity, clock),

@@ -12,26 +12,46 @@ namespace {
 // Characters the recogniser confuses, each with its look-alikes in the order tried.
 std::string_view look_alikes(char c) {
   switch (c) {
-    case '0': return "OoD";
-    case 'O': return "0";
-    case 'o': return "0";
-    case '1': return "lIi";
-    case 'l': return "1I";
-    case 'I': return "1l";
-    case 'i': return "1l";
-    case '5': return "Ss";
-    case 'S': return "5";
-    case 's': return "5";
-    case '8': return "B";
-    case 'B': return "8";
-    case '2': return "Zz";
-    case 'Z': return "2";
-    case 'z': return "2";
-    case '6': return "Gb";
-    case 'G': return "6";
-    case '9': return "gq";
-    case 'g': return "9";
-    default: return {};
+    case '0':
+      return "OoD";
+    case 'O':
+      return "0";
+    case 'o':
+      return "0";
+    case '1':
+      return "lIi";
+    case 'l':
+      return "1I";
+    case 'I':
+      return "1l";
+    case 'i':
+      return "1l";
+    case '5':
+      return "Ss";
+    case 'S':
+      return "5";
+    case 's':
+      return "5";
+    case '8':
+      return "B";
+    case 'B':
+      return "8";
+    case '2':
+      return "Zz";
+    case 'Z':
+      return "2";
+    case 'z':
+      return "2";
+    case '6':
+      return "Gb";
+    case 'G':
+      return "6";
+    case '9':
+      return "gq";
+    case 'g':
+      return "9";
+    default:
+      return {};
   }
 }
 

@@ -1,12 +1,11 @@
 #include "detect/name_lookup.h"
 
 #include <algorithm>
-
 #include <nlohmann/json.hpp>
 
-#include "ocr/username.h"
 #include "detect/host_request.h"
 #include "detect/lookup_replies.h"
+#include "ocr/username.h"
 #include "text/ascii_case.h"
 
 namespace tavrin::detect {
@@ -32,7 +31,7 @@ void insert_result(ResolvedNames& resolved, std::string key, ResolvedUser user) 
 }
 
 tl::expected<std::vector<ResolvedUser>, LookupError> post_username_lookup(LookupClient& client,
-                                                                         const std::vector<std::string>& names) {
+                                                                          const std::vector<std::string>& names) {
   const HostCall call{.method = platform::HttpMethod::Post,
                       .path = std::string(usernames_path),
                       .query = {},

@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <tl/expected.hpp>
 #include <unordered_map>
 #include <vector>
 
-#include <tl/expected.hpp>
-
 #include "detect/lookup_client.h"
-#include "detect/lookup_error.h"
 #include "detect/lookup_entries.h"
+#include "detect/lookup_error.h"
 #include "detect/resolved_user.h"
 
 namespace tavrin::detect {
@@ -34,7 +33,7 @@ void insert_result(ResolvedNames& resolved, std::string key, ResolvedUser user);
 
 // One POST of `names`, mirror first; the first decoded reply wins.
 tl::expected<std::vector<ResolvedUser>, LookupError> post_username_lookup(LookupClient& client,
-                                                                         const std::vector<std::string>& names);
+                                                                          const std::vector<std::string>& names);
 
 // Answers from the cache, then one batch for the rest. Only a decoded reply is cached
 // (found 900 s, not found 300 s); after a total failure the cache hits are all there is.

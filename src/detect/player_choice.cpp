@@ -2,9 +2,9 @@
 
 #include <cassert>
 
-#include "detect/reported_candidate.h"
 #include "detect/name_lookup.h"
 #include "detect/pointed_name.h"
+#include "detect/reported_candidate.h"
 #include "detect/verify.h"
 
 namespace tavrin::detect {

@@ -63,7 +63,8 @@ auto guarded(F look_up) -> decltype(look_up()) {
 std::optional<std::string> avatar_of(const std::vector<Thumbnail>& thumbnails, std::uint64_t user_id) {
   for (const Thumbnail& thumbnail : thumbnails) {
     if (thumbnail.target_id != user_id) continue;
-    if (thumbnail.state == ThumbnailState::Completed && thumbnail.image_url && platform::is_https_url(*thumbnail.image_url))
+    if (thumbnail.state == ThumbnailState::Completed && thumbnail.image_url &&
+        platform::is_https_url(*thumbnail.image_url))
       return thumbnail.image_url;
     return std::nullopt;
   }
@@ -90,15 +91,14 @@ std::optional<UserProfile> fetch_profile(LookupClient& client, std::uint64_t use
 
 std::optional<std::string> fetch_avatar(LookupClient& client, std::uint64_t user_id) {
   if (auto cached = client.avatars().get(user_id)) return *cached;
-  const HostCall call{.method = platform::HttpMethod::Get,
-                      .path = std::string(avatar_path),
-                      .query = {{"userIds", std::to_string(user_id)},
-                                {"size", "150x150"},
-                                {"format", "Png"},
-                                {"isCircular", "false"}},
-                      .json_body = {},
-                      .label = avatar_label};
-  auto thumbnails = ask_hosts_in_order(client.http(), client.hosts().thumbnails_in_mirror_order(), call, read_thumbnails);
+  const HostCall call{
+      .method = platform::HttpMethod::Get,
+      .path = std::string(avatar_path),
+      .query = {{"userIds", std::to_string(user_id)}, {"size", "150x150"}, {"format", "Png"}, {"isCircular", "false"}},
+      .json_body = {},
+      .label = avatar_label};
+  auto thumbnails =
+      ask_hosts_in_order(client.http(), client.hosts().thumbnails_in_mirror_order(), call, read_thumbnails);
   if (!thumbnails) return std::nullopt;
   auto avatar = avatar_of(*thumbnails, user_id);
   client.avatars().insert(user_id, avatar, avatar ? lifetimes::avatar : lifetimes::missing_avatar);

@@ -31,8 +31,7 @@ LogField text_field(std::string_view name, std::string_view value);
 LogField display_field(std::string_view name, std::string_view value);
 // Numbers and booleans, written plainly.
 template <class T>
-  requires std::is_arithmetic_v<T>
-LogField number_field(std::string_view name, T value) {
+requires std::is_arithmetic_v<T> LogField number_field(std::string_view name, T value) {
   if constexpr (std::is_same_v<T, bool>) {
     return {name, value ? "true" : "false", LogField::Form::Plain};
   } else {
@@ -50,8 +49,7 @@ void uninstall_logger();
 // Whether a line at `level` would pass the installed filter.
 bool enabled(Level level);
 
-void log(Level level, std::string_view target, std::string_view message,
-         std::initializer_list<LogField> fields = {});
+void log(Level level, std::string_view target, std::string_view message, std::initializer_list<LogField> fields = {});
 
 inline void error(std::string_view target, std::string_view message, std::initializer_list<LogField> fields = {}) {
   log(Level::Error, target, message, fields);

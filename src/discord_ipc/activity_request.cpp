@@ -22,7 +22,8 @@ Json assets_of(const presence::PresenceUpdate& activity) {
 Json buttons_of(const presence::PresenceUpdate& activity) {
   Json buttons = Json::array();
   buttons.push_back({{"label", "Jix"}, {"url", std::string(identity::maker_site_url)}});
-  if (activity.join_code) buttons.push_back({{"label", "Join Server"}, {"url", "https://" + join_link(*activity.join_code)}});
+  if (activity.join_code)
+    buttons.push_back({{"label", "Join Server"}, {"url", "https://" + join_link(*activity.join_code)}});
   return buttons;
 }
 
@@ -31,7 +32,8 @@ Json buttons_of(const presence::PresenceUpdate& activity) {
 Json handshake_body() { return {{"client_id", std::string(identity::discord_client_id)}, {"v", 1}}; }
 
 Json set_activity_request(const presence::PresenceUpdate& activity, std::uint64_t start_time, std::int64_t pid) {
-  Json shown = {{"assets", assets_of(activity)}, {"buttons", buttons_of(activity)}, {"details", activity.details}, {"type", 0}};
+  Json shown = {
+      {"assets", assets_of(activity)}, {"buttons", buttons_of(activity)}, {"details", activity.details}, {"type", 0}};
   if (activity.name) shown["name"] = *activity.name;
   if (start_time > 0) shown["timestamps"] = {{"start", start_time}};
   return {{"args", {{"activity", std::move(shown)}, {"pid", pid}}}, {"cmd", "SET_ACTIVITY"}};

@@ -3,7 +3,6 @@
 // keys in ascending byte order and are written compactly.
 
 #include <cstdint>
-
 #include <nlohmann/json.hpp>
 
 #include "presence/presence_update.h"

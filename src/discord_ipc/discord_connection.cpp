@@ -37,7 +37,8 @@ IpcResult<void> DiscordConnection::connect() {
     send_close(*stream);
     return tl::unexpected(std::move(text));
   };
-  if (auto written = write_frame(*stream, Op::Handshake, handshake_body()); !written) return fail_closing(written.error());
+  if (auto written = write_frame(*stream, Op::Handshake, handshake_body()); !written)
+    return fail_closing(written.error());
   auto reply = read_frame(*stream, std::chrono::steady_clock::now() + reply_timeout_);
   if (!reply) return fail_closing(reply.error());
   if (!member_is(reply->body, "evt", "READY")) {

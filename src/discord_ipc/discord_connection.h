@@ -5,9 +5,8 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "discord_ipc/ipc_error_texts.h"
 #include "platform/local_stream.h"

@@ -3,9 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <span>
-
 #include <nlohmann/json.hpp>
+#include <span>
 
 #include "discord_ipc/frame.h"
 #include "discord_ipc/ipc_error_texts.h"

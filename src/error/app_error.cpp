@@ -7,7 +7,7 @@
 namespace tavrin {
 namespace {
 
-constexpr std::string_view kind_names[] = {"NoDisplay", "EmptyRegion", "Capture", "Recognition",
+constexpr std::string_view kind_names[] = {"NoDisplay",  "EmptyRegion",  "Capture",        "Recognition",
                                            "NoUsername", "ModelMissing", "UpdateRejected", "Runtime"};
 
 bool carries_text(ErrorKind kind) {
@@ -24,28 +24,44 @@ const std::string& update_rejected_message() {
 
 std::string AppError::log_text() const {
   switch (kind_) {
-    case ErrorKind::NoDisplay: return "no display contains the cursor";
-    case ErrorKind::EmptyRegion: return "the capture region collapsed to nothing";
-    case ErrorKind::Capture: return "screen capture failed: " + payload_;
-    case ErrorKind::Recognition: return "recognizer failed: " + payload_;
-    case ErrorKind::NoUsername: return "No username found near the cursor";
-    case ErrorKind::ModelMissing: return "model file missing: " + payload_;
-    case ErrorKind::UpdateRejected: return "update signature rejected: " + payload_;
-    case ErrorKind::Runtime: return payload_;
+    case ErrorKind::NoDisplay:
+      return "no display contains the cursor";
+    case ErrorKind::EmptyRegion:
+      return "the capture region collapsed to nothing";
+    case ErrorKind::Capture:
+      return "screen capture failed: " + payload_;
+    case ErrorKind::Recognition:
+      return "recognizer failed: " + payload_;
+    case ErrorKind::NoUsername:
+      return "No username found near the cursor";
+    case ErrorKind::ModelMissing:
+      return "model file missing: " + payload_;
+    case ErrorKind::UpdateRejected:
+      return "update signature rejected: " + payload_;
+    case ErrorKind::Runtime:
+      return payload_;
   }
   return payload_;
 }
 
 std::string_view AppError::code() const {
   switch (kind_) {
-    case ErrorKind::NoDisplay: return "E_DISPLAY";
-    case ErrorKind::EmptyRegion: return "E_REGION";
-    case ErrorKind::Capture: return "E_CAPTURE";
-    case ErrorKind::Recognition: return "E_RECOGNITION";
-    case ErrorKind::NoUsername: return "E_NO_USERNAME";
-    case ErrorKind::ModelMissing: return "E_MODEL";
-    case ErrorKind::UpdateRejected: return "E_UPDATE_SIGNATURE";
-    case ErrorKind::Runtime: return "E_RUNTIME";
+    case ErrorKind::NoDisplay:
+      return "E_DISPLAY";
+    case ErrorKind::EmptyRegion:
+      return "E_REGION";
+    case ErrorKind::Capture:
+      return "E_CAPTURE";
+    case ErrorKind::Recognition:
+      return "E_RECOGNITION";
+    case ErrorKind::NoUsername:
+      return "E_NO_USERNAME";
+    case ErrorKind::ModelMissing:
+      return "E_MODEL";
+    case ErrorKind::UpdateRejected:
+      return "E_UPDATE_SIGNATURE";
+    case ErrorKind::Runtime:
+      return "E_RUNTIME";
   }
   return "E_RUNTIME";
 }
@@ -53,13 +69,19 @@ std::string_view AppError::code() const {
 std::string_view AppError::user_message() const {
   switch (kind_) {
     case ErrorKind::NoDisplay:
-    case ErrorKind::EmptyRegion: return "Move your cursor onto a screen and try again.";
-    case ErrorKind::Capture: return "Your screen couldn't be read. Check screen recording access.";
+    case ErrorKind::EmptyRegion:
+      return "Move your cursor onto a screen and try again.";
+    case ErrorKind::Capture:
+      return "Your screen couldn't be read. Check screen recording access.";
     case ErrorKind::Recognition:
-    case ErrorKind::ModelMissing: return "The name reader isn't working. Reinstall Tavrin if this keeps happening.";
-    case ErrorKind::NoUsername: return "No username found near the cursor.";
-    case ErrorKind::UpdateRejected: return update_rejected_message();
-    case ErrorKind::Runtime: return "Something went wrong. Try again.";
+    case ErrorKind::ModelMissing:
+      return "The name reader isn't working. Reinstall Tavrin if this keeps happening.";
+    case ErrorKind::NoUsername:
+      return "No username found near the cursor.";
+    case ErrorKind::UpdateRejected:
+      return update_rejected_message();
+    case ErrorKind::Runtime:
+      return "Something went wrong. Try again.";
   }
   return "Something went wrong. Try again.";
 }

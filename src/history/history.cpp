@@ -38,7 +38,8 @@ HistoryEntry entry_for_capture(const Candidate& chosen, const std::optional<Veri
 
 // Folds the earlier entry of the same id into the new one.
 void merge_earlier(HistoryEntry& fresh, const HistoryEntry& earlier, bool has_user, std::uint64_t now) {
-  fresh.captures = earlier.captures == std::numeric_limits<std::uint32_t>::max() ? earlier.captures : earlier.captures + 1;
+  fresh.captures =
+      earlier.captures == std::numeric_limits<std::uint32_t>::max() ? earlier.captures : earlier.captures + 1;
   fresh.first_seen = std::min(earlier.first_seen, now);
   if (!has_user && earlier.verified) {
     // A failed look-up must not wipe what an earlier capture verified.
@@ -113,7 +114,8 @@ void History::clear() {
 void History::persist() {
   std::lock_guard save_lock(save_mutex_);
   const auto list = entries();
-  if (auto saved = config::write_json_file(folders_, config::history_file_name, history_archive_to_json(list)); !saved) {
+  if (auto saved = config::write_json_file(folders_, config::history_file_name, history_archive_to_json(list));
+      !saved) {
     diagnostics::warn(log_target, "could not save history: " + saved.error().log_text());
   }
   if (auto payload = json::compact_text(history_entries_to_json(list))) {

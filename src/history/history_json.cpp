@@ -80,8 +80,7 @@ ordered_json history_archive_to_json(const std::vector<HistoryEntry>& entries) {
 
 Result<HistoryEntry> history_entry_from_json(const Node& node) {
   return json::read_record(
-      node, "HistoryEntry", HistoryEntry{},
-      required_field("id", &HistoryEntry::id, json::read_string),
+      node, "HistoryEntry", HistoryEntry{}, required_field("id", &HistoryEntry::id, json::read_string),
       required_field("username", &HistoryEntry::username, json::read_string),
       optional_field("displayName", &HistoryEntry::display_name, json::nullable(json::read_string)),
       optional_field("userId", &HistoryEntry::user_id, json::nullable(json::read_u64)),

@@ -3,11 +3,10 @@
 // events and replies carry the bare list.
 
 #include <cstddef>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "error/app_error.h"
 #include "history/history_entry.h"

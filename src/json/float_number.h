@@ -3,9 +3,8 @@
 // float's exact value, which the text writer (json_text.h) prints in the float's
 // shortest form: 0.82, not 0.8199999928474426. A value that is not finite becomes null.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 namespace tavrin::json {
 

@@ -5,9 +5,8 @@
 // Numbers that hold exactly a float's value are written in the float's shortest form,
 // other numbers in plain decimal; values that are not finite are written as null.
 
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "error/app_error.h"
 

@@ -2,10 +2,9 @@
 
 #include <exception>
 #include <iterator>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace tavrin::json {
 namespace {
@@ -42,7 +41,8 @@ class TrackingIterator {
 // Turns byte offsets into lines and columns, scanning the text once from front to back.
 class PositionCounter {
  public:
-  explicit PositionCounter(std::string_view text) : begin_(text.data()), scanned_(text.data()), line_start_(text.data()) {}
+  explicit PositionCounter(std::string_view text)
+      : begin_(text.data()), scanned_(text.data()), line_start_(text.data()) {}
 
   TextPosition at(const char* point) {
     if (point < scanned_) {
@@ -177,8 +177,8 @@ class TreeBuilder {
   bool open(Node::Kind kind) {
     if (open_.size() >= max_depth_) {
       const auto at = positions_.at(*furthest_);
-      return refuse("nesting deeper than " + std::to_string(max_depth_) + " levels at line " +
-                    std::to_string(at.line) + ", column " + std::to_string(at.column));
+      return refuse("nesting deeper than " + std::to_string(max_depth_) + " levels at line " + std::to_string(at.line) +
+                    ", column " + std::to_string(at.column));
     }
     Node& slot = next_slot();
     slot.kind = kind;

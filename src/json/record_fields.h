@@ -132,8 +132,8 @@ Result<Record> read_record(const Node& node, std::string_view record, DuplicateK
 }
 
 template <class Record, class... Fields>
-  requires(!std::same_as<Record, DuplicateKeys>)
-Result<Record> read_record(const Node& node, std::string_view record, Record out, const Fields&... fields) {
+requires(!std::same_as<Record, DuplicateKeys>) Result<Record> read_record(const Node& node, std::string_view record,
+                                                                          Record out, const Fields&... fields) {
   return read_record(node, record, DuplicateKeys::AnyRefused, std::move(out), fields...);
 }
 

@@ -1,7 +1,6 @@
 #include "json/value_readers.h"
 
 #include <cmath>
-
 #include <nlohmann/json.hpp>
 
 namespace tavrin::json {
@@ -123,7 +122,9 @@ Result<std::size_t> read_variant_index(const Node& node, std::string_view enumer
     expected += names[i];
     expected += '`';
   }
-  return fail(error_at("unknown variant " + quoted_excerpt(node.text) + ", expected " + (names.size() > 1 ? "one of " : "") + expected, node.end));
+  return fail(error_at(
+      "unknown variant " + quoted_excerpt(node.text) + ", expected " + (names.size() > 1 ? "one of " : "") + expected,
+      node.end));
 }
 
 }  // namespace tavrin::json

@@ -40,7 +40,8 @@ Result<std::size_t> read_variant_index(const Node& node, std::string_view enumer
                                        std::span<const std::string_view> names);
 
 template <class Enum, std::size_t N>
-Result<Enum> read_variant(const Node& node, std::string_view enumeration, const std::array<std::string_view, N>& names) {
+Result<Enum> read_variant(const Node& node, std::string_view enumeration,
+                          const std::array<std::string_view, N>& names) {
   return read_variant_index(node, enumeration, names).map([](std::size_t index) { return static_cast<Enum>(index); });
 }
 

@@ -27,10 +27,7 @@ struct PlatformServices {
 class App {
  public:
   App(const app_config::AppConfig& config, PlatformServices services, runtime::BlockingPool& pool)
-      : config_(config),
-        services_(services),
-        pool_(pool),
-        deep_links_(config.deep_link_schemes, services.events) {}
+      : config_(config), services_(services), pool_(pool), deep_links_(config.deep_link_schemes, services.events) {}
   App(const App&) = delete;
   App& operator=(const App&) = delete;
 

@@ -138,8 +138,10 @@ Result<void> DesktopFeatures::start_focus_watcher() {
       &capture->flags.over_game,
       &control_,
       [this] {
-        auto exists = main_.call([&]() -> Result<bool> { return app_.windows().window(overlay::overlay_label) != nullptr; });
-        if (!exists) diagnostics::warn(log_target, "could not tell whether the overlay exists: " + exists.error().log_text());
+        auto exists =
+            main_.call([&]() -> Result<bool> { return app_.windows().window(overlay::overlay_label) != nullptr; });
+        if (!exists)
+          diagnostics::warn(log_target, "could not tell whether the overlay exists: " + exists.error().log_text());
         // Unknown counts as absent: the conceal state is read again on a later tick.
         return exists.value_or(false);
       },

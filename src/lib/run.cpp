@@ -14,51 +14,51 @@
 #include "commands/bridge_router.h"
 #include "commands/command_table.h"
 #include "commands/dispatcher.h"
+#include "config/keybinds_json.h"
+#include "config/sanitize_settings.h"
+#include "config/settings_json.h"
+#include "config/store.h"
 #include "diagnostics/log.h"
 #include "diagnostics/log_ring.h"
+#include "discord_ipc/discord_connection.h"
+#include "history/history.h"
 #include "identity.h"
 #include "lib/app.h"
 #include "lib/desktop_features.h"
 #include "lib/main_window.h"
 #include "lib/setup.h"
-#include "config/keybinds_json.h"
-#include "config/settings_json.h"
-#include "config/sanitize_settings.h"
-#include "config/store.h"
-#include "history/history.h"
-#include "platform/curl/curl_global.h"
-#include "platform/curl/lookup_client_factory.h"
 #include "ocr/paddle/engine_loader.h"
-#include "platform/onnx/onnx_model.h"
 #include "pipeline/recognition_pass.h"
+#include "platform/curl/curl_global.h"
+#include "platform/curl/curl_https_fetcher.h"
+#include "platform/curl/curl_page_http.h"
+#include "platform/curl/lookup_client_factory.h"
+#include "platform/embedded_files.h"
+#include "platform/linux/dbus_notifier.h"
+#include "platform/linux/gdk_monitor_scales.h"
+#include "platform/linux/gio_url_opener.h"
 #include "platform/linux/glib_main_loop_timers.h"
+#include "platform/linux/gtk_clipboard.h"
+#include "platform/linux/gtk_desktop.h"
+#include "platform/linux/linux_program_image.h"
 #include "platform/linux/proc_process_list.h"
 #include "platform/linux/program_resources.h"
+#include "platform/linux/scheme_registration.h"
+#include "platform/linux/secret_service_store.h"
+#include "platform/linux/single_instance.h"
 #include "platform/linux/sni_tray_icon.h"
+#include "platform/linux/unix_socket_stream.h"
 #include "platform/linux/x11_foreground_window.h"
 #include "platform/linux/x11_global_shortcuts.h"
 #include "platform/linux/x11_pointer.h"
 #include "platform/linux/x11_screen_source.h"
-#include "platform/embedded_files.h"
-#include "platform/curl/curl_page_http.h"
-#include "platform/linux/gdk_monitor_scales.h"
-#include "platform/linux/gio_url_opener.h"
-#include "platform/linux/gtk_clipboard.h"
-#include "platform/linux/gtk_desktop.h"
-#include "platform/linux/scheme_registration.h"
-#include "platform/linux/single_instance.h"
 #include "platform/linux/xdg_folders.h"
+#include "platform/network_routes.h"
+#include "platform/onnx/onnx_model.h"
+#include "presence/presence_worker.h"
 #include "runtime/blocking_pool.h"
 #include "runtime/panic.h"
 #include "runtime/thread.h"
-#include "discord_ipc/discord_connection.h"
-#include "platform/curl/curl_https_fetcher.h"
-#include "platform/linux/dbus_notifier.h"
-#include "platform/linux/linux_program_image.h"
-#include "platform/linux/secret_service_store.h"
-#include "platform/linux/unix_socket_stream.h"
-#include "platform/network_routes.h"
-#include "presence/presence_worker.h"
 #if TAVRIN_TEST_BUILD
 #include "platform/linux/test_control.h"
 #include "platform/linux/test_network.h"
@@ -76,7 +76,8 @@ constexpr std::size_t configuration_stack = 8 * 1024 * 1024;
 [[noreturn]] void stop_start(const AppError& reason,
                              runtime::SourceLocation where = runtime::SourceLocation::current()) {
   std::string line = "failed to start Tavrin: " + reason.log_text();
-  std::replace_if(line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
+  std::replace_if(
+      line.begin(), line.end(), [](char c) { return c == '\n' || c == '\r'; }, ' ');
   std::fprintf(stderr, "%s\n", line.c_str());
   std::fflush(stderr);
   diagnostics::error(runtime::panic_target, runtime::panic_message(where, line));
@@ -202,14 +203,16 @@ int run(int argc, char** argv) {
   GtkClipboard clipboard(desktop);
   GioUrlOpener opener;
   platform::curl::CurlPageHttp http(std::string(identity::web_api_host), user_agent, pool);
-  if (routes.ca_file || !routes.connect_to.empty()) http.route_for_tests(routes.ca_file.value_or(""), routes.connect_to);
+  if (routes.ca_file || !routes.connect_to.empty())
+    http.route_for_tests(routes.ca_file.value_or(""), routes.connect_to);
   App app(config, {desktop, desktop, clipboard, opener, http, folders}, pool);
   app.deep_links().handle_arguments(args, /*announce=*/false);
 
   DbusNotifier notifier({.app_name = std::string(identity::product_name),
                          .desktop_entry = std::string(identity::app_identifier),
                          .bus_address = std::nullopt});
-  platform::curl::CurlHttpsFetcher fetcher({.user_agent = user_agent, .ca_file = routes.ca_file, .connect_to = routes.connect_to});
+  platform::curl::CurlHttpsFetcher fetcher(
+      {.user_agent = user_agent, .ca_file = routes.ca_file, .connect_to = routes.connect_to});
   LinuxProgramImage program;
   SecretServiceStore credentials;
   commands::SystemServices services{notifier, fetcher, program, credentials};
@@ -243,13 +246,13 @@ int run(int argc, char** argv) {
   ProcProcessList processes;
   ProgramResources resources;
   platform::onnx::OnnxModelLoader model_loader;
-  pipeline::RecognitionSources recognition{screen, {resources, paddle::development_models_folder(), model_loader},
-                                           [&routes] {
-                                             platform::curl::LookupClientOptions options;
-                                             if (routes.ca_file) options.http.ca_file = *routes.ca_file;
-                                             options.http.connect_to = routes.connect_to;
-                                             return platform::curl::build_lookup_client(options);
-                                           }};
+  pipeline::RecognitionSources recognition{
+      screen, {resources, paddle::development_models_folder(), model_loader}, [&routes] {
+        platform::curl::LookupClientOptions options;
+        if (routes.ca_file) options.http.ca_file = *routes.ca_file;
+        options.http.connect_to = routes.connect_to;
+        return platform::curl::build_lookup_client(options);
+      }};
   std::string_view tray_png = icon ? *icon : std::string_view();
   DesktopFeatures features(app, {**shortcuts, timers, screen, pointer, foreground, processes,
                                  [tray_png](platform::TrayClickHandler on_click) {
@@ -271,13 +274,12 @@ int run(int argc, char** argv) {
         return commands::ProgressChannel(
             [&desktop, label, event_name](std::string json) { desktop.emit_to(label, event_name, std::move(json)); });
       });
-  commands::BridgeRouter router({config, app.windows(), app.events(), app.clipboard(), app.opener(), app.http(),
-                                 app.deep_links()},
-                                dispatcher);
-  desktop.set_page_call_handler([&router](const std::string& label, const std::string& command, nlohmann::json args,
-                                          commands::Reply reply) {
-    router.route(label, command, std::move(args), std::move(reply));
-  });
+  commands::BridgeRouter router(
+      {config, app.windows(), app.events(), app.clipboard(), app.opener(), app.http(), app.deep_links()}, dispatcher);
+  desktop.set_page_call_handler(
+      [&router](const std::string& label, const std::string& command, nlohmann::json args, commands::Reply reply) {
+        router.route(label, command, std::move(args), std::move(reply));
+      });
 
   // Once the loop runs: the declared window first, then the set-up step.
   desktop.post_to_main([&] {

@@ -2,10 +2,10 @@
 
 #include <memory>
 
+#include "config/normalize_keybinds.h"
 #include "diagnostics/debug_log.h"
 #include "diagnostics/log.h"
 #include "lib/main_window.h"
-#include "config/normalize_keybinds.h"
 #include "state/app_state.h"
 
 namespace tavrin {
@@ -21,7 +21,8 @@ Result<void> run_step(const std::function<Result<void>(App&)>& step, App& app) {
 }  // namespace
 
 Result<void> setup(App& app, const SetupSteps& steps) {
-  diagnostics::info(log_target, "Tavrin starting", {diagnostics::display_field("version", app.config().identity.version_text)});
+  diagnostics::info(log_target, "Tavrin starting",
+                    {diagnostics::display_field("version", app.config().identity.version_text)});
 
   Settings settings = steps.load_settings ? steps.load_settings() : default_settings();
   Keybinds keybinds = steps.load_keybinds ? steps.load_keybinds() : default_keybinds();

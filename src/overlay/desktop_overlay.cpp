@@ -6,8 +6,8 @@
 
 #include "capture/geometry.h"
 #include "diagnostics/log.h"
-#include "focus/foreground_class.h"
 #include "focus/focus_watcher.h"
+#include "focus/foreground_class.h"
 #include "overlay/auto_hide.h"
 
 namespace tavrin::overlay {
@@ -122,7 +122,8 @@ Result<std::optional<LogicalRect>> DesktopOverlayWindow::current_display() {
 Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
   auto scale = scale_factor();
   if (!scale) return fail(scale.error());
-  return set_position({static_cast<std::int32_t>(std::lround(x * *scale)), static_cast<std::int32_t>(std::lround(y * *scale))});
+  return set_position(
+      {static_cast<std::int32_t>(std::lround(x * *scale)), static_cast<std::int32_t>(std::lround(y * *scale))});
 }
 
 Result<std::optional<pipeline::DisplayRect>> DesktopOverlay::monitor_from_point(double x, double y) {
@@ -130,9 +131,8 @@ Result<std::optional<pipeline::DisplayRect>> DesktopOverlay::monitor_from_point(
   if (!display) return fail(display.error());
   if (!*display) return std::optional<pipeline::DisplayRect>();
   const DisplayInfo& d = **display;
-  return std::optional<pipeline::DisplayRect>(pipeline::DisplayRect{double(d.bounds.x), double(d.bounds.y),
-                                                                    double(d.bounds.width), double(d.bounds.height),
-                                                                    double(d.scale_factor)});
+  return std::optional<pipeline::DisplayRect>(pipeline::DisplayRect{
+      double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height), double(d.scale_factor)});
 }
 
 Result<pipeline::OverlayWindow*> DesktopOverlay::overlay_window() {
@@ -184,7 +184,8 @@ void DesktopOverlay::apply_conceal(bool concealed) {
     if (auto* window = services_.windows.window(overlay_label)) (void)window->set_ignore_cursor_events(concealed);
     return {};
   });
-  if (!applied) diagnostics::warn(log_target, "could not let mouse input through the overlay: " + applied.error().log_text());
+  if (!applied)
+    diagnostics::warn(log_target, "could not let mouse input through the overlay: " + applied.error().log_text());
   services_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
 }
 
@@ -197,7 +198,8 @@ pipeline::ForegroundClass DesktopOverlay::foreground_probe() {
       return is_focused && *is_focused;
     });
     // Unknown counts as not focused.
-    if (!focused) diagnostics::warn(log_target, "could not tell whether the main window is focused: " + focused.error().log_text());
+    if (!focused)
+      diagnostics::warn(log_target, "could not tell whether the main window is focused: " + focused.error().log_text());
     return focused.value_or(false);
   });
 }

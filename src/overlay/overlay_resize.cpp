@@ -25,7 +25,8 @@ ResizePlan plan_overlay_resize(const OverlayFrame& frame, const ResizeRequest& r
   double shift_before = left_panel_before ? side_panel_width : 0;
   double shift_now = request.left ? side_panel_width : 0;
   ResizePlan plan;
-  plan.width = pipeline::overlay_geometry::width + (request.left ? side_panel_width : 0) + (request.right ? side_panel_width : 0);
+  plan.width = pipeline::overlay_geometry::width + (request.left ? side_panel_width : 0) +
+               (request.right ? side_panel_width : 0);
   plan.height = std::clamp(request.height, min_content_height, max_content_height) + height_padding;
   plan.x = frame.x + shift_before - shift_now;
   plan.y = grows_upward(position) ? frame.y + frame.height - plan.height : frame.y;

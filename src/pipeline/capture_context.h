@@ -3,8 +3,8 @@
 // trigger and every job it starts (jobs run detached and keep the context alive).
 
 #include "history/history.h"
-#include "pipeline/capture_flags.h"
 #include "pipeline/capture_desktop.h"
+#include "pipeline/capture_flags.h"
 #include "pipeline/recognition.h"
 #include "pipeline/repeat_guard.h"
 #include "runtime/blocking_pool.h"

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "ocr/username.h"
 #include "diagnostics/log.h"
+#include "ocr/username.h"
 #include "pipeline/log_targets.h"
 #include "pipeline/overlay_placement.h"
 #include "text/ascii_case.h"
@@ -64,7 +64,8 @@ Result<void> show_overlay_on(CaptureContext& context, const DisplayRect& display
   if (!*visible) {
     context.desktop.overlay.clear_left_panel();
     if (auto sized = overlay.set_size(geometry::width, geometry::height); !sized) return sized;
-    const OverlayPoint first = place_overlay(overlay_position(context), display, geometry::width * s, geometry::height * s);
+    const OverlayPoint first =
+        place_overlay(overlay_position(context), display, geometry::width * s, geometry::height * s);
     if (auto moved = set_physical_position(overlay, first); !moved) return moved;
   }
 

@@ -13,13 +13,20 @@ OverlayPoint place_overlay(OverlayPosition position, const DisplayRect& display,
   const double top_y = display.y - overlay_geometry::top_overhang * s;
   const double bottom_y = display.y + display.height - h - margin;
   switch (position) {
-    case OverlayPosition::Center: return {centre_x, display.y + (display.height - h) / 2};
-    case OverlayPosition::TopCenter: return {centre_x, top_y};
-    case OverlayPosition::BottomCenter: return {centre_x, bottom_y};
-    case OverlayPosition::TopLeft: return {left_x, top_y};
-    case OverlayPosition::TopRight: return {right_x, top_y};
-    case OverlayPosition::BottomLeft: return {left_x, bottom_y};
-    case OverlayPosition::BottomRight: return {right_x, bottom_y};
+    case OverlayPosition::Center:
+      return {centre_x, display.y + (display.height - h) / 2};
+    case OverlayPosition::TopCenter:
+      return {centre_x, top_y};
+    case OverlayPosition::BottomCenter:
+      return {centre_x, bottom_y};
+    case OverlayPosition::TopLeft:
+      return {left_x, top_y};
+    case OverlayPosition::TopRight:
+      return {right_x, top_y};
+    case OverlayPosition::BottomLeft:
+      return {left_x, bottom_y};
+    case OverlayPosition::BottomRight:
+      return {right_x, bottom_y};
   }
   return {centre_x, top_y};
 }

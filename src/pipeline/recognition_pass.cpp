@@ -4,8 +4,8 @@
 
 #include "capture/geometry.h"
 #include "capture/region_capture.h"
-#include "detect/reported_candidate.h"
 #include "detect/player_choice.h"
+#include "detect/reported_candidate.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/region_names.h"
 

@@ -6,7 +6,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-
 #include <tl/expected.hpp>
 
 namespace tavrin::platform {
@@ -27,7 +26,7 @@ class CredentialStore {
   virtual ~CredentialStore() = default;
   // Fails when the store cannot be reached or is locked.
   virtual tl::expected<std::unique_ptr<CredentialEntry>, std::string> open(std::string_view service,
-                                                                          std::string_view account) = 0;
+                                                                           std::string_view account) = 0;
 };
 
 }  // namespace tavrin::platform

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cctype>
-
 #include <nlohmann/json.hpp>
 
 namespace tavrin::platform {
@@ -18,17 +17,20 @@ bool equal_ignoring_case(std::string_view a, std::string_view b) {
 
 }  // namespace
 
-DeepLinks::DeepLinks(std::vector<std::string> schemes, EventEmitter& events) : schemes_(std::move(schemes)), events_(events) {}
+DeepLinks::DeepLinks(std::vector<std::string> schemes, EventEmitter& events)
+    : schemes_(std::move(schemes)), events_(events) {}
 
 bool DeepLinks::is_link_of(const std::vector<std::string>& schemes, std::string_view text) {
   if (text.size() > max_deep_link_bytes) return false;
   auto colon = text.find(':');
   if (colon == std::string_view::npos || colon + 1 >= text.size()) return false;
-  if (std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
+  if (std::any_of(text.begin(), text.end(),
+                  [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
     return false;
   }
   std::string_view scheme = text.substr(0, colon);
-  return std::any_of(schemes.begin(), schemes.end(), [&](const std::string& s) { return equal_ignoring_case(s, scheme); });
+  return std::any_of(schemes.begin(), schemes.end(),
+                     [&](const std::string& s) { return equal_ignoring_case(s, scheme); });
 }
 
 void DeepLinks::handle_arguments(const std::vector<std::string>& args, bool announce) {

@@ -32,38 +32,64 @@ struct KeyName {
 };
 
 constexpr std::array<KeyName, 46> named_keys{{
-    {"SPACE", "Space"},         {"UP", "Up"},
-    {"DOWN", "Down"},           {"LEFT", "Left"},
-    {"RIGHT", "Right"},         {"ARROWUP", "Up"},
-    {"ARROWDOWN", "Down"},      {"ARROWLEFT", "Left"},
-    {"ARROWRIGHT", "Right"},    {"ESCAPE", "Escape"},
-    {"ESC", "Escape"},          {"ENTER", "Enter"},
-    {"RETURN", "Enter"},        {"TAB", "Tab"},
-    {"BACKSPACE", "Backspace"}, {"DELETE", "Delete"},
-    {"DEL", "Delete"},          {"INSERT", "Insert"},
-    {"HOME", "Home"},           {"END", "End"},
-    {"PAGEUP", "PageUp"},       {"PAGEDOWN", "PageDown"},
-    {"MINUS", "Minus"},         {"EQUAL", "Equal"},
-    {"COMMA", "Comma"},         {"PERIOD", "Period"},
-    {"SLASH", "Slash"},         {"BACKSLASH", "Backslash"},
-    {"SEMICOLON", "Semicolon"}, {"QUOTE", "Quote"},
-    {"BACKQUOTE", "Backquote"}, {"BRACKETLEFT", "BracketLeft"},
-    {"BRACKETRIGHT", "BracketRight"}, {"PRINTSCREEN", "PrintScreen"},
-    {"NUMPAD0", "Numpad0"},     {"NUMPAD1", "Numpad1"},
-    {"NUMPAD2", "Numpad2"},     {"NUMPAD3", "Numpad3"},
-    {"NUMPAD4", "Numpad4"},     {"NUMPAD5", "Numpad5"},
-    {"NUMPAD6", "Numpad6"},     {"NUMPAD7", "Numpad7"},
-    {"NUMPAD8", "Numpad8"},     {"NUMPAD9", "Numpad9"},
-    {"PAUSE", "Pause"},         {"SCROLLLOCK", "ScrollLock"},
+    {"SPACE", "Space"},
+    {"UP", "Up"},
+    {"DOWN", "Down"},
+    {"LEFT", "Left"},
+    {"RIGHT", "Right"},
+    {"ARROWUP", "Up"},
+    {"ARROWDOWN", "Down"},
+    {"ARROWLEFT", "Left"},
+    {"ARROWRIGHT", "Right"},
+    {"ESCAPE", "Escape"},
+    {"ESC", "Escape"},
+    {"ENTER", "Enter"},
+    {"RETURN", "Enter"},
+    {"TAB", "Tab"},
+    {"BACKSPACE", "Backspace"},
+    {"DELETE", "Delete"},
+    {"DEL", "Delete"},
+    {"INSERT", "Insert"},
+    {"HOME", "Home"},
+    {"END", "End"},
+    {"PAGEUP", "PageUp"},
+    {"PAGEDOWN", "PageDown"},
+    {"MINUS", "Minus"},
+    {"EQUAL", "Equal"},
+    {"COMMA", "Comma"},
+    {"PERIOD", "Period"},
+    {"SLASH", "Slash"},
+    {"BACKSLASH", "Backslash"},
+    {"SEMICOLON", "Semicolon"},
+    {"QUOTE", "Quote"},
+    {"BACKQUOTE", "Backquote"},
+    {"BRACKETLEFT", "BracketLeft"},
+    {"BRACKETRIGHT", "BracketRight"},
+    {"PRINTSCREEN", "PrintScreen"},
+    {"NUMPAD0", "Numpad0"},
+    {"NUMPAD1", "Numpad1"},
+    {"NUMPAD2", "Numpad2"},
+    {"NUMPAD3", "Numpad3"},
+    {"NUMPAD4", "Numpad4"},
+    {"NUMPAD5", "Numpad5"},
+    {"NUMPAD6", "Numpad6"},
+    {"NUMPAD7", "Numpad7"},
+    {"NUMPAD8", "Numpad8"},
+    {"NUMPAD9", "Numpad9"},
+    {"PAUSE", "Pause"},
+    {"SCROLLLOCK", "ScrollLock"},
 }};
 
 std::optional<std::string> key_named(const std::string& word) {
-  if (word.size() == 1 && (std::isupper(static_cast<unsigned char>(word[0])) || std::isdigit(static_cast<unsigned char>(word[0])))) {
+  if (word.size() == 1 &&
+      (std::isupper(static_cast<unsigned char>(word[0])) || std::isdigit(static_cast<unsigned char>(word[0])))) {
     return word;
   }
   // "KeyA" and "Digit7", as browsers name them.
-  if (word.size() == 4 && word.starts_with("KEY") && std::isupper(static_cast<unsigned char>(word[3]))) return word.substr(3);
-  if (word.size() == 6 && word.starts_with("DIGIT") && std::isdigit(static_cast<unsigned char>(word[5]))) return word.substr(5);
+  if (word.size() == 4 && word.starts_with("KEY") && std::isupper(static_cast<unsigned char>(word[3])))
+    return word.substr(3);
+  if (word.size() == 6 && word.starts_with("DIGIT") && std::isdigit(static_cast<unsigned char>(word[5])))
+    return word.substr(5);
   if (word.size() >= 2 && word.size() <= 3 && word[0] == 'F' &&
       std::all_of(word.begin() + 1, word.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
       word[1] != '0') {

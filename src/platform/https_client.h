@@ -3,10 +3,9 @@
 // interface; the composition root hands it the libcurl adapter (platform/curl).
 
 #include <string>
+#include <tl/expected.hpp>
 #include <utility>
 #include <vector>
-
-#include <tl/expected.hpp>
 
 namespace tavrin::platform {
 

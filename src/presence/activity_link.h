@@ -3,7 +3,6 @@
 
 #include <cstdint>
 #include <string>
-
 #include <tl/expected.hpp>
 
 #include "presence/presence_update.h"

@@ -16,7 +16,9 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
-bool is_ascii_alphanumeric(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool is_ascii_alphanumeric(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
 
 bool acceptable_small_image(std::string_view url) {
   const std::string prefix = "https://" + std::string(identity::discord_cdn_host) + "/icons/";
@@ -24,7 +26,8 @@ bool acceptable_small_image(std::string_view url) {
 }
 
 bool acceptable_join_code(std::string_view code) {
-  return !code.empty() && code.size() <= join_code_max_bytes && std::all_of(code.begin(), code.end(), is_ascii_alphanumeric);
+  return !code.empty() && code.size() <= join_code_max_bytes &&
+         std::all_of(code.begin(), code.end(), is_ascii_alphanumeric);
 }
 
 template <class Rule>

@@ -1,12 +1,11 @@
 #pragma once
 // How the presence worker is doing, as the snapshot reports it.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <shared_mutex>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace tavrin::presence {
 

@@ -67,7 +67,8 @@ class DuplicateKeyFinder {
 }  // namespace
 
 tl::expected<PresenceUpdate, std::string> presence_update_from_json(const nlohmann::json& value) {
-  if (!value.is_object()) return tl::unexpected("invalid type: " + json_type_phrase(value) + ", expected struct PresenceUpdate");
+  if (!value.is_object())
+    return tl::unexpected("invalid type: " + json_type_phrase(value) + ", expected struct PresenceUpdate");
   for (const auto& [key, ignored] : value.items()) {
     bool known = false;
     for (auto name : field_names) known = known || key == name;
@@ -76,7 +77,8 @@ tl::expected<PresenceUpdate, std::string> presence_update_from_json(const nlohma
   PresenceUpdate update;
   auto details = value.find("details");
   if (details == value.end()) return tl::unexpected(std::string("missing field `details`"));
-  if (!details->is_string()) return tl::unexpected("invalid type: " + json_type_phrase(*details) + ", expected a string");
+  if (!details->is_string())
+    return tl::unexpected("invalid type: " + json_type_phrase(*details) + ", expected a string");
   update.details = details->get<std::string>();
 
   auto name = optional_text(value, "name");

@@ -1,10 +1,9 @@
 #pragma once
 // The activity the main page wants Discord to show.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 #include <tl/expected.hpp>
 
 namespace tavrin::presence {

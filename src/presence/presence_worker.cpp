@@ -35,11 +35,11 @@ Result<Presence> Presence::start(std::unique_ptr<ActivityLink> link, std::uint64
   auto status = std::make_shared<PresenceStatusCell>();
   auto worker = std::make_unique<Worker>();
   try {
-    worker->thread = std::thread([receiver = std::move(channel.receiver), link = std::move(link), status,
-                                  start_time, timings]() mutable {
-      runtime::name_current_thread("jix-presence");
-      runtime::run_guarded([&] { run_presence_worker(std::move(receiver), *link, *status, start_time, timings); });
-    });
+    worker->thread = std::thread(
+        [receiver = std::move(channel.receiver), link = std::move(link), status, start_time, timings]() mutable {
+          runtime::name_current_thread("jix-presence");
+          runtime::run_guarded([&] { run_presence_worker(std::move(receiver), *link, *status, start_time, timings); });
+        });
   } catch (const std::system_error&) {
     return fail(AppError::runtime("could not start the presence thread"));
   }

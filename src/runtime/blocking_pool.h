@@ -9,10 +9,10 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
-#include "runtime/source_location.h"
 #include <string>
 
 #include "error/app_error.h"
+#include "runtime/source_location.h"
 
 namespace tavrin::runtime {
 

@@ -6,10 +6,11 @@
 // there is one). Nothing is written to the standard error stream.
 
 #include <exception>
-#include "runtime/source_location.h"
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "runtime/source_location.h"
 
 namespace tavrin::runtime {
 

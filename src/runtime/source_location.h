@@ -15,7 +15,8 @@ struct SourceLocation {
   std::uint_least32_t column = 0;
 
 #if defined(__clang__)
-  static constexpr SourceLocation current(const char* file = __builtin_FILE(), std::uint_least32_t line = __builtin_LINE(),
+  static constexpr SourceLocation current(const char* file = __builtin_FILE(),
+                                          std::uint_least32_t line = __builtin_LINE(),
                                           std::uint_least32_t column = __builtin_COLUMN()) {
     return {file, line, column};
   }

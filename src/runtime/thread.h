@@ -3,10 +3,10 @@
 
 #include <cstddef>
 #include <functional>
-#include "runtime/source_location.h"
 #include <string>
 
 #include "error/app_error.h"
+#include "runtime/source_location.h"
 
 namespace tavrin::runtime {
 

@@ -32,7 +32,8 @@ std::vector<std::string> register_global_shortcuts(AppState& state, platform::Gl
     };
     auto registered = shortcuts.register_hotkey(entry.hotkey, handler);
     if (!registered) {
-      diagnostics::warn(log_target, "could not register shortcut " + entry.combo + ": " + registered.error().log_text());
+      diagnostics::warn(log_target,
+                        "could not register shortcut " + entry.combo + ": " + registered.error().log_text());
       failures.push_back(entry.combo);
     } else if (entry.action == ShortcutAction::CloseOverlay) {
       taken_close_keys.push_back({entry.hotkey, entry.combo, std::move(handler)});

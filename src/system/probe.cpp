@@ -24,9 +24,9 @@ bool is_game_client_process(std::string_view name) {
 }
 
 bool Probe::screen_access() {
-  return screen_access_.get_or_test(clock_, [this] { return test_screen_access(); }, [](bool granted) {
-    return granted ? screen_access_granted_lifetime : screen_access_refused_lifetime;
-  });
+  return screen_access_.get_or_test(
+      clock_, [this] { return test_screen_access(); },
+      [](bool granted) { return granted ? screen_access_granted_lifetime : screen_access_refused_lifetime; });
 }
 
 bool Probe::test_screen_access() const {
@@ -38,8 +38,8 @@ bool Probe::test_screen_access() const {
 }
 
 bool Probe::game_running() {
-  return game_running_.get_or_test(clock_, [this] { return walk_processes(); },
-                                   [](bool) { return game_running_lifetime; });
+  return game_running_.get_or_test(
+      clock_, [this] { return walk_processes(); }, [](bool) { return game_running_lifetime; });
 }
 
 bool Probe::walk_processes() {

@@ -2,10 +2,9 @@
 // The snapshot that the main page polls: everything the dashboard shows about the
 // desktop program in one reply.
 
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "capture/display_info.h"
 #include "config/keybinds.h"

@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "runtime/main_thread_call.h"
 #include "platform/window.h"
+#include "runtime/main_thread_call.h"
 #include "tray/panel_control.h"
 
 namespace tavrin::tray {

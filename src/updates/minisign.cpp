@@ -95,7 +95,8 @@ tl::expected<MinisignSignature, std::string> parse_minisign_signature(std::strin
   }
   auto signature_bytes = base64_decode(lines[1]);
   auto global_bytes = base64_decode(lines[3]);
-  if (!signature_bytes || signature_bytes->size() != 74 || !global_bytes || global_bytes->size() != 64) return malformed;
+  if (!signature_bytes || signature_bytes->size() != 74 || !global_bytes || global_bytes->size() != 64)
+    return malformed;
 
   MinisignSignature signature;
   std::string algorithm((*signature_bytes).begin(), (*signature_bytes).begin() + 2);

@@ -7,14 +7,13 @@ namespace tavrin::updates {
 namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_identifier_char(char c) {
-  return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-';
-}
+bool is_identifier_char(char c) { return is_digit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '-'; }
 
 tl::expected<std::uint64_t, std::string> parse_number(std::string_view part, std::string_view what) {
   std::uint64_t value = 0;
   if (part.empty()) return tl::unexpected("the " + std::string(what) + " number is missing");
-  if (part.size() > 1 && part[0] == '0') return tl::unexpected("the " + std::string(what) + " number has a leading zero");
+  if (part.size() > 1 && part[0] == '0')
+    return tl::unexpected("the " + std::string(what) + " number has a leading zero");
   auto [end, error] = std::from_chars(part.data(), part.data() + part.size(), value);
   if (error != std::errc() || end != part.data() + part.size()) {
     return tl::unexpected("the " + std::string(what) + " number is not a number");
@@ -37,7 +36,8 @@ tl::expected<void, std::string> check_identifiers(std::string_view text, bool nu
     if (identifier.empty()) return tl::unexpected(std::string("an identifier is empty"));
     bool all_digits = true;
     for (char c : identifier) {
-      if (!is_identifier_char(c)) return tl::unexpected("\"" + std::string(identifier) + "\" is not a valid identifier");
+      if (!is_identifier_char(c))
+        return tl::unexpected("\"" + std::string(identifier) + "\" is not a valid identifier");
       all_digits = all_digits && is_digit(c);
     }
     if (numeric_without_leading_zero && all_digits && identifier.size() > 1 && identifier[0] == '0') {
@@ -75,7 +75,8 @@ tl::expected<SemanticVersion, std::string> parse_semantic_version(std::string_vi
 }
 
 std::string to_string(const SemanticVersion& version) {
-  std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
+  std::string text =
+      std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
   if (!version.pre_release.empty()) text += "-" + version.pre_release;
   if (!version.build.empty()) text += "+" + version.build;
   return text;

@@ -26,7 +26,8 @@ class StagedFile {
   static Result<StagedFile> create(const std::filesystem::path& program) {
     std::string pattern = (program.parent_path() / ("." + program.filename().string() + ".update-XXXXXX")).string();
     int fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (fd < 0) return fail(AppError::runtime("could not create the update file beside the program: " + system_error_text()));
+    if (fd < 0)
+      return fail(AppError::runtime("could not create the update file beside the program: " + system_error_text()));
     return StagedFile(fd, pattern);
   }
   StagedFile(StagedFile&& other) noexcept
@@ -59,7 +60,8 @@ class StagedFile {
     }
     // A file still open for writing cannot be executed (ETXTBSY): close it first.
     int closing = std::exchange(fd_, -1);
-    if (::close(closing) != 0) return fail(AppError::runtime("could not finish the update file: " + system_error_text()));
+    if (::close(closing) != 0)
+      return fail(AppError::runtime("could not finish the update file: " + system_error_text()));
     if (::rename(path_.c_str(), program.c_str()) != 0) {
       return fail(AppError::runtime("could not replace the program: " + system_error_text()));
     }
@@ -130,7 +132,8 @@ std::mutex install_lock;
 
 }  // namespace
 
-Result<std::optional<OfferedRelease>> find_offered_update(platform::HttpsFetcher& fetcher, const UpdaterConfig& config) {
+Result<std::optional<OfferedRelease>> find_offered_update(platform::HttpsFetcher& fetcher,
+                                                          const UpdaterConfig& config) {
   auto running = parse_semantic_version(config.running_version);
   if (!running) return fail(AppError::runtime("the running version is invalid: " + running.error()));
   auto body = fetcher.get_text(config.manifest_url, config.max_manifest_bytes);

@@ -5,22 +5,22 @@
 // the main window. The overlay window and the rest of the shell are fakes; the
 // platform's hosts are local HTTPS fakes.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <memory>
 #include <sstream>
 
-#include <gtest/gtest.h>
-
 #include "history/history.h"
 #include "identity.h"
-#include "platform/curl/lookup_client_factory.h"
 #include "ocr/paddle/image_file.h"
-#include "platform/onnx/onnx_model.h"
 #include "pipeline/capture_trigger.h"
 #include "pipeline/recognition_pass.h"
+#include "platform/curl/lookup_client_factory.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "platform/linux/x11_screen_source.h"
+#include "platform/onnx/onnx_model.h"
 #include "support/fake_capture_desktop.h"
 #include "support/fake_hosts.h"
 #include "support/log_capture.h"
@@ -50,11 +50,12 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   ASSERT_EQ(std::system(move.c_str()), 0);
 
   testing::FakeHosts hosts;
-  hosts.route(testing::mirror_users, "POST", "/v1/usernames/users",
-              {{.status = 503, .body = "mirror down"}});
-  hosts.route(testing::platform_users, "POST", "/v1/usernames/users",
-              {{.body = R"({"data":[{"requestedUsername":"Maverick_23","id":42,"name":"Maverick_23","displayName":"Mav"}]})"}});
-  hosts.route(testing::mirror_users, "GET", "/v1/users/42", {{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})"}});
+  hosts.route(testing::mirror_users, "POST", "/v1/usernames/users", {{.status = 503, .body = "mirror down"}});
+  hosts.route(
+      testing::platform_users, "POST", "/v1/usernames/users",
+      {{.body = R"({"data":[{"requestedUsername":"Maverick_23","id":42,"name":"Maverick_23","displayName":"Mav"}]})"}});
+  hosts.route(testing::mirror_users, "GET", "/v1/users/42",
+              {{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})"}});
   hosts.route(testing::mirror_thumbnails, "GET", "/v1/users/avatar-headshot",
               {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})"}});
   platform::curl::LookupClientOptions lookup_options;
@@ -64,8 +65,8 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   const platform::linux_desktop::X11ScreenSource screen(server->display_name());
   const platform::FixedResources resources(source_dir());
   const platform::onnx::OnnxModelLoader loader({2});
-  const pipeline::RecognitionSources sources{screen, {resources, std::nullopt, loader},
-                                             [&] { return platform::curl::build_lookup_client(lookup_options); }};
+  const pipeline::RecognitionSources sources{
+      screen, {resources, std::nullopt, loader}, [&] { return platform::curl::build_lookup_client(lookup_options); }};
 
   AppState state(default_settings(), default_keybinds());
   testing::FakeCaptureDesktop shell;
@@ -110,7 +111,8 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   ASSERT_EQ(emitted.size(), 1u);
   EXPECT_EQ(emitted[0].window_label, "main");
   EXPECT_EQ(emitted[0].event, "lumiro://history");
-  EXPECT_TRUE(emitted[0].json_payload.starts_with(R"([{"id":"maverick_23","username":"Maverick_23","displayName":"Mav","userId":42,)"))
+  EXPECT_TRUE(emitted[0].json_payload.starts_with(
+      R"([{"id":"maverick_23","username":"Maverick_23","displayName":"Mav","userId":42,)"))
       << emitted[0].json_payload;
 
   const auto states = shell.states();

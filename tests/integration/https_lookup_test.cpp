@@ -2,6 +2,7 @@
 // fakes of the platform's hosts.
 
 #include <gtest/gtest.h>
+
 #include <nlohmann/json.hpp>
 
 #include "detect/host_request.h"
@@ -63,15 +64,18 @@ class HttpsLookup : public ::testing::Test {
 FakeHosts* HttpsLookup::hosts_ = nullptr;
 
 TEST_F(HttpsLookup, ServerReceivesUserAgentJsonBodyInKeyOrderAndQueryInOrder) {
-  hosts_->route(testing::mirror_users, "POST", usernames,
-                {{.body = R"({"data":[{"requestedUsername":"PlayerOne","id":42,"name":"PlayerOne","displayName":"One"}]})"}});
-  hosts_->route(testing::mirror_users, "GET", "/v1/users/42", {{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})"}});
+  hosts_->route(
+      testing::mirror_users, "POST", usernames,
+      {{.body = R"({"data":[{"requestedUsername":"PlayerOne","id":42,"name":"PlayerOne","displayName":"One"}]})"}});
+  hosts_->route(testing::mirror_users, "GET", "/v1/users/42",
+                {{.body = R"({"created":"2016-05-01T00:00:00Z","isBanned":false})"}});
   hosts_->route(testing::mirror_thumbnails, "GET", avatar,
                 {{.body = R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/42.png"}]})"}});
   auto client = lookup_client();
   detect::PlayerChoice choice = detect::look_up_player(client, {candidate("PlayerOne")}, plain_region);
   ASSERT_TRUE(choice.user);
-  EXPECT_EQ(*choice.user, (VerifiedUser{42, "PlayerOne", "One", false, "https://img.test/42.png", "2016-05-01T00:00:00Z", false}));
+  EXPECT_EQ(*choice.user,
+            (VerifiedUser{42, "PlayerOne", "One", false, "https://img.test/42.png", "2016-05-01T00:00:00Z", false}));
 
   auto requests = hosts_->requests();
   ASSERT_EQ(requests.size(), 3u);
@@ -102,7 +106,8 @@ class FailingMirror : public HttpsLookup, public ::testing::WithParamInterface<H
 
 TEST_P(FailingMirror, PlatformIsAskedNextAndAnswers) {
   hosts_->route(testing::mirror_users, "POST", usernames, {GetParam().reply});
-  hosts_->route(testing::platform_users, "POST", usernames, {{.body = R"({"data":[{"requestedUsername":"abc","id":5,"name":"Abc"}]})"}});
+  hosts_->route(testing::platform_users, "POST", usernames,
+                {{.body = R"({"data":[{"requestedUsername":"abc","id":5,"name":"Abc"}]})"}});
   auto client = lookup_client();
   auto resolved = detect::resolve_names(client, detect::lookup_names({candidate("abc")}));
   ASSERT_EQ(resolved.count("abc"), 1u);

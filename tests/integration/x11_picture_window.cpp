@@ -17,8 +17,8 @@ struct X11PictureWindow::Connection {
 X11PictureWindow::X11PictureWindow(std::unique_ptr<Connection> connection) : connection_(std::move(connection)) {}
 X11PictureWindow::~X11PictureWindow() = default;
 
-Result<std::unique_ptr<X11PictureWindow>> X11PictureWindow::show(const std::string& display_name, const RgbImage& picture,
-                                                                 int left, int top) {
+Result<std::unique_ptr<X11PictureWindow>> X11PictureWindow::show(const std::string& display_name,
+                                                                 const RgbImage& picture, int left, int top) {
   auto connection = std::make_unique<Connection>();
   connection->display = XOpenDisplay(display_name.c_str());
   Display* display = connection->display;
@@ -57,8 +57,8 @@ Result<pipeline::CursorPoint> query_pointer(const std::string& display_name) {
   Window root_return = 0, child = 0;
   int root_x = 0, root_y = 0, win_x = 0, win_y = 0;
   unsigned int mask = 0;
-  const bool same_screen = XQueryPointer(display, DefaultRootWindow(display), &root_return, &child, &root_x, &root_y,
-                                         &win_x, &win_y, &mask);
+  const bool same_screen =
+      XQueryPointer(display, DefaultRootWindow(display), &root_return, &child, &root_x, &root_y, &win_x, &win_y, &mask);
   XCloseDisplay(display);
   if (!same_screen) return fail(AppError::runtime("pointer on another screen"));
   return pipeline::CursorPoint{static_cast<double>(root_x), static_cast<double>(root_y)};

@@ -1,12 +1,12 @@
 #include "platform/linux/dbus_notifier.h"
 
-#include <fstream>
-#include <set>
-#include <thread>
-
 #include <gio/gio.h>
 #include <gtest/gtest.h>
+
+#include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
+#include <thread>
 
 #include "notify/notify_command.h"
 #include "support/child_process.h"
@@ -26,8 +26,8 @@ class DbusNotifierTest : public ::testing::Test {
     std::string script = std::string(TAVRIN_TEST_SOURCE_DIR) + "/tests/fakes/fake_notification_server.py";
     std::vector<std::string> argv{"/usr/bin/python3", script, record_.string(), capabilities};
     if (refuse) argv.push_back("refuse");
-    server_ = std::make_unique<testing::ChildProcess>(argv, std::vector<std::pair<std::string, std::string>>{
-                                                                {"DBUS_SESSION_BUS_ADDRESS", bus_.address()}});
+    server_ = std::make_unique<testing::ChildProcess>(
+        argv, std::vector<std::pair<std::string, std::string>>{{"DBUS_SESSION_BUS_ADDRESS", bus_.address()}});
     ASSERT_EQ(server_->read_line(), "ready");
   }
 
@@ -118,7 +118,8 @@ TEST_F(DbusNotifierTest, ARefusalCarriesTheServersText) {
 }
 
 TEST_F(DbusNotifierTest, AnUnreachableBusIsReportedAtOnce) {
-  DbusNotifier shown({.app_name = "Tavrin", .desktop_entry = "app.tavrin.desk",
+  DbusNotifier shown({.app_name = "Tavrin",
+                      .desktop_entry = "app.tavrin.desk",
                       .bus_address = "unix:path=" + (dir_.path() / "no-bus").string()});
   std::optional<std::string> failure;
   shown.show({.summary = "Ban"}, [&](std::string error) { failure = error; });

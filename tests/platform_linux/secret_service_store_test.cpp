@@ -2,9 +2,8 @@
 
 #include "platform/linux/secret_service_store.h"
 
-#include <libsecret/secret.h>
-
 #include <gtest/gtest.h>
+#include <libsecret/secret.h>
 
 #include "token/session_token.h"
 

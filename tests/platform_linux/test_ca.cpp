@@ -9,7 +9,8 @@ namespace tavrin::testing {
 namespace {
 
 void run(const std::string& command) {
-  if (std::system((command + " >/dev/null 2>&1 </dev/null").c_str()) != 0) throw std::runtime_error("failed: " + command);
+  if (std::system((command + " >/dev/null 2>&1 </dev/null").c_str()) != 0)
+    throw std::runtime_error("failed: " + command);
 }
 
 }  // namespace

@@ -1,11 +1,10 @@
-#include "platform/curl/curl_https_fetcher.h"
+#include <gtest/gtest.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include "../unit/updates/minisign_keys.h"
+#include "platform/curl/curl_https_fetcher.h"
 #include "support/child_process.h"
 #include "support/temp_dir.h"
 #include "test_ca.h"
@@ -122,8 +121,8 @@ class InstalledProgramTest : public UpdateHostTest {
   }
 
   std::vector<std::string> run_program() {
-    testing::ChildProcess program({program_.string(), config().manifest_url, ca_.ca_certificate().string(),
-                                   keys_.public_key_base64()});
+    testing::ChildProcess program(
+        {program_.string(), config().manifest_url, ca_.ca_certificate().string(), keys_.public_key_base64()});
     std::vector<std::string> lines;
     while (auto line = program.read_line()) lines.push_back(*line);
     return lines;

@@ -54,8 +54,12 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
     });
   }
   Result<pipeline::WindowPosition> outer_position() override { return record("outer_position", position); }
-  Result<void> show() override { return record_void("show", "show", [&] { visible = true; }); }
-  Result<void> set_focus() override { return record_void("set_focus", "set_focus", [] {}); }
+  Result<void> show() override {
+    return record_void("show", "show", [&] { visible = true; });
+  }
+  Result<void> set_focus() override {
+    return record_void("set_focus", "set_focus", [] {});
+  }
 
   std::vector<std::string> operations() const {
     std::lock_guard lock(mutex_);

@@ -8,10 +8,9 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 extern char** environ;
 
@@ -57,8 +56,8 @@ FakeHosts::FakeHosts() : folder_(make_folder()) {
   const std::string script = std::string(TAVRIN_SOURCE_DIR) + "/tests/support/fake_https_hosts.py";
   const std::string hosts = std::string(mirror_users) + "," + std::string(platform_users) + "," +
                             std::string(mirror_thumbnails) + "," + std::string(platform_thumbnails);
-  std::vector<std::string> args{"/usr/bin/python3", script, "--dir", folder_.string(), "--hosts", hosts,
-                                "--lifetime", "900"};
+  std::vector<std::string> args{"/usr/bin/python3", script, "--dir",      folder_.string(),
+                                "--hosts",          hosts,  "--lifetime", "900"};
   std::vector<char*> argv;
   for (auto& a : args) argv.push_back(a.data());
   argv.push_back(nullptr);
@@ -112,7 +111,8 @@ std::string FakeHosts::command(const std::string& line) {
       pending_.erase(0, end + 1);
       return reply;
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    const auto left =
+        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
     if (left.count() <= 0) throw std::runtime_error("fake hosts: no answer in time");
     pollfd ready{from_server_, POLLIN, 0};
     if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) continue;
@@ -142,7 +142,10 @@ void FakeHosts::route(std::string_view host, std::string_view method, std::strin
                       std::vector<FakeReply> replies) {
   json list = json::array();
   for (const FakeReply& reply : replies) {
-    json r{{"status", reply.status}, {"body", reply.body}, {"repeat", reply.repeat}, {"delay_ms", reply.delay_ms},
+    json r{{"status", reply.status},
+           {"body", reply.body},
+           {"repeat", reply.repeat},
+           {"delay_ms", reply.delay_ms},
            {"drop", reply.drop}};
     if (reply.truncate_to) r["truncate_to"] = *reply.truncate_to;
     list.push_back(std::move(r));
@@ -160,7 +163,8 @@ std::vector<RecordedRequest> FakeHosts::requests() {
     request.method = r.at("method").get<std::string>();
     request.path = r.at("path").get<std::string>();
     request.query = r.at("query").get<std::string>();
-    for (const json& h : r.at("headers")) request.headers.emplace_back(h.at(0).get<std::string>(), h.at(1).get<std::string>());
+    for (const json& h : r.at("headers"))
+      request.headers.emplace_back(h.at(0).get<std::string>(), h.at(1).get<std::string>());
     request.body = r.at("body").get<std::string>();
     requests.push_back(std::move(request));
   }

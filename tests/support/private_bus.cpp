@@ -11,7 +11,8 @@ PrivateBus::PrivateBus() {
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
-  <listen>unix:dir=)" << dir_.path().string() << R"(</listen>
+  <listen>unix:dir=)" << dir_.path().string()
+                        << R"(</listen>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -20,8 +21,8 @@ PrivateBus::PrivateBus() {
   </policy>
 </busconfig>
 )";
-  daemon_ = std::make_unique<ChildProcess>(
-      std::vector<std::string>{"/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"});
+  daemon_ = std::make_unique<ChildProcess>(std::vector<std::string>{
+      "/usr/bin/dbus-daemon", "--config-file=" + config.string(), "--nofork", "--print-address=1"});
   auto line = daemon_->read_line();
   if (!line || line->empty()) throw std::runtime_error("the private bus did not start");
   address_ = *line;

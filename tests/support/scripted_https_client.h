@@ -71,7 +71,9 @@ class ScriptedHttpsClient final : public platform::HttpsClient {
 };
 
 inline platform::HttpResult ok(std::string body) { return platform::HttpResponse{200, std::move(body)}; }
-inline platform::HttpResult status(long code, std::string body = {}) { return platform::HttpResponse{code, std::move(body)}; }
+inline platform::HttpResult status(long code, std::string body = {}) {
+  return platform::HttpResponse{code, std::move(body)};
+}
 inline platform::HttpResult transport_failure(std::string text = "timed out") {
   return tl::unexpected(platform::HttpError{std::move(text)});
 }

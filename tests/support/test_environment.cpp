@@ -1,12 +1,11 @@
 // Points HOME and the XDG folders of every test process at a private temporary root,
 // and removes it when the process ends.
 
+#include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <filesystem>
-
-#include <gtest/gtest.h>
 
 #include "support/temp_dir.h"
 
@@ -17,7 +16,8 @@ class PrivateFoldersEnvironment final : public ::testing::Environment {
  public:
   void SetUp() override {
     const auto& root = test_root();
-    for (const char* sub : {"home", "config", "data", "runtime", "cache"}) std::filesystem::create_directories(root / sub);
+    for (const char* sub : {"home", "config", "data", "runtime", "cache"})
+      std::filesystem::create_directories(root / sub);
     ::chmod((root / "runtime").c_str(), 0700);
     ::setenv("HOME", (root / "home").c_str(), 1);
     ::setenv("XDG_CONFIG_HOME", (root / "config").c_str(), 1);

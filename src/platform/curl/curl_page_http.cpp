@@ -24,7 +24,8 @@ bool allowed_method(const std::string& method) {
 
 bool safe_header(const std::string& name, const std::string& value) {
   auto bad = [](char c) { return c == '\r' || c == '\n' || c == '\0'; };
-  if (name.empty() || std::any_of(name.begin(), name.end(), [&](char c) { return bad(c) || c == ':' || c == ' '; })) return false;
+  if (name.empty() || std::any_of(name.begin(), name.end(), [&](char c) { return bad(c) || c == ':' || c == ' '; }))
+    return false;
   return std::none_of(value.begin(), value.end(), bad);
 }
 
@@ -103,7 +104,8 @@ void CurlPageHttp::route_for_tests(std::string ca_file, std::vector<std::string>
 
 Result<void> CurlPageHttp::check_url(const std::string& url) const {
   UrlHandle parsed(curl_url());
-  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return fail(AppError::runtime("not a URL"));
+  if (curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK)
+    return fail(AppError::runtime("not a URL"));
   auto part = [&](CURLUPart which) -> std::string {
     char* raw = nullptr;
     if (curl_url_get(parsed.get(), which, &raw, 0) != CURLUE_OK || !raw) return {};
@@ -178,8 +180,7 @@ class PageReader final : public ResponseReader {
     std::function<void()> deliver;
     {
       std::unique_lock lock(transfer_.mutex);
-      transfer_.drained.wait(lock,
-                             [&] { return transfer_.buffered < buffered_body_limit || transfer_.cancelled; });
+      transfer_.drained.wait(lock, [&] { return transfer_.buffered < buffered_body_limit || transfer_.cancelled; });
       if (transfer_.cancelled) return false;
       transfer_.body.emplace_back(block);
       transfer_.buffered += block.size();

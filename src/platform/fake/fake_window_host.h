@@ -18,29 +18,58 @@ class FakeWindow final : public Window {
   explicit FakeWindow(WindowSpec spec) : spec_(std::move(spec)), visible_(spec_.visible) {}
 
   const std::string& label() const override { return spec_.label; }
-  Result<void> show() override { return record("show", [&] { visible_ = true; minimized_ = false; }); }
-  Result<void> hide() override { return record("hide", [&] { visible_ = false; }); }
-  Result<void> close() override { return record("close", [] {}); }
-  Result<void> minimize() override { return record("minimize", [&] { minimized_ = true; }); }
-  Result<void> unminimize() override { return record("unminimize", [&] { minimized_ = false; }); }
-  Result<void> toggle_maximize() override { return record("toggle_maximize", [&] { maximized_ = !maximized_; }); }
-  Result<void> set_focus() override { return record("set_focus", [&] { focused_ = true; }); }
-  Result<void> start_dragging() override { return record("start_dragging", [] {}); }
+  Result<void> show() override {
+    return record("show", [&] {
+      visible_ = true;
+      minimized_ = false;
+    });
+  }
+  Result<void> hide() override {
+    return record("hide", [&] { visible_ = false; });
+  }
+  Result<void> close() override {
+    return record("close", [] {});
+  }
+  Result<void> minimize() override {
+    return record("minimize", [&] { minimized_ = true; });
+  }
+  Result<void> unminimize() override {
+    return record("unminimize", [&] { minimized_ = false; });
+  }
+  Result<void> toggle_maximize() override {
+    return record("toggle_maximize", [&] { maximized_ = !maximized_; });
+  }
+  Result<void> set_focus() override {
+    return record("set_focus", [&] { focused_ = true; });
+  }
+  Result<void> start_dragging() override {
+    return record("start_dragging", [] {});
+  }
   Result<bool> is_visible() const override { return visible_; }
   Result<bool> is_maximized() const override { return maximized_; }
   Result<bool> is_minimized() const override { return minimized_; }
   Result<bool> is_focused() const override { return focused_; }
   bool can_minimize() const override { return can_minimize_; }
-  Result<void> set_size(LogicalSize size) override { return record("set_size", [&] { spec_.size = size; }); }
-  Result<void> set_position(PhysicalPosition position) override { return record("set_position", [&] { position_ = position; }); }
+  Result<void> set_size(LogicalSize size) override {
+    return record("set_size", [&] { spec_.size = size; });
+  }
+  Result<void> set_position(PhysicalPosition position) override {
+    return record("set_position", [&] { position_ = position; });
+  }
   Result<PhysicalPosition> outer_position() const override { return position_; }
   Result<PhysicalSize> inner_size() const override {
     return PhysicalSize{static_cast<std::uint32_t>(spec_.size.width), static_cast<std::uint32_t>(spec_.size.height)};
   }
   Result<double> scale_factor() const override { return 1.0; }
-  Result<void> set_always_on_top(bool) override { return record("set_always_on_top", [] {}); }
-  Result<void> set_visible_on_all_workspaces(bool) override { return record("set_visible_on_all_workspaces", [] {}); }
-  Result<void> set_ignore_cursor_events(bool) override { return record("set_ignore_cursor_events", [] {}); }
+  Result<void> set_always_on_top(bool) override {
+    return record("set_always_on_top", [] {});
+  }
+  Result<void> set_visible_on_all_workspaces(bool) override {
+    return record("set_visible_on_all_workspaces", [] {});
+  }
+  Result<void> set_ignore_cursor_events(bool) override {
+    return record("set_ignore_cursor_events", [] {});
+  }
   void on_event(std::function<void(WindowEvent)> handler) override { handler_ = std::move(handler); }
 
   // Test controls.

@@ -18,7 +18,7 @@ class MemoryCredentialStore final : public CredentialStore {
   };
 
   tl::expected<std::unique_ptr<CredentialEntry>, std::string> open(std::string_view service,
-                                                                  std::string_view account) override {
+                                                                   std::string_view account) override {
     std::lock_guard lock(mutex_);
     if (failures.open) return tl::unexpected(*failures.open);
     return std::make_unique<Entry>(*this, std::make_pair(std::string(service), std::string(account)));

@@ -118,7 +118,8 @@ void capabilities_done(GObject* source, GAsyncResult* result, gpointer data) {
     GVariantIter* capabilities = nullptr;
     const gchar* capability = nullptr;
     g_variant_get(reply.get(), "(as)", &capabilities);
-    while (g_variant_iter_loop(capabilities, "&s", &capability)) markup = markup || g_strcmp0(capability, "body-markup") == 0;
+    while (g_variant_iter_loop(capabilities, "&s", &capability))
+      markup = markup || g_strcmp0(capability, "body-markup") == 0;
     g_variant_iter_free(capabilities);
     pending->shared->body_markup = markup;
     send_notify(std::move(pending));

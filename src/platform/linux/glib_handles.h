@@ -1,10 +1,10 @@
 #pragma once
 // Owning handles for the GLib and GObject values the Linux adapters hold.
 
+#include <gio/gio.h>
+
 #include <memory>
 #include <string>
-
-#include <gio/gio.h>
 
 namespace tavrin::platform::linux_desktop {
 

@@ -14,7 +14,8 @@ void GlibMainLoopTimers::run_after(std::chrono::milliseconds delay, std::functio
         runtime::run_guarded(*static_cast<std::function<void()>*>(data));
         return G_SOURCE_REMOVE;
       },
-      new std::function<void()>(std::move(work)), [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      new std::function<void()>(std::move(work)),
+      [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
   // Attaching is safe from any thread.
   g_source_attach(source, nullptr);
   g_source_unref(source);

@@ -29,6 +29,8 @@ struct GFreeDeleter {
 };
 using GCharHandle = std::unique_ptr<gchar, GFreeDeleter>;
 
-inline std::string error_text(const GError* error) { return error && error->message ? error->message : "unknown error"; }
+inline std::string error_text(const GError* error) {
+  return error && error->message ? error->message : "unknown error";
+}
 
 }  // namespace tavrin::platform::linux_desktop

@@ -323,7 +323,8 @@ class GtkWebWindow final : public Window {
     }
   }
 
-  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply, gpointer data) {
+  static gboolean on_message(WebKitUserContentManager*, JSCValue* value, WebKitScriptMessageReply* reply,
+                             gpointer data) {
     auto* self = static_cast<GtkWebWindow*>(data);
     runtime::run_guarded([&] { self->handle_message(value, reply); });
     return TRUE;
@@ -335,12 +336,14 @@ class GtkWebWindow final : public Window {
     auto pending = std::make_shared<ScriptReply>(raw_reply, jsc_value_get_context(value));
     auto* desktop = desktop_.owner;
     auto send = [desktop, pending](commands::Outcome outcome, std::string body) mutable {
-      std::string envelope = outcome == commands::Outcome::Resolved
-                                 ? "{\"ok\":true,\"value\":" + body + "}"
-                                 : "{\"ok\":false,\"error\":" +
-                                       nlohmann::json(body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
+      std::string envelope =
+          outcome == commands::Outcome::Resolved
+              ? "{\"ok\":true,\"value\":" + body + "}"
+              : "{\"ok\":false,\"error\":" +
+                    nlohmann::json(body).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) + "}";
       // The posted work holds the last reference, so the handles are let go on the main thread.
-      desktop->post_to_main([pending = std::move(pending), envelope = std::move(envelope)] { pending->send(envelope); });
+      desktop->post_to_main(
+          [pending = std::move(pending), envelope = std::move(envelope)] { pending->send(envelope); });
     };
     commands::Reply reply(std::move(send));
 
@@ -380,8 +383,8 @@ class GtkWebWindow final : public Window {
     WebKitURIRequest* request = webkit_navigation_action_get_request(action);
     const char* uri = webkit_uri_request_get_uri(request);
     std::string_view target = uri ? uri : "";
-    bool allowed = target.starts_with(page_origin()) ||
-                   (!self->desktop_.options.development_url.empty() && target.starts_with(self->desktop_.options.development_url));
+    bool allowed = target.starts_with(page_origin()) || (!self->desktop_.options.development_url.empty() &&
+                                                         target.starts_with(self->desktop_.options.development_url));
     if (!allowed) {
       diagnostics::warn(log_target, "navigation refused", {diagnostics::text_field("url", target.substr(0, 200))});
       webkit_policy_decision_ignore(decision);
@@ -424,7 +427,8 @@ class GtkWebWindow final : public Window {
       self->last_width_ = event->width;
       self->last_height_ = event->height;
       int scale = gtk_widget_get_scale_factor(GTK_WIDGET(self->window_));
-      self->emit("window://resized", nlohmann::json{{"width", event->width * scale}, {"height", event->height * scale}}.dump());
+      self->emit("window://resized",
+                 nlohmann::json{{"width", event->width * scale}, {"height", event->height * scale}}.dump());
       self->deliver(WindowEvent::Resized, false);
     } else {
       self->deliver(WindowEvent::Moved, false);
@@ -532,8 +536,8 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
       raw, nullptr);
 
   if (!impl->options.window_icon_png.empty()) {
-    GInputStream* stream = g_memory_input_stream_new_from_data(impl->options.window_icon_png.data(),
-                                                               static_cast<gssize>(impl->options.window_icon_png.size()), nullptr);
+    GInputStream* stream = g_memory_input_stream_new_from_data(
+        impl->options.window_icon_png.data(), static_cast<gssize>(impl->options.window_icon_png.size()), nullptr);
     GdkPixbuf* icon = gdk_pixbuf_new_from_stream(stream, nullptr, nullptr);
     if (icon) {
       gtk_window_set_default_icon(icon);
@@ -579,10 +583,11 @@ void GtkDesktop::exit(int code) {
 }
 
 void GtkDesktop::emit_to(std::string_view window_label, std::string_view event, std::string json_payload) {
-  post_to_main([this, label = std::string(window_label), event = std::string(event), payload = std::move(json_payload)] {
-    auto found = impl_->windows.find(label);
-    if (found != impl_->windows.end()) found->second->emit(event, payload);
-  });
+  post_to_main(
+      [this, label = std::string(window_label), event = std::string(event), payload = std::move(json_payload)] {
+        auto found = impl_->windows.find(label);
+        if (found != impl_->windows.end()) found->second->emit(event, payload);
+      });
 }
 
 int GtkDesktop::run() {
@@ -590,16 +595,19 @@ int GtkDesktop::run() {
   return impl_->exit_code;
 }
 
-void GtkDesktop::evaluate_in_page(std::string_view label, std::string body, std::function<void(bool, std::string)> done) {
+void GtkDesktop::evaluate_in_page(std::string_view label, std::string body,
+                                  std::function<void(bool, std::string)> done) {
   auto found = impl_->windows.find(label);
   if (found == impl_->windows.end()) return done(false, "no such window");
   auto* callback = new std::function<void(bool, std::string)>(std::move(done));
   webkit_web_view_call_async_javascript_function(
       found->second->view(), body.c_str(), static_cast<gssize>(body.size()), nullptr, nullptr, nullptr, nullptr,
       [](GObject* source, GAsyncResult* result, gpointer data) {
-        std::unique_ptr<std::function<void(bool, std::string)>> callback(static_cast<std::function<void(bool, std::string)>*>(data));
+        std::unique_ptr<std::function<void(bool, std::string)>> callback(
+            static_cast<std::function<void(bool, std::string)>*>(data));
         GError* raw_error = nullptr;
-        JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error);
+        JSCValue* value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &raw_error);
         GErrorHandle error(raw_error);
         if (!value) return (*callback)(false, error_text(error.get()));
         std::string json = "null";

@@ -10,9 +10,8 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include <string>
-
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "commands/reply.h"
 #include "error/app_error.h"

@@ -13,7 +13,7 @@
 namespace tavrin::platform::linux_desktop {
 
 struct SchemeRegistration {
-  std::string identifier;    // names the desktop entry file
+  std::string identifier;  // names the desktop entry file
   std::string product_name;
   std::filesystem::path executable;
   std::filesystem::path data_home;    // $XDG_DATA_HOME

@@ -16,7 +16,14 @@ const SecretSchema& credential_schema() {
       "app.tavrin.desk.Credential",
       SECRET_SCHEMA_NONE,
       {{"service", SECRET_SCHEMA_ATTRIBUTE_STRING}, {"account", SECRET_SCHEMA_ATTRIBUTE_STRING}, {nullptr, {}}},
-      0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+      0,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr,
+      nullptr};
   return schema;
 }
 
@@ -76,14 +83,16 @@ class SecretServiceEntry final : public CredentialEntry {
  public:
   SecretServiceEntry(GObjectPtr<SecretService> service, std::string service_name, std::string account,
                      const SecretServiceStore::Options& options)
-      : service_(std::move(service)), service_name_(std::move(service_name)), account_(std::move(account)),
+      : service_(std::move(service)),
+        service_name_(std::move(service_name)),
+        account_(std::move(account)),
         options_(options) {}
 
   tl::expected<std::optional<std::string>, std::string> read() override {
     BoundedCall call(options_.wait);
     GError* error = nullptr;
-    SecretValuePtr value(
-        secret_service_lookup_sync(service_.get(), &credential_schema(), attributes().get(), call.cancellable(), &error));
+    SecretValuePtr value(secret_service_lookup_sync(service_.get(), &credential_schema(), attributes().get(),
+                                                    call.cancellable(), &error));
     if (error) return tl::unexpected(call.failure(error, options_.wait));
     if (!value) return std::optional<std::string>{};
     gsize length = 0;
@@ -95,9 +104,9 @@ class SecretServiceEntry final : public CredentialEntry {
     BoundedCall call(options_.wait);
     SecretValuePtr value(secret_value_new(secret.data(), static_cast<gssize>(secret.size()), "text/plain"));
     GError* error = nullptr;
-    gboolean stored = secret_service_store_sync(service_.get(), &credential_schema(), attributes().get(),
-                                                SECRET_COLLECTION_DEFAULT, options_.label.c_str(), value.get(),
-                                                call.cancellable(), &error);
+    gboolean stored =
+        secret_service_store_sync(service_.get(), &credential_schema(), attributes().get(), SECRET_COLLECTION_DEFAULT,
+                                  options_.label.c_str(), value.get(), call.cancellable(), &error);
     if (!stored) return tl::unexpected(call.failure(error, options_.wait));
     return {};
   }
@@ -128,11 +137,11 @@ class SecretServiceEntry final : public CredentialEntry {
 }  // namespace
 
 tl::expected<std::unique_ptr<CredentialEntry>, std::string> SecretServiceStore::open(std::string_view service,
-                                                                                    std::string_view account) {
+                                                                                     std::string_view account) {
   BoundedCall call(options_.wait);
   GError* error = nullptr;
-  GObjectPtr<SecretService> secrets(secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION,
-                                                             call.cancellable(), &error));
+  GObjectPtr<SecretService> secrets(
+      secret_service_open_sync(SECRET_TYPE_SERVICE, nullptr, SECRET_SERVICE_OPEN_SESSION, call.cancellable(), &error));
   if (!secrets) return tl::unexpected(call.failure(error, options_.wait));
 
   // A locked keyring answers every lookup with "nothing stored": refuse it here, so

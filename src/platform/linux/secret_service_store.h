@@ -24,7 +24,7 @@ class SecretServiceStore final : public CredentialStore {
   explicit SecretServiceStore(Options options) : options_(std::move(options)) {}
 
   tl::expected<std::unique_ptr<CredentialEntry>, std::string> open(std::string_view service,
-                                                                  std::string_view account) override;
+                                                                   std::string_view account) override;
 
  private:
   Options options_;

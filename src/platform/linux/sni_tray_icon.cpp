@@ -171,8 +171,8 @@ class SniTrayIcon final : public TrayIcon {
     node_ = g_dbus_node_info_new_for_xml(item_introspection, &error);
     if (!node_) return failure("item description", error);
     static const GDBusInterfaceVTable vtable{&SniTrayIcon::on_method, &SniTrayIcon::on_property, nullptr, {}};
-    registration_ = g_dbus_connection_register_object(connection_, item_path, node_->interfaces[0], &vtable, this, nullptr,
-                                                      &error);
+    registration_ =
+        g_dbus_connection_register_object(connection_, item_path, node_->interfaces[0], &vtable, this, nullptr, &error);
     if (!registration_) return failure("item export", error);
     bus_name_ = "org.kde.StatusNotifierItem-" + std::to_string(getpid()) + "-1";
     name_owner_ = g_bus_own_name_on_connection(connection_, bus_name_.c_str(), G_BUS_NAME_OWNER_FLAGS_NONE, nullptr,

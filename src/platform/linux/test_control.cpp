@@ -6,7 +6,6 @@
 
 #include <cstring>
 #include <future>
-
 #include <nlohmann/json.hpp>
 
 #include "runtime/thread.h"
@@ -36,7 +35,8 @@ json answer_on_main(GtkDesktop& desktop, const json& request) {
       spec.title = "Tavrin";
       spec.size = {request.value("width", 320.0), request.value("height", 200.0)};
       auto created = desktop.create_window(spec);
-      return answered->set_value(json{{"ok", created.has_value()}, {"value", created ? "" : created.error().log_text()}});
+      return answered->set_value(
+          json{{"ok", created.has_value()}, {"value", created ? "" : created.error().log_text()}});
     }
     if (op == "loaded") return answered->set_value(json{{"ok", true}, {"value", desktop.page_loaded(label)}});
     if (op == "geometry") {

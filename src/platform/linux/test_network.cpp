@@ -1,7 +1,6 @@
 #include "platform/linux/test_network.h"
 
 #include <fstream>
-
 #include <nlohmann/json.hpp>
 
 namespace tavrin::platform::linux_desktop {

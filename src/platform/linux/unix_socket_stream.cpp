@@ -69,8 +69,7 @@ std::unique_ptr<LocalStream> connect_path(const std::filesystem::path& path) {
   return std::make_unique<UnixSocketStream>(fd.release());
 }
 
-void add_folder_from(const char* variable, std::vector<std::filesystem::path>& folders,
-                     const char* below = nullptr) {
+void add_folder_from(const char* variable, std::vector<std::filesystem::path>& folders, const char* below = nullptr) {
   const char* value = std::getenv(variable);
   if (!value || *value != '/') return;
   std::filesystem::path folder(value);

@@ -20,7 +20,8 @@ Result<pipeline::CursorPoint> X11Pointer::cursor_position() {
   Window root_return = 0, child = 0;
   int root_x = 0, root_y = 0, x = 0, y = 0;
   unsigned int mask = 0;
-  Bool on_screen = XQueryPointer(display_, DefaultRootWindow(display_), &root_return, &child, &root_x, &root_y, &x, &y, &mask);
+  Bool on_screen =
+      XQueryPointer(display_, DefaultRootWindow(display_), &root_return, &child, &root_x, &root_y, &x, &y, &mask);
   if (trap.sync_error() || !on_screen) return fail(AppError::runtime("the pointer is not on this screen"));
   return pipeline::CursorPoint{static_cast<double>(root_x), static_cast<double>(root_y)};
 }

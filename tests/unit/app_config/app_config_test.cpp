@@ -12,20 +12,34 @@ TEST(Permissions, WindowsAreHeldToTheirTable) {
     bool granted;
   };
   const Case cases[] = {
-      {"main", "window", "close", true},          {"main", "window", "minimize", true},
-      {"main", "window", "toggle_maximize", true}, {"main", "window", "start_dragging", true},
-      {"main", "window", "is_maximized", true},   {"main", "window", "set_focus", false},
-      {"main", "deep-link", "get_current", true}, {"main", "clipboard-manager", "write_text", true},
-      {"main", "http", "fetch", true},            {"main", "http", "fetch_cancel_body", true},
-      {"main", "opener", "open_url", true},       {"overlay", "window", "set_focus", true},
-      {"overlay", "window", "start_dragging", true}, {"overlay", "window", "close", false},
-      {"overlay", "window", "minimize", false},   {"overlay", "window", "toggle_maximize", false},
-      {"overlay", "deep-link", "get_current", false}, {"overlay", "http", "fetch_send", true},
-      {"panel", "clipboard-manager", "write_text", false}, {"panel", "http", "fetch", false},
-      {"panel", "opener", "open_url", false},     {"panel", "deep-link", "get_current", false},
-      {"panel", "window", "close", false},        {"panel", "window", "start_dragging", false},
-      {"panel", "event", "listen", true},         {"panel", "log", "log", true},
-      {"panel", "window", "is_visible", true},    {"elsewhere", "log", "log", false},
+      {"main", "window", "close", true},
+      {"main", "window", "minimize", true},
+      {"main", "window", "toggle_maximize", true},
+      {"main", "window", "start_dragging", true},
+      {"main", "window", "is_maximized", true},
+      {"main", "window", "set_focus", false},
+      {"main", "deep-link", "get_current", true},
+      {"main", "clipboard-manager", "write_text", true},
+      {"main", "http", "fetch", true},
+      {"main", "http", "fetch_cancel_body", true},
+      {"main", "opener", "open_url", true},
+      {"overlay", "window", "set_focus", true},
+      {"overlay", "window", "start_dragging", true},
+      {"overlay", "window", "close", false},
+      {"overlay", "window", "minimize", false},
+      {"overlay", "window", "toggle_maximize", false},
+      {"overlay", "deep-link", "get_current", false},
+      {"overlay", "http", "fetch_send", true},
+      {"panel", "clipboard-manager", "write_text", false},
+      {"panel", "http", "fetch", false},
+      {"panel", "opener", "open_url", false},
+      {"panel", "deep-link", "get_current", false},
+      {"panel", "window", "close", false},
+      {"panel", "window", "start_dragging", false},
+      {"panel", "event", "listen", true},
+      {"panel", "log", "log", true},
+      {"panel", "window", "is_visible", true},
+      {"elsewhere", "log", "log", false},
       {"main", "shell", "execute", false},
   };
   for (const auto& c : cases) {
@@ -95,12 +109,14 @@ TEST(AppConfig, IdentityAndMainWindow) {
 
 TEST(AppConfig, ContentSecurityPolicy) {
   std::string release = content_security_policy(Flavour::Release);
-  EXPECT_TRUE(release.starts_with("default-src 'self'; script-src 'self'; connect-src 'self' https://api.tavrin.app "
-                                  "https://cdn.discordapp.com; img-src 'self' data: blob: https://cdn.discordapp.com "
-                                  "https://tr.rbxcdn.com https://t0.rbxcdn.com"))
+  EXPECT_TRUE(
+      release.starts_with("default-src 'self'; script-src 'self'; connect-src 'self' https://api.tavrin.app "
+                          "https://cdn.discordapp.com; img-src 'self' data: blob: https://cdn.discordapp.com "
+                          "https://tr.rbxcdn.com https://t0.rbxcdn.com"))
       << release;
-  EXPECT_TRUE(release.ends_with("https://t7.rbxcdn.com; style-src 'self' 'unsafe-inline'; font-src 'self'; object-src "
-                                "'none'; base-uri 'none'; form-action 'none'"))
+  EXPECT_TRUE(
+      release.ends_with("https://t7.rbxcdn.com; style-src 'self' 'unsafe-inline'; font-src 'self'; object-src "
+                        "'none'; base-uri 'none'; form-action 'none'"))
       << release;
   EXPECT_EQ(release.find("unsafe-eval"), std::string::npos);
   EXPECT_EQ(release.find("script-src 'self' 'unsafe-inline'"), std::string::npos);
@@ -112,7 +128,8 @@ TEST(AppConfig, ContentSecurityPolicy) {
 TEST(AppConfig, VersionParsing) {
   EXPECT_EQ(parse_version("1.0.2").value(), (SemanticVersion{1, 0, 2}));
   EXPECT_EQ(parse_version("10.20.30").value(), (SemanticVersion{10, 20, 30}));
-  for (std::string bad : {"1.0", "1.0.2.3", "01.0.2", "1..2", "v1.0.2", "1.0.x", ""}) EXPECT_FALSE(parse_version(bad)) << bad;
+  for (std::string bad : {"1.0", "1.0.2.3", "01.0.2", "1..2", "v1.0.2", "1.0.x", ""})
+    EXPECT_FALSE(parse_version(bad)) << bad;
 }
 
 }  // namespace

@@ -1,10 +1,10 @@
 #include "cache/ttl_cache.h"
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "support/manual_clock.h"
 

@@ -65,7 +65,8 @@ TEST(Arguments, ANonObjectArgumentValueHasNoKeys) {
 }
 
 TEST(Arguments, ProgressChannel) {
-  json args = json::parse(R"({"good":{"channel":"tavrin://channel/abc-1"},"bad":{"channel":"lumiro://history"},"num":4})");
+  json args =
+      json::parse(R"({"good":{"channel":"tavrin://channel/abc-1"},"bad":{"channel":"lumiro://history"},"num":4})");
   std::vector<std::string> sent;
   Arguments a("install_update", args, [&](const std::string& name) {
     return ProgressChannel([&sent, name](std::string json) { sent.push_back(name + " " + json); });

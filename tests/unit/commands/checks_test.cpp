@@ -1,9 +1,9 @@
 #include "commands/checks.h"
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <limits>
-
-#include <gtest/gtest.h>
 
 namespace tavrin::commands {
 namespace {
@@ -49,14 +49,14 @@ TEST(ParseCombo, LengthBytesAndSyntax) {
       {"commandorcontrol+shift+c", true},
       {"Super+Space", true},
       {"CmdOrCtrl+Up", true},
-      {"Ctrl + X", false},         // blanks
-      {"Ctrl++X", false},          // empty word
-      {"Ctrl+X+", false},          // trailing "+"
-      {"Ctrl+Shift", false},       // no key
-      {"X+Ctrl", false},           // key not last
-      {"Ctrl+Hyper", false},       // unknown word
+      {"Ctrl + X", false},    // blanks
+      {"Ctrl++X", false},     // empty word
+      {"Ctrl+X+", false},     // trailing "+"
+      {"Ctrl+Shift", false},  // no key
+      {"X+Ctrl", false},      // key not last
+      {"Ctrl+Hyper", false},  // unknown word
       {"F25", false},
-      {"Ctrl+\xc3\x9c", false},    // a letter outside ASCII
+      {"Ctrl+\xc3\x9c", false},  // a letter outside ASCII
       {"", false},
       {"Ctrl+\tX", false},
   };
@@ -91,7 +91,8 @@ TEST(ParseCombo, SameHotKeyFromDifferentSpellings) {
 }
 
 TEST(ParseCombo, EveryKeyTheRecorderProduces) {
-  std::vector<std::string> keys = {"Space", "Up", "Down", "Left", "Right", "Escape", "Enter", "Tab", "Backspace", "Delete"};
+  std::vector<std::string> keys = {"Space",  "Up",    "Down", "Left",      "Right",
+                                   "Escape", "Enter", "Tab",  "Backspace", "Delete"};
   for (char c = 'A'; c <= 'Z'; ++c) keys.emplace_back(1, c);
   for (char c = '0'; c <= '9'; ++c) keys.emplace_back(1, c);
   for (int f = 1; f <= 24; ++f) keys.push_back("F" + std::to_string(f));

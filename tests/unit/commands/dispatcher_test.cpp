@@ -1,21 +1,21 @@
 #include "commands/dispatcher.h"
 
+#include <gtest/gtest.h>
+
 #include <future>
 #include <limits>
 #include <set>
 
-#include <gtest/gtest.h>
-
 #include "commands/command_table.h"
 #include "diagnostics/log_ring.h"
+#include "history/history.h"
 #include "platform/fake/fake_services.h"
 #include "platform/fake/fake_update_host.h"
-#include "platform/fake/memory_credential_store.h"
-#include "platform/fake/recording_notifier.h"
 #include "platform/fake/fake_window_host.h"
-#include "history/history.h"
-#include "runtime/blocking_pool.h"
+#include "platform/fake/memory_credential_store.h"
 #include "platform/fake/recording_event_emitter.h"
+#include "platform/fake/recording_notifier.h"
+#include "runtime/blocking_pool.h"
 #include "state/app_state.h"
 #include "support/idle_desktop_controls.h"
 #include "support/log_capture.h"
@@ -33,7 +33,8 @@ class DispatcherTest : public ::testing::Test {
   DispatcherTest()
       : config_(app_config::build_context().value()),
         folders_("/nonexistent/roaming", "/nonexistent/local"),
-        dispatcher_(program_commands(commands_), [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
+        dispatcher_(program_commands(commands_),
+                    [this](std::function<void()> task) { return pool_.spawn(std::move(task)); }) {
     windows_.create_window(config_.main_window).value();
   }
 
@@ -43,7 +44,8 @@ class DispatcherTest : public ::testing::Test {
   Answer call(std::string name, nlohmann::json args = nlohmann::json::object(), std::string label = "main") {
     auto answered = std::make_shared<std::promise<Answer>>();
     auto count = std::make_shared<std::atomic<int>>(0);
-    dispatcher_.serve({std::move(name), std::move(args), std::move(label)}, Reply([answered, count](Outcome o, std::string body) {
+    dispatcher_.serve({std::move(name), std::move(args), std::move(label)},
+                      Reply([answered, count](Outcome o, std::string body) {
                         if (count->fetch_add(1) == 0) answered->set_value({o, std::move(body)});
                       }));
     auto answer = answered->get_future().get();
@@ -79,13 +81,38 @@ class DispatcherTest : public ::testing::Test {
 TEST_F(DispatcherTest, HasExactlyTheThirtyTwoCommands) {
   auto names = dispatcher_.names();
   std::set<std::string> unique(names.begin(), names.end());
-  const std::set<std::string> expected = {
-      "snapshot", "update_settings", "save_capture_keybind", "label_capture_keybind", "delete_capture_keybind",
-      "promote_capture_keybind", "save_global_keybind", "run_capture", "select_alternate", "history",
-      "forget_history_entry", "clear_history", "set_roster", "diagnostic_log", "open_log_folder", "overlay_state",
-      "resize_overlay", "hold_overlay", "dismiss_overlay", "concealed", "resize_panel", "hide_panel", "quit_app",
-      "show_main", "notify", "check_update", "install_update", "session_token", "store_session_token",
-      "set_presence", "clear_presence", "refresh_presence"};
+  const std::set<std::string> expected = {"snapshot",
+                                          "update_settings",
+                                          "save_capture_keybind",
+                                          "label_capture_keybind",
+                                          "delete_capture_keybind",
+                                          "promote_capture_keybind",
+                                          "save_global_keybind",
+                                          "run_capture",
+                                          "select_alternate",
+                                          "history",
+                                          "forget_history_entry",
+                                          "clear_history",
+                                          "set_roster",
+                                          "diagnostic_log",
+                                          "open_log_folder",
+                                          "overlay_state",
+                                          "resize_overlay",
+                                          "hold_overlay",
+                                          "dismiss_overlay",
+                                          "concealed",
+                                          "resize_panel",
+                                          "hide_panel",
+                                          "quit_app",
+                                          "show_main",
+                                          "notify",
+                                          "check_update",
+                                          "install_update",
+                                          "session_token",
+                                          "store_session_token",
+                                          "set_presence",
+                                          "clear_presence",
+                                          "refresh_presence"};
   EXPECT_EQ(names.size(), 32u);
   EXPECT_EQ(unique, expected);
 }
@@ -117,17 +144,20 @@ TEST_F(DispatcherTest, ArgumentErrorsNameTheKeyAndTheCommand) {
     std::string text;
   };
   const Case cases[] = {
-      {"set_roster", {{"players", {"a", 1}}},
+      {"set_roster",
+       {{"players", {"a", 1}}},
        "invalid args `players` for command `set_roster`: invalid type: integer 1, expected a string"},
       {"select_alternate", nlohmann::json::object(),
-       "invalid args `username` for command `select_alternate`: command select_alternate missing required key username"},
-      {"forget_history_entry", {{"id", 5}},
+       "invalid args `username` for command `select_alternate`: command select_alternate missing required key "
+       "username"},
+      {"forget_history_entry",
+       {{"id", 5}},
        "invalid args `id` for command `forget_history_entry`: invalid type: integer 5, expected a string"},
-      {"store_session_token", {{"token", true}},
+      {"store_session_token",
+       {{"token", true}},
        "invalid args `token` for command `store_session_token`: invalid type: boolean true, expected a string or null"},
       // Arguments are read in order: the first failing reader decides.
-      {"notify", {{"body", 5}},
-       "invalid args `title` for command `notify`: command notify missing required key title"},
+      {"notify", {{"body", 5}}, "invalid args `title` for command `notify`: command notify missing required key title"},
   };
   for (const auto& c : cases) {
     auto answer = call(c.command, c.args);
@@ -160,9 +190,8 @@ TEST_F(DispatcherTest, DiagnosticLogRepliesWithTheRingOldestFirst) {
   diagnostics::log_sink("1700000000001\tWARN\tnotice\tsecond \"quoted\"");
   auto answer = call("diagnostic_log");
   EXPECT_EQ(answer.outcome, Outcome::Resolved);
-  EXPECT_EQ(answer.body,
-            R"([{"at":1700000000000,"level":"INFO","target":"jix_lumiro_lib","message":"first"},)"
-            R"({"at":1700000000001,"level":"WARN","target":"notice","message":"second \"quoted\""}])");
+  EXPECT_EQ(answer.body, R"([{"at":1700000000000,"level":"INFO","target":"jix_lumiro_lib","message":"first"},)"
+                         R"({"at":1700000000001,"level":"WARN","target":"notice","message":"second \"quoted\""}])");
 }
 
 TEST_F(DispatcherTest, ShowMainAndQuit) {
@@ -185,21 +214,25 @@ TEST_F(DispatcherTest, OpenLogFolderWhileTheDebugLogIsOff) {
 TEST(DispatcherBodies, AThrowingSyncBodyRejectsItsCallAndLogsOnePanic) {
   std::vector<CommandEntry> table;
   table.push_back({"boom", RunMode::Sync, [](const CommandContext&) -> Arg<Body> {
-                     return Body([]() -> Result<nlohmann::ordered_json> { throw std::runtime_error("index out of range"); });
+                     return Body(
+                         []() -> Result<nlohmann::ordered_json> { throw std::runtime_error("index out of range"); });
                    }});
-  table.push_back({"later", RunMode::Task, [](const CommandContext&) -> Arg<Body> {
-                     return Body([]() -> Result<nlohmann::ordered_json> { return nlohmann::ordered_json{{"b", 1}, {"a", 2}}; });
-                   }});
+  table.push_back(
+      {"later", RunMode::Task, [](const CommandContext&) -> Arg<Body> {
+         return Body([]() -> Result<nlohmann::ordered_json> { return nlohmann::ordered_json{{"b", 1}, {"a", 2}}; });
+       }});
   runtime::BlockingPool pool;
   Dispatcher dispatcher(std::move(table), [&](std::function<void()> task) { return pool.spawn(std::move(task)); });
   testing::LogCapture capture;
 
   std::vector<std::string> answers;
-  dispatcher.serve({"boom", nlohmann::json::object(), "main"}, Reply([&](Outcome, std::string body) { answers.push_back(body); }));
+  dispatcher.serve({"boom", nlohmann::json::object(), "main"},
+                   Reply([&](Outcome, std::string body) { answers.push_back(body); }));
   ASSERT_EQ(answers.size(), 1u);
   EXPECT_EQ(answers[0], "Something went wrong. Try again. (E_RUNTIME)");
   int panics = 0;
-  for (const auto& line : capture.lines()) panics += line.find("\tERROR\tlumiro::panic\tpanicked at ") != std::string::npos;
+  for (const auto& line : capture.lines())
+    panics += line.find("\tERROR\tlumiro::panic\tpanicked at ") != std::string::npos;
   EXPECT_EQ(panics, 1);
 
   std::promise<std::string> task_answer;

@@ -3,6 +3,7 @@
 // writing, complete and readable; and the next start leaves no temporary file behind.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <iterator>
 #include <random>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "config/keybinds_json.h"
 #include "config/save_keybinds.h"

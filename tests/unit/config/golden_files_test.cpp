@@ -1,10 +1,10 @@
 // The exact texts of settings.json and keybinds.json and of their compact reply form.
 
+#include <gtest/gtest.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-
-#include <gtest/gtest.h>
 
 #include "config/keybinds_json.h"
 #include "config/settings_json.h"

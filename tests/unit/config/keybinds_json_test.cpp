@@ -22,8 +22,8 @@ TEST(KeybindsReader, GlobalElementsThatFailAreDroppedOneByOne) {
       {"action":"copyRawText","combo":"F2","action":"copyUsername"},
       ["copyRawText","F3"]]})");
   ASSERT_TRUE(keybinds) << keybinds.error().log_text();
-  EXPECT_EQ(keybinds->global, (std::vector<GlobalKeybind>{{GlobalAction::CloseOverlay, "Escape"},
-                                                          {GlobalAction::CopyRawText, "F3"}}));
+  EXPECT_EQ(keybinds->global,
+            (std::vector<GlobalKeybind>{{GlobalAction::CloseOverlay, "Escape"}, {GlobalAction::CopyRawText, "F3"}}));
 }
 
 TEST(KeybindsReader, CaptureDefaultsForNameAndPlatform) {
@@ -49,18 +49,18 @@ TEST_P(KeybindsReaderRefuses, TheWholeFile) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, KeybindsReaderRefuses,
-    ::testing::Values(
-        Refusal{"UnknownPlatform",
-                R"({"capture":[{"id":"a","combo":"X","isPrimary":true,"platform":"linux"}],"global":[]})",
-                "unknown variant \"linux\", expected one of `any`, `windows` or `macos`"},
-        Refusal{"MissingGlobal", R"({"capture":[]})", "missing field `global`"},
-        Refusal{"GlobalNotAList", R"({"capture":[],"global":{"action":"closeOverlay","combo":"Escape"}})",
-                "invalid type: map, expected a sequence"},
-        Refusal{"GlobalNull", R"({"capture":[],"global":null})", "invalid type: null"},
-        Refusal{"CaptureMissingIsPrimary", R"({"capture":[{"id":"a","combo":"X"}],"global":[]})",
-                "missing field `isPrimary`"},
-        Refusal{"DuplicateInCapture", R"({"capture":[{"id":"a","id":"b","combo":"X","isPrimary":true}],"global":[]})",
-                "duplicate field `id`"}),
+    ::testing::Values(Refusal{"UnknownPlatform",
+                              R"({"capture":[{"id":"a","combo":"X","isPrimary":true,"platform":"linux"}],"global":[]})",
+                              "unknown variant \"linux\", expected one of `any`, `windows` or `macos`"},
+                      Refusal{"MissingGlobal", R"({"capture":[]})", "missing field `global`"},
+                      Refusal{"GlobalNotAList", R"({"capture":[],"global":{"action":"closeOverlay","combo":"Escape"}})",
+                              "invalid type: map, expected a sequence"},
+                      Refusal{"GlobalNull", R"({"capture":[],"global":null})", "invalid type: null"},
+                      Refusal{"CaptureMissingIsPrimary", R"({"capture":[{"id":"a","combo":"X"}],"global":[]})",
+                              "missing field `isPrimary`"},
+                      Refusal{"DuplicateInCapture",
+                              R"({"capture":[{"id":"a","id":"b","combo":"X","isPrimary":true}],"global":[]})",
+                              "duplicate field `id`"}),
     [](const auto& info) { return info.param.name; });
 
 }  // namespace

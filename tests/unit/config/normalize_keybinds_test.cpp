@@ -73,7 +73,9 @@ TEST(NormalizeKeybinds, DuplicateGlobalActionsAndCombosAreLeftAlone) {
   EXPECT_EQ(normalize_keybinds(keybinds).global, keybinds.global);
 }
 
-TEST(NormalizeKeybinds, DefaultsAreAlreadyNormal) { EXPECT_EQ(normalize_keybinds(default_keybinds()), default_keybinds()); }
+TEST(NormalizeKeybinds, DefaultsAreAlreadyNormal) {
+  EXPECT_EQ(normalize_keybinds(default_keybinds()), default_keybinds());
+}
 
 }  // namespace
 }  // namespace tavrin

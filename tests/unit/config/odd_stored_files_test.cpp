@@ -4,6 +4,7 @@
 // is or set aside under a name of its own, and the next save does not destroy it.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
@@ -14,8 +15,6 @@
 #include <fstream>
 #include <functional>
 #include <future>
-
-#include <gtest/gtest.h>
 
 #include "config/keybinds_json.h"
 #include "config/settings_json.h"

@@ -13,7 +13,9 @@ Settings with_alerts(std::vector<CustomAlert> alerts) {
   return settings;
 }
 
-CustomAlert join(std::string id, std::string value) { return {std::move(id), AlertKind::Join, std::move(value), true, "", ""}; }
+CustomAlert join(std::string id, std::string value) {
+  return {std::move(id), AlertKind::Join, std::move(value), true, "", ""};
+}
 CustomAlert punishment(std::string id, std::string value) {
   return {std::move(id), AlertKind::Punishment, std::move(value), true, "", ""};
 }
@@ -124,36 +126,47 @@ std::string repeat(const std::string& piece, int n) {
 
 INSTANTIATE_TEST_SUITE_P(
     Rules, SanitizeAlert,
-    ::testing::Values(
-        AlertCase{"JoinValueIsTrimmed", join("a", "  Ab_9z \n"), join("a", "Ab_9z")},
-        AlertCase{"JoinValueTrimmedOfUnicodeSpace", join("a", "\xe3\x80\x80" "Abc\xc2\xa0"), join("a", "Abc")},
-        AlertCase{"JoinValueTooShort", join("a", "ab"), std::nullopt},
-        AlertCase{"JoinValueTooLong", join("a", std::string(21, 'x')), std::nullopt},
-        AlertCase{"JoinValueWithDash", join("a", "ab-cd"), std::nullopt},
-        AlertCase{"JoinValueNonAscii", join("a", "Caf\xc3\xa9"), std::nullopt},
-        AlertCase{"PunishmentCutAt40", punishment("a", "  " + std::string(50, 'k')), punishment("a", std::string(40, 'k'))},
-        AlertCase{"PunishmentCutBetweenCharacters", punishment("a", repeat("\xc3\xa9", 45)), punishment("a", repeat("\xc3\xa9", 40))},
-        AlertCase{"PunishmentOnlyBlanks", punishment("a", " \t\xe2\x80\x83 "), std::nullopt},
-        AlertCase{"PunishmentWithControl", punishment("a", "Ki\x01" "ck"), std::nullopt},
-        AlertCase{"PunishmentWithC1Control", punishment("a", "Ki\xc2\x85x"), std::nullopt},
-        AlertCase{"ServerLosesTabAndIsCut", with_server(punishment("a", "Kick"), long_server),
-                  with_server(punishment("a", "Kick"), hundred_server)},
-        // Blanks that the removed controls or the cut uncover go too, so a second pass changes nothing.
-        AlertCase{"ServerBlanksUncoveredByControls", with_server(punishment("a", "Kick"), " \x01 Main \x7f"),
-                  with_server(punishment("a", "Kick"), "Main")},
-        AlertCase{"ServerCutAtABlank", with_server(punishment("a", "Kick"), std::string(99, 's') + "  tail"),
-                  with_server(punishment("a", "Kick"), std::string(99, 's'))},
-        AlertCase{"PunishmentCutAtABlank", punishment("a", std::string(39, 'k') + " ban"),
-                  punishment("a", std::string(39, 'k'))},
-        AlertCase{"IdOf41", join(std::string(41, 'i'), "Player"), std::nullopt},
-        AlertCase{"IdOf40", join(std::string(40, 'i'), "Player"), join(std::string(40, 'i'), "Player")},
-        AlertCase{"EmptyId", join("", "Player"), std::nullopt},
-        AlertCase{"IdWithDot", join("a.b", "Player"), std::nullopt},
-        AlertCase{"IdWithDashAndUnderscore", join("A-b_9", "Player"), join("A-b_9", "Player")},
-        AlertCase{"GuildOf21Digits", with_guild(join("a", "Player"), std::string(21, '1')), std::nullopt},
-        AlertCase{"GuildOf20Digits", with_guild(join("a", "Player"), std::string(20, '1')),
-                  with_guild(join("a", "Player"), std::string(20, '1'))},
-        AlertCase{"GuildWithLetter", with_guild(join("a", "Player"), "12a"), std::nullopt}),
+    ::testing::Values(AlertCase{"JoinValueIsTrimmed", join("a", "  Ab_9z \n"), join("a", "Ab_9z")},
+                      AlertCase{"JoinValueTrimmedOfUnicodeSpace",
+                                join("a",
+                                     "\xe3\x80\x80"
+                                     "Abc\xc2\xa0"),
+                                join("a", "Abc")},
+                      AlertCase{"JoinValueTooShort", join("a", "ab"), std::nullopt},
+                      AlertCase{"JoinValueTooLong", join("a", std::string(21, 'x')), std::nullopt},
+                      AlertCase{"JoinValueWithDash", join("a", "ab-cd"), std::nullopt},
+                      AlertCase{"JoinValueNonAscii", join("a", "Caf\xc3\xa9"), std::nullopt},
+                      AlertCase{"PunishmentCutAt40", punishment("a", "  " + std::string(50, 'k')),
+                                punishment("a", std::string(40, 'k'))},
+                      AlertCase{"PunishmentCutBetweenCharacters", punishment("a", repeat("\xc3\xa9", 45)),
+                                punishment("a", repeat("\xc3\xa9", 40))},
+                      AlertCase{"PunishmentOnlyBlanks", punishment("a", " \t\xe2\x80\x83 "), std::nullopt},
+                      AlertCase{"PunishmentWithControl",
+                                punishment("a",
+                                           "Ki\x01"
+                                           "ck"),
+                                std::nullopt},
+                      AlertCase{"PunishmentWithC1Control", punishment("a", "Ki\xc2\x85x"), std::nullopt},
+                      AlertCase{"ServerLosesTabAndIsCut", with_server(punishment("a", "Kick"), long_server),
+                                with_server(punishment("a", "Kick"), hundred_server)},
+                      // Blanks that the removed controls or the cut uncover go too, so a second pass changes nothing.
+                      AlertCase{"ServerBlanksUncoveredByControls",
+                                with_server(punishment("a", "Kick"), " \x01 Main \x7f"),
+                                with_server(punishment("a", "Kick"), "Main")},
+                      AlertCase{"ServerCutAtABlank",
+                                with_server(punishment("a", "Kick"), std::string(99, 's') + "  tail"),
+                                with_server(punishment("a", "Kick"), std::string(99, 's'))},
+                      AlertCase{"PunishmentCutAtABlank", punishment("a", std::string(39, 'k') + " ban"),
+                                punishment("a", std::string(39, 'k'))},
+                      AlertCase{"IdOf41", join(std::string(41, 'i'), "Player"), std::nullopt},
+                      AlertCase{"IdOf40", join(std::string(40, 'i'), "Player"), join(std::string(40, 'i'), "Player")},
+                      AlertCase{"EmptyId", join("", "Player"), std::nullopt},
+                      AlertCase{"IdWithDot", join("a.b", "Player"), std::nullopt},
+                      AlertCase{"IdWithDashAndUnderscore", join("A-b_9", "Player"), join("A-b_9", "Player")},
+                      AlertCase{"GuildOf21Digits", with_guild(join("a", "Player"), std::string(21, '1')), std::nullopt},
+                      AlertCase{"GuildOf20Digits", with_guild(join("a", "Player"), std::string(20, '1')),
+                                with_guild(join("a", "Player"), std::string(20, '1'))},
+                      AlertCase{"GuildWithLetter", with_guild(join("a", "Player"), "12a"), std::nullopt}),
     [](const auto& info) { return info.param.name; });
 
 TEST(UnicodeText, MalformedBytesCountAsOneCharacterAndAreNeverSplit) {

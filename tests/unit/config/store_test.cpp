@@ -1,13 +1,12 @@
 #include "config/store.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <iterator>
 #include <set>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "config/keybinds_json.h"
 #include "config/save_keybinds.h"
@@ -76,7 +75,8 @@ TEST_F(StoreTest, FreshStartCreatesTheFolderAndLoadsDefaultsQuietly) {
 
 TEST_F(StoreTest, SavedSettingsLoadBackInThePrettyForm) {
   ASSERT_TRUE(write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(33))));
-  EXPECT_EQ(read_file(folder() / "settings.json"), json::pretty_text(settings_to_json(settings_with_volume(33))).value());
+  EXPECT_EQ(read_file(folder() / "settings.json"),
+            json::pretty_text(settings_to_json(settings_with_volume(33))).value());
   EXPECT_EQ(load_settings(folders), settings_with_volume(33));
   EXPECT_EQ(files_in(folder()), std::set<std::string>{"settings.json"});
 }
@@ -114,7 +114,8 @@ TEST_P(StoreUnreadable, IsMovedAsideWithAWarningAndDefaultsAreUsed) {
 INSTANTIATE_TEST_SUITE_P(
     Files, StoreUnreadable,
     ::testing::Values(Unreadable{"Empty", ""}, Unreadable{"Truncated", "{\"capture\": {\"width\": 3"},
-                      Unreadable{"SecondValue", json::compact_text(settings_to_json(default_settings())).value() + " {}"},
+                      Unreadable{"SecondValue",
+                                 json::compact_text(settings_to_json(default_settings())).value() + " {}"},
                       Unreadable{"MissingRequiredKey", R"({"capture":{"width":1,"height":1},"behaviour":{}})"},
                       Unreadable{"WrongType", "[1, 2]"}, Unreadable{"NotUtf8", "{\"capture\": \"\xff\"}"}),
     [](const auto& info) { return info.param.name; });
@@ -317,15 +318,16 @@ TEST_F(StoreOnPrivateMount, ReadOnlyFolderFailsTheSaveAndKeepsTheOldFile) {
   const auto mp = mount_point();
   auto report = testing::run_on_private_tmpfs(mp, "size=1m", [mp] {
     platform::FixedFolders folders(mp, mp / "local");
-    if (!write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(10)))) return std::string("first save failed");
+    if (!write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(10))))
+      return std::string("first save failed");
     if (!testing::remount_read_only(mp)) return std::string("remount failed");
     auto saved = write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(20)));
     AppState state(default_settings(), default_keybinds());
     Keybinds changed = default_keybinds();
     changed.global.clear();
     auto keybinds_saved = save_keybinds(state, folders, changed);
-    return (saved ? std::string("saved") : saved.error().payload()) + "|" + join(files_in(mp / "app.tavrin.desk")) + "|" +
-           std::to_string(load_settings(folders).behaviour.ding_volume) + "|" +
+    return (saved ? std::string("saved") : saved.error().payload()) + "|" + join(files_in(mp / "app.tavrin.desk")) +
+           "|" + std::to_string(load_settings(folders).behaviour.ding_volume) + "|" +
            (keybinds_saved ? "saved" : keybinds_saved.error().payload()) + "|" +
            (state.keybinds() == changed ? "in effect" : "lost");
   });
@@ -337,7 +339,8 @@ TEST_F(StoreOnPrivateMount, FullFileSystemFailsTheSaveAndKeepsTheOldFile) {
   const auto mp = mount_point();
   auto report = testing::run_on_private_tmpfs(mp, "size=64k", [mp] {
     platform::FixedFolders folders(mp, mp / "local");
-    if (!write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(10)))) return std::string("first save failed");
+    if (!write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(10))))
+      return std::string("first save failed");
     {
       std::ofstream filler(mp / "filler", std::ios::binary);
       const std::string block(4096, 'f');
@@ -345,8 +348,8 @@ TEST_F(StoreOnPrivateMount, FullFileSystemFailsTheSaveAndKeepsTheOldFile) {
       }
     }
     auto saved = write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(20)));
-    return (saved ? std::string("saved") : saved.error().payload()) + "|" + join(files_in(mp / "app.tavrin.desk")) + "|" +
-           std::to_string(load_settings(folders).behaviour.ding_volume);
+    return (saved ? std::string("saved") : saved.error().payload()) + "|" + join(files_in(mp / "app.tavrin.desk")) +
+           "|" + std::to_string(load_settings(folders).behaviour.ding_volume);
   });
   if (!report) GTEST_SKIP() << "private mounts are not available here";
   EXPECT_EQ(*report, "No space left on device|settings.json|10");

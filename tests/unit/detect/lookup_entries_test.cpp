@@ -1,8 +1,8 @@
 #include "detect/lookup_entries.h"
 
-#include <ostream>
-
 #include <gtest/gtest.h>
+
+#include <ostream>
 
 namespace tavrin::detect {
 
@@ -34,20 +34,19 @@ TEST_P(CandidateNames, OwnNameThenOneCharacterVariantsAtMostSix) {
   EXPECT_EQ(candidate_names(GetParam().name), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, CandidateNames,
-    ::testing::Values(
-        // Full after the replacements: the shortened names are never tried.
-        VariantCase{"R0bin", {"R0bin", "RObin", "Robin", "RDbin", "R0b1n", "R0bln"}},
-        // Nothing replaceable and too short to shorten.
-        VariantCase{"abc", {"abc"}},
-        // Shortened forms come last; "ab" fails the name rule.
-        VariantCase{"abcd", {"abcd", "bcd", "abc"}},
-        // A variant that no longer looks like a name ("__x" style or all digits) is skipped:
-        // "l23" -> "123" has no letter.
-        VariantCase{"l23", {"l23", "I23", "lZ3", "lz3"}},
-        // "Bo" + "o" replacements: "B0o" "Bo0", "8oo" is first.
-        VariantCase{"Boo", {"Boo", "8oo", "B0o", "Bo0"}}));
+INSTANTIATE_TEST_SUITE_P(Table, CandidateNames,
+                         ::testing::Values(
+                             // Full after the replacements: the shortened names are never tried.
+                             VariantCase{"R0bin", {"R0bin", "RObin", "Robin", "RDbin", "R0b1n", "R0bln"}},
+                             // Nothing replaceable and too short to shorten.
+                             VariantCase{"abc", {"abc"}},
+                             // Shortened forms come last; "ab" fails the name rule.
+                             VariantCase{"abcd", {"abcd", "bcd", "abc"}},
+                             // A variant that no longer looks like a name ("__x" style or all digits) is skipped:
+                             // "l23" -> "123" has no letter.
+                             VariantCase{"l23", {"l23", "I23", "lZ3", "lz3"}},
+                             // "Bo" + "o" replacements: "B0o" "Bo0", "8oo" is first.
+                             VariantCase{"Boo", {"Boo", "8oo", "B0o", "Bo0"}}));
 
 TEST(PushSpellingVariant, DropsDuplicatesOwnNameAndNonNamesAndStopsWhenFull) {
   Names names{"Robin"};

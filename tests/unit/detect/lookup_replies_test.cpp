@@ -1,9 +1,9 @@
 #include "detect/lookup_replies.h"
 
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace tavrin::detect {
 namespace {
@@ -48,28 +48,25 @@ TEST_P(UndecodableUsersReply, IsADecodeError) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, UndecodableUsersReply,
-    ::testing::Values(BadReply{"html", "<html><body>502 Bad Gateway</body></html>"},
-                      BadReply{"empty", ""},
-                      BadReply{"truncated", R"({"data":[{"id":1,"name":"Abc)"},
-                      BadReply{"not an object", R"([{"id":1,"name":"Abc"}])"},
-                      BadReply{"data null", R"({"data":null})"},
-                      BadReply{"data not a list", R"({"data":{}})"},
-                      BadReply{"entry not an object", R"({"data":[1]})"},
-                      BadReply{"id missing", R"({"data":[{"name":"Abc"}]})"},
-                      BadReply{"name missing", R"({"data":[{"id":1}]})"},
-                      BadReply{"id as text", R"({"data":[{"id":"1","name":"Abc"}]})"},
-                      BadReply{"id negative", R"({"data":[{"id":-1,"name":"Abc"}]})"},
-                      BadReply{"id fraction", R"({"data":[{"id":1.5,"name":"Abc"}]})"},
-                      BadReply{"id beyond 64 bits", R"({"data":[{"id":18446744073709551616,"name":"Abc"}]})"},
-                      BadReply{"badge null", R"({"data":[{"id":1,"name":"Abc","hasVerifiedBadge":null}]})"},
-                      BadReply{"display name number", R"({"data":[{"id":1,"name":"Abc","displayName":5}]})"},
-                      BadReply{"duplicate id", R"({"data":[{"id":1,"id":2,"name":"Abc"}]})"},
-                      BadReply{"duplicate name", R"({"data":[{"id":1,"name":"Abc","name":"Bcd"}]})"},
-                      BadReply{"duplicate data", R"({"data":[],"data":[]})"},
-                      BadReply{"byte-order mark", "\xEF\xBB\xBF{\"data\":[]}"},
-                      BadReply{"invalid UTF-8", "{\"data\":[{\"id\":1,\"name\":\"\xC3\x28\"}]}"},
-                      BadReply{"trailing garbage", R"({"data":[]} x)"},
-                      BadReply{"too deep", R"({"data":[],"x":)" + std::string(100, '[') + std::string(100, ']') + "}"}));
+    ::testing::Values(
+        BadReply{"html", "<html><body>502 Bad Gateway</body></html>"}, BadReply{"empty", ""},
+        BadReply{"truncated", R"({"data":[{"id":1,"name":"Abc)"},
+        BadReply{"not an object", R"([{"id":1,"name":"Abc"}])"}, BadReply{"data null", R"({"data":null})"},
+        BadReply{"data not a list", R"({"data":{}})"}, BadReply{"entry not an object", R"({"data":[1]})"},
+        BadReply{"id missing", R"({"data":[{"name":"Abc"}]})"}, BadReply{"name missing", R"({"data":[{"id":1}]})"},
+        BadReply{"id as text", R"({"data":[{"id":"1","name":"Abc"}]})"},
+        BadReply{"id negative", R"({"data":[{"id":-1,"name":"Abc"}]})"},
+        BadReply{"id fraction", R"({"data":[{"id":1.5,"name":"Abc"}]})"},
+        BadReply{"id beyond 64 bits", R"({"data":[{"id":18446744073709551616,"name":"Abc"}]})"},
+        BadReply{"badge null", R"({"data":[{"id":1,"name":"Abc","hasVerifiedBadge":null}]})"},
+        BadReply{"display name number", R"({"data":[{"id":1,"name":"Abc","displayName":5}]})"},
+        BadReply{"duplicate id", R"({"data":[{"id":1,"id":2,"name":"Abc"}]})"},
+        BadReply{"duplicate name", R"({"data":[{"id":1,"name":"Abc","name":"Bcd"}]})"},
+        BadReply{"duplicate data", R"({"data":[],"data":[]})"},
+        BadReply{"byte-order mark", "\xEF\xBB\xBF{\"data\":[]}"},
+        BadReply{"invalid UTF-8", "{\"data\":[{\"id\":1,\"name\":\"\xC3\x28\"}]}"},
+        BadReply{"trailing garbage", R"({"data":[]} x)"},
+        BadReply{"too deep", R"({"data":[],"x":)" + std::string(100, '[') + std::string(100, ']') + "}"}));
 
 // Answers to a batch that asked for "Builderman42" alone.
 struct AnswerCase {
@@ -137,17 +134,17 @@ TEST(ThumbnailsReply, KnownAndUnknownStates) {
       R"({"targetId":3,"state":"Blocked"},{"targetId":4,"state":"InReview","version":"x"}]})");
   ASSERT_TRUE(thumbnails) << thumbnails.error().text;
   EXPECT_EQ(*thumbnails, (std::vector<Thumbnail>{{1, ThumbnailState::Completed, "https://t/1.png"},
-                                                {2, ThumbnailState::Pending, std::nullopt},
-                                                {3, ThumbnailState::Blocked, std::nullopt},
-                                                {4, ThumbnailState::Other, std::nullopt}}));
+                                                 {2, ThumbnailState::Pending, std::nullopt},
+                                                 {3, ThumbnailState::Blocked, std::nullopt},
+                                                 {4, ThumbnailState::Other, std::nullopt}}));
 }
 
 TEST(ThumbnailsReply, RequiredFieldsAndTypes) {
   EXPECT_TRUE(read_thumbnails(R"({})").value().empty());
-  for (const char* body : {R"({"data":[{"state":"Completed"}]})", R"({"data":[{"targetId":1}]})",
-                           R"({"data":[{"targetId":1,"state":3}]})",
-                           R"({"data":[{"targetId":1,"state":"Completed","imageUrl":false}]})",
-                           R"({"data":[{"targetId":1,"targetId":1,"state":"Completed"}]})"}) {
+  for (const char* body :
+       {R"({"data":[{"state":"Completed"}]})", R"({"data":[{"targetId":1}]})", R"({"data":[{"targetId":1,"state":3}]})",
+        R"({"data":[{"targetId":1,"state":"Completed","imageUrl":false}]})",
+        R"({"data":[{"targetId":1,"targetId":1,"state":"Completed"}]})"}) {
     EXPECT_FALSE(read_thumbnails(body)) << body;
   }
 }

@@ -6,8 +6,8 @@
 #include <nlohmann/json.hpp>
 #include <ostream>
 
-#include "detect/reported_candidate.h"
 #include "detect/player_choice.h"
+#include "detect/reported_candidate.h"
 #include "support/manual_clock.h"
 #include "support/painted_image.h"
 #include "support/scripted_https_client.h"

@@ -1,11 +1,11 @@
 #include "detect/verify.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "support/manual_clock.h"
 #include "support/scripted_https_client.h"
@@ -45,12 +45,14 @@ struct VerifyFixture : ::testing::Test {
 };
 
 TEST_F(VerifyFixture, AvatarRequestQueryInOrder) {
-  http->script(mirror_avatar, {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img/42.png"}]})")});
+  http->script(mirror_avatar,
+               {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img/42.png"}]})")});
   EXPECT_EQ(fetch_avatar(client, 42), "https://img/42.png");
   const auto sent = http->sent();
   ASSERT_EQ(sent.size(), 1u);
   EXPECT_EQ(sent[0].method, platform::HttpMethod::Get);
-  EXPECT_EQ(sent[0].query, (platform::QueryPairs{{"userIds", "42"}, {"size", "150x150"}, {"format", "Png"}, {"isCircular", "false"}}));
+  EXPECT_EQ(sent[0].query,
+            (platform::QueryPairs{{"userIds", "42"}, {"size", "150x150"}, {"format", "Png"}, {"isCircular", "false"}}));
 }
 
 TEST_F(VerifyFixture, AvatarCachingByOutcome) {
@@ -63,24 +65,53 @@ TEST_F(VerifyFixture, AvatarCachingByOutcome) {
     std::chrono::seconds cached_for;
   };
   const std::vector<Case> cases{
-      {"completed", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/u.png"}]})")}, {},
-       "https://img.test/u.png", 1800s},
-      {"scheme in capitals", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"HTTPS://img.test/u.png"}]})")},
-       {}, "HTTPS://img.test/u.png", 1800s},
-      {"http address", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"http://img.test/u.png"}]})")}, {},
-       std::nullopt, 300s},
-      {"javascript address", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"javascript:void 0"}]})")},
-       {}, std::nullopt, 300s},
-      {"address without scheme", {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"//img.test/u.png"}]})")},
-       {}, std::nullopt, 300s},
-      {"pending", {ok(R"({"data":[{"targetId":42,"state":"Pending","imageUrl":"https://img.test/u.png"}]})")}, {}, std::nullopt, 300s},
-      {"unknown state", {ok(R"({"data":[{"targetId":42,"state":"Moderated","imageUrl":"https://img.test/u.png"}]})")}, {}, std::nullopt, 300s},
+      {"completed",
+       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/u.png"}]})")},
+       {},
+       "https://img.test/u.png",
+       1800s},
+      {"scheme in capitals",
+       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"HTTPS://img.test/u.png"}]})")},
+       {},
+       "HTTPS://img.test/u.png",
+       1800s},
+      {"http address",
+       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"http://img.test/u.png"}]})")},
+       {},
+       std::nullopt,
+       300s},
+      {"javascript address",
+       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"javascript:void 0"}]})")},
+       {},
+       std::nullopt,
+       300s},
+      {"address without scheme",
+       {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"//img.test/u.png"}]})")},
+       {},
+       std::nullopt,
+       300s},
+      {"pending",
+       {ok(R"({"data":[{"targetId":42,"state":"Pending","imageUrl":"https://img.test/u.png"}]})")},
+       {},
+       std::nullopt,
+       300s},
+      {"unknown state",
+       {ok(R"({"data":[{"targetId":42,"state":"Moderated","imageUrl":"https://img.test/u.png"}]})")},
+       {},
+       std::nullopt,
+       300s},
       {"completed without address", {ok(R"({"data":[{"targetId":42,"state":"Completed"}]})")}, {}, std::nullopt, 300s},
-      {"other ids only", {ok(R"({"data":[{"targetId":7,"state":"Completed","imageUrl":"https://img.test/u.png"}]})")}, {}, std::nullopt, 300s},
+      {"other ids only",
+       {ok(R"({"data":[{"targetId":7,"state":"Completed","imageUrl":"https://img.test/u.png"}]})")},
+       {},
+       std::nullopt,
+       300s},
       {"empty data", {ok(R"({"data":[]})")}, {}, std::nullopt, 300s},
-      {"mirror down, platform answers", {transport_failure()},
+      {"mirror down, platform answers",
+       {transport_failure()},
        {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/p.png"}]})")},
-       "https://img.test/p.png", 1800s},
+       "https://img.test/p.png",
+       1800s},
       {"both fail", {status(503)}, {status(500)}, std::nullopt, 0s},
   };
   for (const Case& c : cases) {
@@ -154,13 +185,16 @@ TEST_F(VerifyFixture, ProfileAndAvatarRunInParallel) {
     };
   };
   http->respond_with(mirror_profile, rendezvous(R"({"created":"c","isBanned":true})"));
-  http->respond_with(mirror_avatar, rendezvous(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})"));
+  http->respond_with(
+      mirror_avatar,
+      rendezvous(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})"));
   Verification verification = verify_user(client, 42);
   EXPECT_EQ(verification, (Verification{"https://img.test/a.png", UserProfile{"c", true}}));
 }
 
 TEST_F(VerifyFixture, ACachedHalfIsAnsweredWithoutARequestAndTheOtherHalfIsFetched) {
-  http->script(mirror_avatar, {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})")});
+  http->script(mirror_avatar,
+               {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})")});
   http->script(mirror_profile, {ok(R"({"created":"c"})")});
   EXPECT_EQ(fetch_avatar(client, 42), "https://img.test/a.png");
   EXPECT_EQ(verify_user(client, 42), (Verification{"https://img.test/a.png", UserProfile{"c", false}}));
@@ -171,7 +205,8 @@ TEST_F(VerifyFixture, ACachedHalfIsAnsweredWithoutARequestAndTheOtherHalfIsFetch
 }
 
 TEST_F(VerifyFixture, AThrowingLookUpCountsAsNone) {
-  http->respond_with(mirror_avatar, [](const platform::HttpRequest&) -> platform::HttpResult { throw std::runtime_error("boom"); });
+  http->respond_with(mirror_avatar,
+                     [](const platform::HttpRequest&) -> platform::HttpResult { throw std::runtime_error("boom"); });
   http->respond_with(platform_avatar, [](const platform::HttpRequest&) -> platform::HttpResult { throw 42; });
   http->script(mirror_profile, {ok(R"({"isBanned":true})")});
   Verification verification = verify_user(client, 42);
@@ -181,7 +216,8 @@ TEST_F(VerifyFixture, AThrowingLookUpCountsAsNone) {
 
 TEST(BuildVerifiedUser, FieldSourcesAndFallbacks) {
   const ResolvedUser resolved{9, "PlayerOne", std::nullopt, true, "playerone"};
-  EXPECT_EQ(build_verified_user(resolved, {}), (VerifiedUser{9, "PlayerOne", "PlayerOne", true, std::nullopt, std::nullopt, false}));
+  EXPECT_EQ(build_verified_user(resolved, {}),
+            (VerifiedUser{9, "PlayerOne", "PlayerOne", true, std::nullopt, std::nullopt, false}));
   const ResolvedUser named{9, "PlayerOne", "The One", false, std::nullopt};
   EXPECT_EQ(build_verified_user(named, Verification{"https://a", UserProfile{"2020", true}}),
             (VerifiedUser{9, "PlayerOne", "The One", false, "https://a", "2020", true}));

@@ -1,14 +1,13 @@
 #include "diagnostics/debug_log.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <fstream>
 #include <functional>
-
-#include <gtest/gtest.h>
 
 #include "diagnostics/log_ring.h"
 #include "support/log_capture.h"

@@ -1,8 +1,8 @@
 #include "diagnostics/log_ring.h"
 
-#include <thread>
-
 #include <gtest/gtest.h>
+
+#include <thread>
 
 #include "support/case_text.h"
 
@@ -28,9 +28,10 @@ TEST_P(ParseLogLine, KeepsOnlyLinesWithANumericTimestamp) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Timestamps, ParseLogLine,
-                         ::testing::Values(ParseCase{"12\tINFO\tt\tm", true, 12}, ParseCase{"+12\tINFO\tt\tm", true, 12},
-                                           ParseCase{"+\tINFO\tt\tm", false, 0}, ParseCase{"-1\tINFO\tt\tm", false, 0},
-                                           ParseCase{"\tINFO\tt\tm", false, 0}, ParseCase{"1a\tINFO\tt\tm", false, 0},
+                         ::testing::Values(ParseCase{"12\tINFO\tt\tm", true, 12},
+                                           ParseCase{"+12\tINFO\tt\tm", true, 12}, ParseCase{"+\tINFO\tt\tm", false, 0},
+                                           ParseCase{"-1\tINFO\tt\tm", false, 0}, ParseCase{"\tINFO\tt\tm", false, 0},
+                                           ParseCase{"1a\tINFO\tt\tm", false, 0},
                                            ParseCase{"18446744073709551615\tINFO\tt\tm", true, 18446744073709551615ull},
                                            ParseCase{"18446744073709551616\tINFO\tt\tm", false, 0},
                                            ParseCase{"12\tINFO\tt", false, 0}, ParseCase{"12\tINFO\tt\t", true, 12}));

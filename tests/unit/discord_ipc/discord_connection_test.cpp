@@ -1,12 +1,11 @@
 #include "discord_ipc/discord_connection.h"
 
+#include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "fake_discord_peer.h"
 #include "platform/linux/unix_socket_stream.h"
@@ -130,11 +129,10 @@ INSTANTIATE_TEST_SUITE_P(
                       HandshakeCase{R"({"evt":"ERROR","data":{"code":4000,"message":"Invalid Client ID"}})", false,
                                     "Invalid Client ID"},
                       HandshakeCase{R"({"cmd":"DISPATCH"})", false, "Discord refused the connection"},
-                      HandshakeCase{R"({"evt":"ERROR","data":{"message":7}})", false,
-                                    "Discord refused the connection"},
+                      HandshakeCase{R"({"evt":"ERROR","data":{"message":7}})", false, "Discord refused the connection"},
                       HandshakeCase{R"(["READY"])", false, "Discord refused the connection"},
-                      HandshakeCase{R"({"evt":"ERROR","data":{"message":")" + repeated("y", 100'000) + R"("}})",
-                                    false, repeated("y", 256)}));
+                      HandshakeCase{R"({"evt":"ERROR","data":{"message":")" + repeated("y", 100'000) + R"("}})", false,
+                                    repeated("y", 256)}));
 
 TEST_F(DiscordConnectionTest, ActivityBodiesAreByteExact) {
   FakeDiscordPeer peer(socket(0));
@@ -144,13 +142,14 @@ TEST_F(DiscordConnectionTest, ActivityBodiesAreByteExact) {
   auto frames = peer.frames();
   ASSERT_EQ(frames.size(), 3u);
   EXPECT_EQ(frames[1].op, 1u);
-  EXPECT_EQ(frames[1].body,
-            R"({"args":{"activity":{"assets":{"large_image":"512x512","large_text":"Tavrin",)"
-            R"("small_image":"https://cdn.discordapp.com/icons/1/a.png","small_text":"policeroleplay.community/join/abc123"},)"
-            R"("buttons":[{"label":"Jix","url":"https://tavrin.app"},)"
-            R"({"label":"Join Server","url":"https://policeroleplay.community/join/abc123"}],)"
-            R"("details":"On Duty","name":"ER:LC","timestamps":{"start":1700000000},"type":0},"pid":4242},)"
-            R"("cmd":"SET_ACTIVITY","nonce":"jix-1"})");
+  EXPECT_EQ(
+      frames[1].body,
+      R"({"args":{"activity":{"assets":{"large_image":"512x512","large_text":"Tavrin",)"
+      R"("small_image":"https://cdn.discordapp.com/icons/1/a.png","small_text":"policeroleplay.community/join/abc123"},)"
+      R"("buttons":[{"label":"Jix","url":"https://tavrin.app"},)"
+      R"({"label":"Join Server","url":"https://policeroleplay.community/join/abc123"}],)"
+      R"("details":"On Duty","name":"ER:LC","timestamps":{"start":1700000000},"type":0},"pid":4242},)"
+      R"("cmd":"SET_ACTIVITY","nonce":"jix-1"})");
   EXPECT_EQ(frames[2].body,
             R"({"args":{"activity":{"assets":{"large_image":"512x512","large_text":"Tavrin"},)"
             R"("buttons":[{"label":"Jix","url":"https://tavrin.app"}],"details":"Browsing","type":0},"pid":4242},)"

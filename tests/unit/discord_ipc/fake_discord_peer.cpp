@@ -7,9 +7,8 @@
 
 #include <chrono>
 #include <cstring>
-#include <stdexcept>
-
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 
 namespace tavrin::testing {
 
@@ -28,7 +27,9 @@ std::vector<std::uint8_t> raw_frame(std::uint32_t op, std::string_view body) {
 
 std::string command_reply_for(const PeerFrame& frame) {
   auto request = nlohmann::json::parse(frame.body);
-  return nlohmann::json{{"cmd", request.value("cmd", "")}, {"data", nlohmann::json::object()}, {"evt", nullptr},
+  return nlohmann::json{{"cmd", request.value("cmd", "")},
+                        {"data", nlohmann::json::object()},
+                        {"evt", nullptr},
                         {"nonce", request.value("nonce", "")}}
       .dump();
 }

@@ -15,8 +15,10 @@ TEST(ForegroundClassification, GameOwnAndOther) {
     bool main_focused;
     ForegroundClass expected;
   } cases[] = {
-      {"game client through a compatibility layer", {77, "C:\\Program Files\\Roblox\\RobloxPlayerBeta.exe", "robloxplayerbeta.exe"},
-       false, ForegroundClass::Game},
+      {"game client through a compatibility layer",
+       {77, "C:\\Program Files\\Roblox\\RobloxPlayerBeta.exe", "robloxplayerbeta.exe"},
+       false,
+       ForegroundClass::Game},
       {"native path", {77, "/opt/roblox/RobloxPlayerBeta", "RobloxPlayerBeta"}, false, ForegroundClass::Game},
       {"studio", {77, "C:\\Roblox\\RobloxStudioBeta.exe", "Roblox Studio"}, false, ForegroundClass::Other},
       {"name only", {77, "/usr/bin/launcher", "Roblox Player"}, false, ForegroundClass::Game},

@@ -1,12 +1,12 @@
 #include "history/history.h"
 
+#include <gtest/gtest.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <limits>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "diagnostics/log_ring.h"
 #include "history/history_json.h"

@@ -1,12 +1,12 @@
 #include "json/float_number.h"
 
+#include <gtest/gtest.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
 #include <random>
-
-#include <gtest/gtest.h>
 
 #include "json/json_text.h"
 
@@ -25,9 +25,9 @@ TEST(FloatNumber, ScoresAreWrittenInTheirShortestForm) {
     float value;
     const char* text;
   };
-  for (const auto& c : {Case{0.82f, "0.82"}, Case{1.0f, "1.0"}, Case{0.0f, "0.0"}, Case{-0.5f, "-0.5"},
-                        Case{1e-5f, "1e-05"}, Case{123456792.0f, "123456792.0"}, Case{0.1f, "0.1"},
-                        Case{-0.22907719f, "-0.22907719"}}) {
+  for (const auto& c :
+       {Case{0.82f, "0.82"}, Case{1.0f, "1.0"}, Case{0.0f, "0.0"}, Case{-0.5f, "-0.5"}, Case{1e-5f, "1e-05"},
+        Case{123456792.0f, "123456792.0"}, Case{0.1f, "0.1"}, Case{-0.22907719f, "-0.22907719"}}) {
     EXPECT_EQ(compact_text(float_value(c.value)).value(), c.text);
   }
 }

@@ -1,8 +1,8 @@
 #include "json/parse_document.h"
 
-#include <functional>
-
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "config/keybinds_json.h"
 #include "config/settings_json.h"

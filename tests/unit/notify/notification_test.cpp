@@ -1,7 +1,6 @@
-#include "notify/notification_text.h"
-
 #include <gtest/gtest.h>
 
+#include "notify/notification_text.h"
 #include "notify/notify_command.h"
 #include "platform/fake/recording_notifier.h"
 #include "support/case_text.h"

@@ -5,10 +5,10 @@
 
 #include "overlay/auto_hide.h"
 #include "overlay/overlay_resize.h"
-#include "tray/panel_control.h"
-#include "tray/panel_position.h"
 #include "support/log_capture.h"
 #include "support/manual_clock.h"
+#include "tray/panel_control.h"
+#include "tray/panel_position.h"
 
 namespace tavrin {
 namespace {
@@ -30,21 +30,65 @@ TEST(OverlayResize, WidthsHeightsAndShifts) {
     OverlayPosition position;
     ResizePlan plan;
   } cases[] = {
-      {"small height", {752, -8, 112, full_hd}, {20, false, false}, false, OverlayPosition::TopCenter, {416, 80, 752, -8, false}},
-      {"both panels, tall", {752, -8, 112, std::nullopt}, {1000, true, true}, false, OverlayPosition::TopCenter,
+      {"small height",
+       {752, -8, 112, full_hd},
+       {20, false, false},
+       false,
+       OverlayPosition::TopCenter,
+       {416, 80, 752, -8, false}},
+      {"both panels, tall",
+       {752, -8, 112, std::nullopt},
+       {1000, true, true},
+       false,
+       OverlayPosition::TopCenter,
        {1156, 656, 382, -8, true}},
-      {"open left", {752, 0, 112, full_hd}, {96, true, false}, false, OverlayPosition::TopCenter, {786, 112, 382, 0, true}},
-      {"left again", {382, 0, 112, full_hd}, {96, true, false}, true, OverlayPosition::TopCenter, {786, 112, 382, 0, false}},
-      {"close left", {382, 0, 112, full_hd}, {96, false, false}, true, OverlayPosition::TopCenter, {416, 112, 752, 0, true}},
-      {"bottom grows up", {1480, 944, 112, full_hd}, {184, false, false}, false, OverlayPosition::BottomRight,
+      {"open left",
+       {752, 0, 112, full_hd},
+       {96, true, false},
+       false,
+       OverlayPosition::TopCenter,
+       {786, 112, 382, 0, true}},
+      {"left again",
+       {382, 0, 112, full_hd},
+       {96, true, false},
+       true,
+       OverlayPosition::TopCenter,
+       {786, 112, 382, 0, false}},
+      {"close left",
+       {382, 0, 112, full_hd},
+       {96, false, false},
+       true,
+       OverlayPosition::TopCenter,
+       {416, 112, 752, 0, true}},
+      {"bottom grows up",
+       {1480, 944, 112, full_hd},
+       {184, false, false},
+       false,
+       OverlayPosition::BottomRight,
        {416, 200, 1480, 856, true}},
-      {"bottom clamped by top", {1480, 20, 112, full_hd}, {640, false, false}, false, OverlayPosition::BottomLeft,
+      {"bottom clamped by top",
+       {1480, 20, 112, full_hd},
+       {640, false, false},
+       false,
+       OverlayPosition::BottomLeft,
        {416, 656, 1480, -8, true}},
-      {"pulled back from the right", {1700, 100, 112, full_hd}, {96, false, true}, false, OverlayPosition::TopRight,
+      {"pulled back from the right",
+       {1700, 100, 112, full_hd},
+       {96, false, true},
+       false,
+       OverlayPosition::TopRight,
        {786, 112, 1134, 100, true}},
-      {"wider than the display", {10, 0, 112, LogicalRect{0, 0, 800, 600}}, {96, true, true}, false, OverlayPosition::Center,
+      {"wider than the display",
+       {10, 0, 112, LogicalRect{0, 0, 800, 600}},
+       {96, true, true},
+       false,
+       OverlayPosition::Center,
        {1156, 112, 0, 0, true}},
-      {"half a pixel stays", {752.4, 10.5, 112, full_hd}, {96, false, false}, false, OverlayPosition::TopCenter,
+      {"half a pixel stays",
+       {752.4, 10.5, 112, full_hd},
+       {96, false, false},
+       false,
+       OverlayPosition::TopCenter,
        {416, 112, 752.4, 10.5, false}},
   };
   for (const auto& c : cases) {

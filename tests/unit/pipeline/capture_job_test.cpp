@@ -1,9 +1,9 @@
 #include "pipeline/capture_job.h"
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <future>
-
-#include <gtest/gtest.h>
 
 #include "pipeline/capture_trigger.h"
 #include "platform/fake/recording_event_emitter.h"
@@ -72,13 +72,15 @@ struct CaptureFixture : ::testing::Test {
   std::vector<std::string> stages() {
     std::vector<std::string> names;
     for (const auto& state : shell.states()) {
-      names.push_back(std::visit([](const auto& s) -> std::string {
-        using S = std::decay_t<decltype(s)>;
-        if constexpr (std::is_same_v<S, OverlayCapturing>) return "capturing";
-        if constexpr (std::is_same_v<S, OverlayAnalyzing>) return "analyzing";
-        if constexpr (std::is_same_v<S, OverlayDone>) return "done " + s.result.candidate.username;
-        if constexpr (std::is_same_v<S, OverlayError>) return "error " + s.message;
-      }, state));
+      names.push_back(std::visit(
+          [](const auto& s) -> std::string {
+            using S = std::decay_t<decltype(s)>;
+            if constexpr (std::is_same_v<S, OverlayCapturing>) return "capturing";
+            if constexpr (std::is_same_v<S, OverlayAnalyzing>) return "analyzing";
+            if constexpr (std::is_same_v<S, OverlayDone>) return "done " + s.result.candidate.username;
+            if constexpr (std::is_same_v<S, OverlayError>) return "error " + s.message;
+          },
+          state));
     }
     return names;
   }
@@ -264,7 +266,8 @@ TEST_F(CaptureFixture, OverlayThatCannotOpenEndsTheJobBeforeAnyStage) {
        "capture overlay could not open: set_size failed"},
       {"position", [](FakeCaptureDesktop& s) { s.overlay.failing = {"set_position"}; },
        "capture overlay could not open: set_position failed"},
-      {"show", [](FakeCaptureDesktop& s) { s.overlay.failing = {"show"}; }, "capture overlay could not open: show failed"},
+      {"show", [](FakeCaptureDesktop& s) { s.overlay.failing = {"show"}; },
+       "capture overlay could not open: show failed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.why);

@@ -1,8 +1,8 @@
 #include "pipeline/overlay_placement.h"
 
-#include <limits>
-
 #include <gtest/gtest.h>
+
+#include <limits>
 
 #include "pipeline/pixel_rounding.h"
 #include "support/fake_capture_desktop.h"
@@ -40,17 +40,18 @@ constexpr DisplayRect scaled_right{1920, 0, 2560, 1440, 1.5};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlaceOverlay,
-    ::testing::Values(PlacementCase{OverlayPosition::TopCenter, full_hd, 416, 112, {752, -8}},
-                      PlacementCase{OverlayPosition::Center, full_hd, 416, 112, {752, 484}},
-                      PlacementCase{OverlayPosition::BottomCenter, full_hd, 416, 128, {752, 928}},
-                      PlacementCase{OverlayPosition::TopLeft, full_hd, 416, 112, {24, -8}},
-                      PlacementCase{OverlayPosition::TopRight, full_hd, 416, 112, {1480, -8}},
-                      PlacementCase{OverlayPosition::BottomLeft, full_hd, 416, 128, {24, 928}},
-                      PlacementCase{OverlayPosition::BottomRight, full_hd, 416, 128, {1480, 928}},
-                      // Margins and the top overhang scale with the display.
-                      PlacementCase{OverlayPosition::TopCenter, scaled_right, 624, 168, {2888, -12}},
-                      PlacementCase{OverlayPosition::BottomRight, scaled_right, 624, 168, {1920 + 2560 - 624 - 36, 1440 - 168 - 36}},
-                      PlacementCase{OverlayPosition::TopLeft, DisplayRect{-1920, 0, 1920, 1080, 1}, 416, 112, {-1896, -8}}));
+    ::testing::Values(
+        PlacementCase{OverlayPosition::TopCenter, full_hd, 416, 112, {752, -8}},
+        PlacementCase{OverlayPosition::Center, full_hd, 416, 112, {752, 484}},
+        PlacementCase{OverlayPosition::BottomCenter, full_hd, 416, 128, {752, 928}},
+        PlacementCase{OverlayPosition::TopLeft, full_hd, 416, 112, {24, -8}},
+        PlacementCase{OverlayPosition::TopRight, full_hd, 416, 112, {1480, -8}},
+        PlacementCase{OverlayPosition::BottomLeft, full_hd, 416, 128, {24, 928}},
+        PlacementCase{OverlayPosition::BottomRight, full_hd, 416, 128, {1480, 928}},
+        // Margins and the top overhang scale with the display.
+        PlacementCase{OverlayPosition::TopCenter, scaled_right, 624, 168, {2888, -12}},
+        PlacementCase{OverlayPosition::BottomRight, scaled_right, 624, 168, {1920 + 2560 - 624 - 36, 1440 - 168 - 36}},
+        PlacementCase{OverlayPosition::TopLeft, DisplayRect{-1920, 0, 1920, 1080, 1}, 416, 112, {-1896, -8}}));
 
 TEST(RoundToPixel, HalfAwayFromZeroClampedAndNanIsZero) {
   EXPECT_EQ(round_to_pixel(-1919.5), -1920);
@@ -71,7 +72,8 @@ TEST(SetPhysicalPosition, SetsAgainOnlyWhenTheWindowEndedUpElsewhere) {
   window.forget_operations();
   window.nudge_first_move = WindowPosition{700, 0};
   ASSERT_TRUE(set_physical_position(window, {752, -8}));
-  EXPECT_EQ(window.operations(), (std::vector<std::string>{"set_position 752,-8", "outer_position", "set_position 752,-8"}));
+  EXPECT_EQ(window.operations(),
+            (std::vector<std::string>{"set_position 752,-8", "outer_position", "set_position 752,-8"}));
   EXPECT_EQ(window.position, (WindowPosition{752, -8}));
 
   window.failing = {"outer_position"};

@@ -3,20 +3,20 @@
 
 #include "pipeline/recognition_pass.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 
-#include <gtest/gtest.h>
-
 #include "detect/lookup_client.h"
 #include "ocr/paddle/image_file.h"
-#include "platform/onnx/onnx_model.h"
 #include "pipeline/capture_context.h"
 #include "pipeline/capture_job.h"
 #include "platform/fake/fake_screen_source.h"
 #include "platform/fake/recording_event_emitter.h"
+#include "platform/onnx/onnx_model.h"
 #include "support/fake_capture_desktop.h"
 #include "support/log_capture.h"
 #include "support/scripted_https_client.h"
@@ -62,10 +62,11 @@ struct PassFixture : ::testing::Test {
   AppState state{default_settings(), default_keybinds()};
   std::shared_ptr<testing::ScriptedHttpsClient> http = std::make_shared<testing::ScriptedHttpsClient>();
   int clients_built = 0;
-  RecognitionSources sources{screen, {resources, std::nullopt, loader}, [this]() -> Result<std::shared_ptr<LookupClient>> {
-                               ++clients_built;
-                               return std::make_shared<LookupClient>(http, test_hosts());
-                             }};
+  RecognitionSources sources{
+      screen, {resources, std::nullopt, loader}, [this]() -> Result<std::shared_ptr<LookupClient>> {
+        ++clients_built;
+        return std::make_shared<LookupClient>(http, test_hosts());
+      }};
 
   void show(const std::string& fixture) {
     auto image = paddle::load_rgb_image(source_dir() / "tests" / "fixtures" / "ocr" / fixture);

@@ -27,9 +27,19 @@ void expect_presses(const std::vector<Press>& presses) {
 }
 
 TEST(RepeatGuard, EightPressesInTwentySecondsThenTheOldestDropsAtExactlyTwenty) {
-  expect_presses({{0ms, true},     {700ms, true},   {1400ms, true},  {2100ms, true},  {2800ms, true},
-                  {3500ms, true},  {4200ms, true},  {4900ms, true},  {5600ms, false}, {19999ms, false},
-                  {20000ms, true}, {20700ms, true}, {20701ms, false}});
+  expect_presses({{0ms, true},
+                  {700ms, true},
+                  {1400ms, true},
+                  {2100ms, true},
+                  {2800ms, true},
+                  {3500ms, true},
+                  {4200ms, true},
+                  {4900ms, true},
+                  {5600ms, false},
+                  {19999ms, false},
+                  {20000ms, true},
+                  {20700ms, true},
+                  {20701ms, false}});
 }
 
 TEST(RepeatGuard, MinimumGapIsSevenHundredMillisecondsInclusive) {

@@ -138,8 +138,8 @@ struct ActiveWindow {
     activate(window);
   }
   void activate(Window target) {
-    XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32, PropModeReplace,
-                    reinterpret_cast<unsigned char*>(&target), 1);
+    XChangeProperty(x, DefaultRootWindow(x), XInternAtom(x, "_NET_ACTIVE_WINDOW", False), XA_WINDOW, 32,
+                    PropModeReplace, reinterpret_cast<unsigned char*>(&target), 1);
     XSync(x, False);
   }
 };

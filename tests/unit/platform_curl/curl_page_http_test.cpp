@@ -1,6 +1,7 @@
 #include "platform/curl/curl_page_http.h"
 
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -8,8 +9,6 @@
 #include <future>
 #include <semaphore>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace tavrin::platform::curl {
 namespace {
@@ -123,7 +122,8 @@ TEST(CurlPageHttp, TheBodyArrivesAsItIsSent) {
   runtime::BlockingPool pool;
   CurlPageHttp http("api.tavrin.app", "JixLumiro/1.0.2", pool);
   http.allow_plain_http_for_tests(server.origin());
-  auto rid = http.prepare({"POST", "http://" + server.origin() + "/live", {{"Authorization", "Bearer t"}}, "{\"a\":1}", 3000});
+  auto rid =
+      http.prepare({"POST", "http://" + server.origin() + "/live", {{"Authorization", "Bearer t"}}, "{\"a\":1}", 3000});
   ASSERT_TRUE(rid);
   auto response = await<Result<PageHttpResponse>>([&](auto done) { http.send(*rid, done); });
   ASSERT_TRUE(response) << response.error().log_text();

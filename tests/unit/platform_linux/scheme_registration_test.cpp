@@ -1,9 +1,9 @@
 #include "platform/linux/scheme_registration.h"
 
+#include <gtest/gtest.h>
+
 #include <fstream>
 #include <sstream>
-
-#include <gtest/gtest.h>
 
 #include "platform/deep_links.h"
 #include "platform/fake/recording_event_emitter.h"
@@ -24,10 +24,12 @@ TEST(SchemeRegistration, WritesTheDesktopEntryAndKeepsOtherDefaults) {
   std::filesystem::create_directories(dir.path() / "config");
   {
     std::ofstream out(dir.path() / "config" / "mimeapps.list");
-    out << "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/jix=old.desktop\n\n[Added Associations]\n"
+    out << "[Default Applications]\ntext/html=firefox.desktop\nx-scheme-handler/jix=old.desktop\n\n[Added "
+           "Associations]\n"
            "image/png=viewer.desktop;\n";
   }
-  SchemeRegistration where{"app.tavrin.desk", "Tavrin", "/opt/my apps/tav$rin", dir.path() / "data", dir.path() / "config"};
+  SchemeRegistration where{"app.tavrin.desk", "Tavrin", "/opt/my apps/tav$rin", dir.path() / "data",
+                           dir.path() / "config"};
   ASSERT_TRUE(register_schemes(where, {"jix"}));
   std::string entry = read(dir.path() / "data" / "applications" / "app.tavrin.desk.desktop");
   EXPECT_NE(entry.find("Exec=\"/opt/my apps/tav\\$rin\" %u\n"), std::string::npos) << entry;
@@ -50,8 +52,8 @@ TEST(SchemeRegistration, MimeappsWithoutADefaultsSection) {
 TEST(DeepLinks, OnlyLinksOfTheSchemeAreTakenInOrder) {
   fake::RecordingEventEmitter events;
   DeepLinks links({"jix"}, events);
-  links.handle_arguments({"/usr/bin/tavrin", "jix://auth?ticket=x", "https://example.org", "JIX:other", "jix:",
-                          "jix://with space", std::string("jix://") + std::string(5000, 'a')});
+  links.handle_arguments({"/usr/bin/tavrin", "jix://auth?ticket=x", "https://example.org", "JIX:other",
+                          "jix:", "jix://with space", std::string("jix://") + std::string(5000, 'a')});
   std::vector<std::string> main_payloads;
   for (const auto& event : events.events()) {
     EXPECT_EQ(event.event, "deep-link://new-url");

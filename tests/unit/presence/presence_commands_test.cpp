@@ -27,23 +27,22 @@ TEST_P(ClipPresenceText, TrimsCutsAndDropsShortTexts) {
   EXPECT_EQ(clip_presence_text(GetParam().input), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Table, ClipPresenceText,
-    ::testing::Values(ClipCase{"  On Duty  ", "On Duty"}, ClipCase{" x ", std::nullopt}, ClipCase{"", std::nullopt},
-                      ClipCase{"\t\n ab \r", "ab"}, ClipCase{"\u00a0\u3000On\u2003", "On"},
-                      ClipCase{"é", std::nullopt}, ClipCase{"éé", "éé"},
-                      ClipCase{std::string(200, 'n'), std::string(128, 'n')},
-                      // 130 two-byte characters: cut by characters, not bytes.
-                      ClipCase{[] {
-                                 std::string s;
-                                 for (int i = 0; i < 130; ++i) s += "ß";
-                                 return s;
-                               }(),
-                               [] {
-                                 std::string s;
-                                 for (int i = 0; i < 128; ++i) s += "ß";
-                                 return s;
-                               }()}));
+INSTANTIATE_TEST_SUITE_P(Table, ClipPresenceText,
+                         ::testing::Values(ClipCase{"  On Duty  ", "On Duty"}, ClipCase{" x ", std::nullopt},
+                                           ClipCase{"", std::nullopt}, ClipCase{"\t\n ab \r", "ab"},
+                                           ClipCase{"\u00a0\u3000On\u2003", "On"}, ClipCase{"é", std::nullopt},
+                                           ClipCase{"éé", "éé"}, ClipCase{std::string(200, 'n'), std::string(128, 'n')},
+                                           // 130 two-byte characters: cut by characters, not bytes.
+                                           ClipCase{[] {
+                                                      std::string s;
+                                                      for (int i = 0; i < 130; ++i) s += "ß";
+                                                      return s;
+                                                    }(),
+                                                    [] {
+                                                      std::string s;
+                                                      for (int i = 0; i < 128; ++i) s += "ß";
+                                                      return s;
+                                                    }()}));
 
 TEST(CleanPresenceUpdate, DetailsTooShortClearsWhateverElseIsThere) {
   PresenceMessage message = clean_presence_update({.name = "ER:LC", .details = " x ", .join_code = "abc"});
@@ -85,8 +84,9 @@ TEST_P(JoinCodeRule, KeepsOneToThirtyTwoLettersOrDigits) {
 }
 INSTANTIATE_TEST_SUITE_P(Table, JoinCodeRule,
                          ::testing::Values(FieldCase{"abc123", true}, FieldCase{"abc-123", false}, FieldCase{"", false},
-                                           FieldCase{std::string(32, 'Z'), true}, FieldCase{std::string(33, 'Z'), false},
-                                           FieldCase{"abc 123", false}, FieldCase{"ab/../c", false}));
+                                           FieldCase{std::string(32, 'Z'), true},
+                                           FieldCase{std::string(33, 'Z'), false}, FieldCase{"abc 123", false},
+                                           FieldCase{"ab/../c", false}));
 
 struct ReaderCase {
   std::string text;
@@ -109,16 +109,15 @@ TEST_P(PresenceUpdateReader, AcceptsTheFourFieldsAndNamesWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PresenceUpdateReader,
-    ::testing::Values(
-        ReaderCase{R"({"details":"On Duty"})", ""},
-        ReaderCase{R"({"name":null,"details":"On Duty","smallImage":null,"joinCode":"abc"})", ""},
-        ReaderCase{R"({"details":"On Duty","state":"x"})",
-                   "unknown field `state`, expected one of `name`, `details`, `smallImage`, `joinCode`"},
-        ReaderCase{R"({"details":"a","details":"b"})", "duplicate field `details`"},
-        ReaderCase{R"({"name":"ER:LC"})", "missing field `details`"},
-        ReaderCase{R"("On Duty")", "invalid type: string \"On Duty\", expected struct PresenceUpdate"},
-        ReaderCase{R"([1])", "invalid type: sequence, expected struct PresenceUpdate"},
-        ReaderCase{R"({"details":5})", "invalid type: integer `5`, expected a string"}));
+    ::testing::Values(ReaderCase{R"({"details":"On Duty"})", ""},
+                      ReaderCase{R"({"name":null,"details":"On Duty","smallImage":null,"joinCode":"abc"})", ""},
+                      ReaderCase{R"({"details":"On Duty","state":"x"})",
+                                 "unknown field `state`, expected one of `name`, `details`, `smallImage`, `joinCode`"},
+                      ReaderCase{R"({"details":"a","details":"b"})", "duplicate field `details`"},
+                      ReaderCase{R"({"name":"ER:LC"})", "missing field `details`"},
+                      ReaderCase{R"("On Duty")", "invalid type: string \"On Duty\", expected struct PresenceUpdate"},
+                      ReaderCase{R"([1])", "invalid type: sequence, expected struct PresenceUpdate"},
+                      ReaderCase{R"({"details":5})", "invalid type: integer `5`, expected a string"}));
 
 TEST(PresenceUpdateReader, ReadsEveryField) {
   auto update = presence_update_from_text(R"({"name":"N","details":"D","smallImage":"S","joinCode":"J"})");

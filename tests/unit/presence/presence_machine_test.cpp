@@ -1,8 +1,8 @@
 #include "presence/presence_machine.h"
 
-#include <deque>
-
 #include <gtest/gtest.h>
+
+#include <deque>
 
 #include "support/log_capture.h"
 
@@ -175,10 +175,11 @@ TEST(PresenceStatusCell, LogsOnlyChangesToShowingOrUnavailable) {
   cell.set_presence_status({PresenceState::Showing, std::nullopt});
   cell.set_presence_status({PresenceState::Showing, std::nullopt});
   cell.set_presence_status({PresenceState::Off, std::nullopt});
-  EXPECT_EQ(log.messages(), (std::vector<std::string>{"rich presence unavailable: Discord isn't open",
-                                                      "rich presence unavailable: Discord didn't answer",
-                                                      "rich presence showing"}));
-  EXPECT_EQ(to_json(PresenceStatus{PresenceState::Unavailable, "x"}).dump(), R"({"status":"unavailable","detail":"x"})");
+  EXPECT_EQ(log.messages(),
+            (std::vector<std::string>{"rich presence unavailable: Discord isn't open",
+                                      "rich presence unavailable: Discord didn't answer", "rich presence showing"}));
+  EXPECT_EQ(to_json(PresenceStatus{PresenceState::Unavailable, "x"}).dump(),
+            R"({"status":"unavailable","detail":"x"})");
   EXPECT_EQ(to_json(PresenceStatus{}).dump(), R"({"status":"off","detail":null})");
 }
 

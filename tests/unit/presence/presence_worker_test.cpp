@@ -1,10 +1,9 @@
 #include "presence/presence_worker.h"
 
+#include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <fstream>
-
-#include <gtest/gtest.h>
 
 #include "../discord_ipc/fake_discord_peer.h"
 #include "discord_ipc/discord_connection.h"

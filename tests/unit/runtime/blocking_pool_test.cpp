@@ -1,13 +1,12 @@
 #include "runtime/blocking_pool.h"
 
+#include <gtest/gtest.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <future>
 #include <latch>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 #include "runtime/thread.h"
 #include "support/log_capture.h"

@@ -1,12 +1,12 @@
 #include "runtime/main_thread_call.h"
 
+#include <gtest/gtest.h>
+
 #include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tavrin::runtime {
 namespace {
@@ -58,7 +58,8 @@ class MainLoop {
 
 TEST(CallOnMainThread, RunsOnTheMainThreadAndHandsTheAnswerBack) {
   MainLoop loop;
-  auto answer = call_on_main_thread<std::thread::id>(loop.poster(), [] { return Result<std::thread::id>(std::this_thread::get_id()); });
+  auto answer = call_on_main_thread<std::thread::id>(
+      loop.poster(), [] { return Result<std::thread::id>(std::this_thread::get_id()); });
   ASSERT_TRUE(answer);
   EXPECT_EQ(*answer, loop.id());
   auto failed = call_on_main_thread<int>(loop.poster(), [] { return Result<int>(fail(AppError::runtime("hidden"))); });

@@ -1,8 +1,8 @@
 #include "runtime/panic.h"
 
-#include <stdexcept>
-
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include "support/log_capture.h"
 
@@ -19,7 +19,8 @@ TEST(Panic, AnEscapingPanicIsOneErrorLineWithWhereItWasRaised) {
   EXPECT_FALSE(completed);
   auto lines = capture.lines();
   ASSERT_EQ(lines.size(), 1u);
-  EXPECT_NE(lines[0].find("\tERROR\tlumiro::panic\tpanicked at tests/unit/runtime/panic_test.cpp:" + std::to_string(line) + ":"),
+  EXPECT_NE(lines[0].find(
+                "\tERROR\tlumiro::panic\tpanicked at tests/unit/runtime/panic_test.cpp:" + std::to_string(line) + ":"),
             std::string::npos)
       << lines[0];
   // The line feed before the text becomes a blank in the finished line.

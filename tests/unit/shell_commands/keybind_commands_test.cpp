@@ -51,11 +51,11 @@ TEST(ComboInUse, FollowsPlatformsAndIgnoresCase) {
     bool in_use;
   } cases[] = {
       {"commandorcontrol+shift+c", std::string("w"), true},
-      {"alt+1", std::nullopt, true},          // a new binding is "any": collides with windows
-      {"Alt+1", std::string("w"), false},     // its own entry is skipped
-      {"Alt+1", std::string("m"), false},     // macos and windows may share
+      {"alt+1", std::nullopt, true},       // a new binding is "any": collides with windows
+      {"Alt+1", std::string("w"), false},  // its own entry is skipped
+      {"Alt+1", std::string("m"), false},  // macos and windows may share
       {"Alt+2", std::string("w"), false},
-      {"", std::nullopt, false},              // empty combos never collide
+      {"", std::nullopt, false},  // empty combos never collide
       {"Alt+3", std::nullopt, false},
   };
   for (const auto& c : cases) EXPECT_EQ(combo_in_use(keys, c.combo, c.edited), c.in_use) << c.combo;
@@ -126,7 +126,8 @@ TEST(SaveCaptureKeybind, ARefusedRegistrationRestoresThePreviousBindings) {
 TEST(SaveCaptureKeybind, BadArgumentsAreRejected) {
   Harness h;
   EXPECT_EQ(save_capture_keybind(h.services(), std::string("kb 1"), "Alt+Q").error().payload(), "that id is not valid");
-  EXPECT_EQ(save_capture_keybind(h.services(), std::nullopt, "Ctrl + X").error().payload(), "that shortcut is not valid");
+  EXPECT_EQ(save_capture_keybind(h.services(), std::nullopt, "Ctrl + X").error().payload(),
+            "that shortcut is not valid");
   EXPECT_TRUE(h.saves.empty());
 }
 
@@ -161,7 +162,8 @@ TEST(LabelCaptureKeybind, StoresTheCleanedLabelAndChecksTheNewPlatform) {
 
 TEST(DeleteAndPromote, KeepExactlyOnePrimaryWhileBindingsRemain) {
   Harness h;
-  h.state.set_keybinds({{binding("a", "Alt+1", Platform::Any, true), binding("b", "Alt+2")}, default_keybinds().global});
+  h.state.set_keybinds(
+      {{binding("a", "Alt+1", Platform::Any, true), binding("b", "Alt+2")}, default_keybinds().global});
   auto promoted = promote_capture_keybind(h.services(), "b");
   EXPECT_FALSE(promoted->keybinds.capture[0].is_primary);
   EXPECT_TRUE(promoted->keybinds.capture[1].is_primary);

@@ -1,5 +1,3 @@
-#include "shortcuts/global_shortcut_handler.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +6,7 @@
 
 #include "config/variant_names.h"
 #include "shortcuts/close_overlay_keys.h"
+#include "shortcuts/global_shortcut_handler.h"
 #include "shortcuts/registration_table.h"
 #include "support/log_capture.h"
 
@@ -108,8 +107,8 @@ TEST(HotKeyParsing, CommandOrControlIsControlHere) {
 
 TEST(RegistrationTable, FirstBindingOfAHotKeyKeepsIt) {
   Keybinds keys = bindings({capture_binding("a", "Ctrl+Shift+X"), capture_binding("b", "ctrl+shift+x"),
-                            capture_binding("mac", "Alt+M", Platform::Macos), capture_binding("win", "Alt+W", Platform::Windows),
-                            capture_binding("empty", "")},
+                            capture_binding("mac", "Alt+M", Platform::Macos),
+                            capture_binding("win", "Alt+W", Platform::Windows), capture_binding("empty", "")},
                            {{GlobalAction::CopyUsername, "CommandOrControl+Shift+X"},
                             {GlobalAction::CloseOverlay, "Escape"},
                             {GlobalAction::CopyRawText, "Ctrl++R"}});
@@ -134,8 +133,9 @@ TEST(RegistrationTable, RegistersTheBindingsOfTheReportedPlatformAndNoOther) {
 
 TEST(RegisterGlobalShortcuts, ReportsUnparsedThenRefusedCombosAndLogsThem) {
   testing::LogCapture log;
-  AppState state(default_settings(), bindings({capture_binding("a", "Ctrl+Shift+X"), capture_binding("bad", "Ctrl+Nope")},
-                                              {{GlobalAction::CloseOverlay, "Escape"}, {GlobalAction::CopyUsername, "Ctrl+Shift+C"}}));
+  AppState state(default_settings(),
+                 bindings({capture_binding("a", "Ctrl+Shift+X"), capture_binding("bad", "Ctrl+Nope")},
+                          {{GlobalAction::CloseOverlay, "Escape"}, {GlobalAction::CopyUsername, "Ctrl+Shift+C"}}));
   FakeShortcuts shortcuts;
   shortcuts.refused_keys = {"C"};
   auto failed = register_global_shortcuts(state, shortcuts, [](ShortcutAction) {});
@@ -225,8 +225,8 @@ TEST(OnGlobalShortcut, PressesDispatchAndReleasesDoNothing) {
   FakeClipboard clipboard;
   int captures = 0, hides = 0;
   ShortcutEffects effects{[&] { ++captures; }, [&] { ++hides; }, &clipboard};
-  register_global_shortcuts(state, shortcuts,
-                            [&](ShortcutAction action) { on_global_shortcut(action, KeyState::Pressed, state, effects); });
+  register_global_shortcuts(
+      state, shortcuts, [&](ShortcutAction action) { on_global_shortcut(action, KeyState::Pressed, state, effects); });
 
   shortcuts.press("C");  // copyUsername before any capture: nothing to copy
   EXPECT_TRUE(clipboard.written.empty());

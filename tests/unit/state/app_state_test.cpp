@@ -1,9 +1,9 @@
 #include "state/app_state.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
-
-#include <gtest/gtest.h>
 
 namespace tavrin {
 namespace {

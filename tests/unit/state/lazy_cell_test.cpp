@@ -1,10 +1,10 @@
 #include "state/lazy_cell.h"
 
+#include <gtest/gtest.h>
+
 #include <atomic>
 #include <thread>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 namespace tavrin {
 namespace {
@@ -79,7 +79,8 @@ struct Incomplete {
 
 TEST(LazyCell, HoldsAForwardDeclaredType) {
   Holder holder;
-  auto got = holder.cell.get_or_try_init([]() -> Result<std::shared_ptr<Incomplete>> { return std::make_shared<Incomplete>(); });
+  auto got = holder.cell.get_or_try_init(
+      []() -> Result<std::shared_ptr<Incomplete>> { return std::make_shared<Incomplete>(); });
   EXPECT_EQ((*got)->value, 7);
 }
 

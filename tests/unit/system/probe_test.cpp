@@ -31,8 +31,8 @@ DisplayInfo display(std::uint32_t id, std::int32_t x, bool primary) {
 }
 
 TEST(GameClientProcess, PrefixRuleIncludesTheStudio) {
-  for (const char* name : {"RobloxPlayerBeta.exe", "robloxplayerbet", "RobloxStudioBeta.exe", "ROBLOX", "sober",
-                           "org.vinegarhq.Sober"}) {
+  for (const char* name :
+       {"RobloxPlayerBeta.exe", "robloxplayerbet", "RobloxStudioBeta.exe", "ROBLOX", "sober", "org.vinegarhq.Sober"}) {
     EXPECT_TRUE(is_game_client_process(name)) << name;
   }
   for (const char* name : {"firefox", "myroblox", "Robl", "soberano", "sobe", "org.vinegarhq.Sober.Locale"}) {
@@ -144,10 +144,10 @@ TEST(Probe, CallersArrivingTogetherShareOneTest) {
     SlowProcesses slow_processes(slow);
     platform::fake::FakeScreenSource quick_screen;
     FakeProcesses quick_processes;
-    const platform::ScreenSource& screen = c.screen_is_slow ? static_cast<const platform::ScreenSource&>(slow_screen)
-                                                           : quick_screen;
-    platform::ProcessList& processes = c.screen_is_slow ? static_cast<platform::ProcessList&>(quick_processes)
-                                                        : slow_processes;
+    const platform::ScreenSource& screen =
+        c.screen_is_slow ? static_cast<const platform::ScreenSource&>(slow_screen) : quick_screen;
+    platform::ProcessList& processes =
+        c.screen_is_slow ? static_cast<platform::ProcessList&>(quick_processes) : slow_processes;
     testing::ManualClock clock;
     Probe probe(screen, processes, clock.as_clock());
     std::atomic<int> yes{0};
@@ -175,11 +175,12 @@ TEST(Snapshot, KeysInOrderAndAllDisplaysOrNone) {
   snapshot.ocr_engine_ready = true;
   snapshot.version = "1.0.2";
   snapshot.keybind_platform = Platform::Windows;
-  EXPECT_EQ(snapshot_json(snapshot).dump(),
-            R"({"settings":{},"keybinds":{},"displays":[{"id":1,"bounds":{"x":0,"y":0,"width":1920,"height":1080},)"
-            R"("scaleFactor":1.0,"isPrimary":true},{"id":2,"bounds":{"x":1920,"y":0,"width":1920,"height":1080},)"
-            R"("scaleFactor":1.0,"isPrimary":false}],"recognizerReady":true,"screenAccess":false,"robloxRunning":false,)"
-            R"("presence":{"status":"off","detail":null},"version":"1.0.2","keybindPlatform":"windows"})");
+  EXPECT_EQ(
+      snapshot_json(snapshot).dump(),
+      R"({"settings":{},"keybinds":{},"displays":[{"id":1,"bounds":{"x":0,"y":0,"width":1920,"height":1080},)"
+      R"("scaleFactor":1.0,"isPrimary":true},{"id":2,"bounds":{"x":1920,"y":0,"width":1920,"height":1080},)"
+      R"("scaleFactor":1.0,"isPrimary":false}],"recognizerReady":true,"screenAccess":false,"robloxRunning":false,)"
+      R"("presence":{"status":"off","detail":null},"version":"1.0.2","keybindPlatform":"windows"})");
   screen.screens.push_back({fail(AppError::capture("gone")), {}});
   EXPECT_TRUE(all_displays_or_none(screen).empty());
 }

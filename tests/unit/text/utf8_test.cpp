@@ -24,7 +24,10 @@ TEST(Utf8, EncodesCodePointsAndChecksWellFormedness) {
 
 TEST(Utf8, TrimmingKeepsAMalformedByteAndTakingSkipsIt) {
   EXPECT_EQ(trim_white_space(" \xff x \xc2\xa0"), "\xff x");
-  EXPECT_EQ(take_chars("\xff" "ab", 1), "a");
+  EXPECT_EQ(take_chars("\xff"
+                       "ab",
+                       1),
+            "a");
 }
 
 }  // namespace

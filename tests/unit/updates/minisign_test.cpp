@@ -1,8 +1,8 @@
 #include "updates/minisign.h"
 
-#include <fstream>
-
 #include <gtest/gtest.h>
+
+#include <fstream>
 
 #include "identity.h"
 #include "minisign_keys.h"
@@ -55,7 +55,8 @@ TEST_F(MinisignTest, PiecewiseFeedingGivesTheSameVerdict) {
   for (auto format : {MinisignKeys::Format::Prehashed, MinisignKeys::Format::Legacy}) {
     MinisignVerifier verifier(*key, *parse_minisign_signature(keys_.sign(artefact_, format)));
     auto all = bytes_of(artefact_bytes_);
-    for (std::size_t at = 0; at < all.size(); at += 4096) verifier.update(all.subspan(at, std::min<std::size_t>(4096, all.size() - at)));
+    for (std::size_t at = 0; at < all.size(); at += 4096)
+      verifier.update(all.subspan(at, std::min<std::size_t>(4096, all.size() - at)));
     EXPECT_TRUE(verifier.finish());
   }
 }

@@ -1,14 +1,13 @@
 #include "updates/updater.h"
 
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <fstream>
 #include <future>
 #include <map>
-#include <thread>
-
-#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <thread>
 
 #include "minisign_keys.h"
 #include "platform/fake/fake_update_host.h"
@@ -38,10 +37,11 @@ class UpdaterTest : public ::testing::Test {
 
   void publish(const std::string& version, const std::string& signature_file) {
     host_.files[std::string(manifest_url)] =
-        nlohmann::json{{"version", version},
-                       {"notes", "Fixes"},
-                       {"pub_date", "2026-12-01T00:00:00Z"},
-                       {"platforms", {{"linux-x86_64", {{"url", artefact_url}, {"signature", testing::base64(signature_file)}}}}}}
+        nlohmann::json{
+            {"version", version},
+            {"notes", "Fixes"},
+            {"pub_date", "2026-12-01T00:00:00Z"},
+            {"platforms", {{"linux-x86_64", {{"url", artefact_url}, {"signature", testing::base64(signature_file)}}}}}}
             .dump();
     host_.files[std::string(artefact_url)] = artefact_;
   }
@@ -51,7 +51,8 @@ class UpdaterTest : public ::testing::Test {
   }
 
   Result<InstallOutcome> install() {
-    return install_update(host_, image_, config(), [&](const UpdateProgress& message) { messages_.push_back(message); });
+    return install_update(host_, image_, config(),
+                          [&](const UpdateProgress& message) { messages_.push_back(message); });
   }
 
   std::vector<std::string> events() const {

@@ -1,8 +1,7 @@
-#include "updates/semantic_version.h"
-
 #include <gtest/gtest.h>
 
 #include "support/case_text.h"
+#include "updates/semantic_version.h"
 #include "updates/update_manifest.h"
 
 namespace tavrin::updates {
@@ -83,21 +82,21 @@ TEST_P(BadManifests, SayWhatIsWrong) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, BadManifests,
-    ::testing::Values(
-        ManifestCase{"<html>", "the update manifest is not a JSON object"},
-        ManifestCase{"[]", "the update manifest is not a JSON object"},
-        ManifestCase{R"({"platforms":{}})", "the update manifest has no version"},
-        ManifestCase{R"({"version":"1.0","platforms":{}})",
-                     "the update manifest has an invalid version: \"1.0\" is not major.minor.patch"},
-        ManifestCase{R"({"version":"1.0.3"})", "the update manifest has no platforms"},
-        ManifestCase{R"({"version":"1.0.3","platforms":{"windows-x86_64":{}}})",
-                     "the update manifest has no entry for linux-x86_64"},
-        ManifestCase{R"({"version":"1.0.3","platforms":{"linux-x86_64":{"signature":"s"}}})",
-                     "the update manifest entry for linux-x86_64 has no url"},
-        ManifestCase{R"({"version":"1.0.3","platforms":{"linux-x86_64":{"url":"https://x/y"}}})",
-                     "the update manifest entry for linux-x86_64 has no signature"},
-        ManifestCase{R"({"version":"1.0.3","platforms":{"linux-x86_64":{"url":"http://x/y","signature":"s"}}})",
-                     "the update manifest offers a download that is not https"}));
+    ::testing::Values(ManifestCase{"<html>", "the update manifest is not a JSON object"},
+                      ManifestCase{"[]", "the update manifest is not a JSON object"},
+                      ManifestCase{R"({"platforms":{}})", "the update manifest has no version"},
+                      ManifestCase{R"({"version":"1.0","platforms":{}})",
+                                   "the update manifest has an invalid version: \"1.0\" is not major.minor.patch"},
+                      ManifestCase{R"({"version":"1.0.3"})", "the update manifest has no platforms"},
+                      ManifestCase{R"({"version":"1.0.3","platforms":{"windows-x86_64":{}}})",
+                                   "the update manifest has no entry for linux-x86_64"},
+                      ManifestCase{R"({"version":"1.0.3","platforms":{"linux-x86_64":{"signature":"s"}}})",
+                                   "the update manifest entry for linux-x86_64 has no url"},
+                      ManifestCase{R"({"version":"1.0.3","platforms":{"linux-x86_64":{"url":"https://x/y"}}})",
+                                   "the update manifest entry for linux-x86_64 has no signature"},
+                      ManifestCase{
+                          R"({"version":"1.0.3","platforms":{"linux-x86_64":{"url":"http://x/y","signature":"s"}}})",
+                          "the update manifest offers a download that is not https"}));
 
 }  // namespace
 }  // namespace tavrin::updates

@@ -11,9 +11,9 @@
 #include "capture/geometry.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
-#include "platform/onnx/onnx_model.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/region_names.h"
+#include "platform/onnx/onnx_model.h"
 
 namespace tavrin::paddle {
 namespace {
