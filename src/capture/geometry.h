@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "capture/display_info.h"
-#include "capture/rect.h"
+#include "platform/display_info.h"
+#include "image/rect.h"
 #include "error/app_error.h"
 #include "platform/screen_source.h"
 

@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 #include "detect/lookup_client.h"
 #include "detect/verified_user.h"
 #include "ocr/candidate.h"

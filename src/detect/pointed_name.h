@@ -5,7 +5,7 @@
 
 #include <vector>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 #include "detect/lookup_entries.h"
 #include "ocr/candidate.h"
 

@@ -3,7 +3,7 @@
 #include <memory>
 
 #include "config/normalize_keybinds.h"
-#include "diagnostics/debug_log.h"
+#include "log_sinks/debug_log.h"
 #include "diagnostics/log.h"
 #include "lib/main_window.h"
 #include "state/app_state.h"

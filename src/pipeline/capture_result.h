@@ -4,7 +4,7 @@
 #include <optional>
 #include <vector>
 
-#include "capture/rect.h"
+#include "image/rect.h"
 #include "detect/verified_user.h"
 #include "ocr/candidate.h"
 

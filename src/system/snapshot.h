@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "capture/display_info.h"
+#include "platform/display_info.h"
 #include "config/keybinds.h"
 #include "platform/screen_source.h"
 #include "presence/presence_status.h"

@@ -8,8 +8,8 @@
 #include <span>
 #include <vector>
 
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
 #include "error/app_error.h"
 #include "ocr/paddle/contours.h"
 #include "ocr/paddle/engine_config.h"

@@ -5,7 +5,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 #include "config/settings.h"
 #include "diagnostics/log.h"
 #include "ocr/paddle/charset.h"

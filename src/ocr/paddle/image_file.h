@@ -3,7 +3,7 @@
 
 #include <filesystem>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 #include "error/app_error.h"
 
 namespace tavrin::paddle {

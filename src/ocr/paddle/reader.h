@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 #include "error/app_error.h"
 #include "ocr/ocr_line.h"
 #include "ocr/paddle/ocr_engine.h"

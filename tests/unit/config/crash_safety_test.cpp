@@ -17,7 +17,7 @@
 #include <thread>
 
 #include "config/keybinds_json.h"
-#include "config/save_keybinds.h"
+#include "state/save_keybinds.h"
 #include "config/settings_json.h"
 #include "config/store.h"
 #include "history/history.h"

@@ -19,7 +19,7 @@
 #include "config/keybinds_json.h"
 #include "config/settings_json.h"
 #include "config/store.h"
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 #include "history/history.h"
 #include "history/history_json.h"
 #include "json/json_text.h"

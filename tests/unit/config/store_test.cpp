@@ -9,9 +9,9 @@
 #include <thread>
 
 #include "config/keybinds_json.h"
-#include "config/save_keybinds.h"
+#include "state/save_keybinds.h"
 #include "config/settings_json.h"
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
 #include "private_mount.h"

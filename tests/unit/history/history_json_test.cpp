@@ -6,7 +6,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 #include "history/history.h"
 #include "json/json_text.h"
 #include "platform/fake/recording_event_emitter.h"

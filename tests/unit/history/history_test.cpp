@@ -8,7 +8,7 @@
 #include <limits>
 #include <thread>
 
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
 #include "platform/fake/recording_event_emitter.h"
