@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "platform/display_info.h"
 #include "image/rect.h"
+#include "platform/display_info.h"
 
 namespace tavrin {
 

@@ -6,8 +6,8 @@
 #include "commands/command_entry.h"
 #include "commands/keybind_rules.h"
 #include "config/keybinds_json.h"
-#include "state/save_keybinds.h"
 #include "config/variant_names.h"
+#include "state/save_keybinds.h"
 
 namespace tavrin::commands {
 namespace {

@@ -2,8 +2,8 @@
 
 #include "capture/geometry.h"
 #include "diagnostics/log.h"
-#include "overlay/focus_watcher.h"
 #include "history/history.h"
+#include "overlay/focus_watcher.h"
 #include "pipeline/capture_trigger.h"
 #include "runtime/thread.h"
 #include "shortcuts/global_shortcut_handler.h"

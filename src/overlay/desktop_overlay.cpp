@@ -6,9 +6,9 @@
 
 #include "capture/geometry.h"
 #include "diagnostics/log.h"
-#include "overlay/focus_watcher.h"
 #include "focus/foreground_class.h"
 #include "overlay/auto_hide.h"
+#include "overlay/focus_watcher.h"
 
 namespace tavrin::overlay {
 namespace {

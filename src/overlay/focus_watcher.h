@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/foreground_window.h"
 #include "overlay/overlay_control.h"
+#include "platform/foreground_window.h"
 
 namespace tavrin::overlay {
 

@@ -8,8 +8,8 @@
 #include "config/settings.h"
 #include "error/app_error.h"
 #include "overlay/overlay_control.h"
-#include "platform/desktop_geometry.h"
 #include "pipeline/overlay_geometry.h"
+#include "platform/desktop_geometry.h"
 
 namespace tavrin::overlay {
 

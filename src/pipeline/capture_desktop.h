@@ -14,9 +14,9 @@
 #include <string_view>
 
 #include "error/app_error.h"
+#include "pipeline/overlay_state.h"
 #include "platform/desktop_geometry.h"
 #include "platform/foreground_window.h"
-#include "pipeline/overlay_state.h"
 
 namespace tavrin::pipeline {
 

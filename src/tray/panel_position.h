@@ -37,6 +37,7 @@ struct PanelDisplay {
 using DisplayAtPoint = std::function<Result<std::optional<PanelDisplay>>(double x, double y)>;
 
 // NoDisplay when the icon's point lies on no display.
-Result<PanelPoint> panel_position(const DisplayAtPoint& display_at, const platform::LogicalRect& icon, double panel_height);
+Result<PanelPoint> panel_position(const DisplayAtPoint& display_at, const platform::LogicalRect& icon,
+                                  double panel_height);
 
 }  // namespace tavrin::tray

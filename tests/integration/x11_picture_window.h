@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
-#include "image/rgb_image.h"
 #include "error/app_error.h"
+#include "image/rgb_image.h"
 #include "platform/desktop_geometry.h"
 
 namespace tavrin::testing {

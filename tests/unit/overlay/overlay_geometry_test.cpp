@@ -13,11 +13,11 @@
 namespace tavrin {
 namespace {
 
-using platform::LogicalRect;
 using overlay::OverlayFrame;
 using overlay::plan_overlay_resize;
 using overlay::ResizePlan;
 using overlay::ResizeRequest;
+using platform::LogicalRect;
 
 const platform::LogicalRect full_hd{0, 0, 1920, 1080};
 

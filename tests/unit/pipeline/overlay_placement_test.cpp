@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Margins and the top overhang scale with the display.
         PlacementCase{OverlayPosition::TopCenter, scaled_right, 624, 168, {2888, -12}},
         PlacementCase{OverlayPosition::BottomRight, scaled_right, 624, 168, {1920 + 2560 - 624 - 36, 1440 - 168 - 36}},
-        PlacementCase{OverlayPosition::TopLeft, platform::DisplayRect{-1920, 0, 1920, 1080, 1}, 416, 112, {-1896, -8}}));
+        PlacementCase{
+            OverlayPosition::TopLeft, platform::DisplayRect{-1920, 0, 1920, 1080, 1}, 416, 112, {-1896, -8}}));
 
 TEST(RoundToPixel, HalfAwayFromZeroClampedAndNanIsZero) {
   EXPECT_EQ(round_to_pixel(-1919.5), -1920);
