@@ -6,7 +6,7 @@
 #include <span>
 #include <string_view>
 
-#include "identity.h"
+#include "identity/identity.h"
 #include "updates/minisign.h"
 #include "updates/update_manifest.h"
 

@@ -2,7 +2,7 @@
 
 #include <initializer_list>
 
-#include "identity.h"
+#include "identity/identity.h"
 
 namespace tavrin::app_config {
 namespace {

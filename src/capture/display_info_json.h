@@ -4,8 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "capture/display_info.h"
-#include "capture/rect.h"
+#include "image/rect.h"
+#include "platform/display_info.h"
 
 namespace tavrin {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "capture/display_info.h"
-#include "capture/rect.h"
 #include "error/app_error.h"
+#include "image/rect.h"
+#include "platform/display_info.h"
 #include "platform/screen_source.h"
 
 namespace tavrin {

@@ -5,11 +5,11 @@
 #include <optional>
 #include <vector>
 
-#include "capture/display_info.h"
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
 #include "config/settings.h"
 #include "error/app_error.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
+#include "platform/display_info.h"
 #include "platform/screen_source.h"
 
 namespace tavrin {

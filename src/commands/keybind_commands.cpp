@@ -6,8 +6,8 @@
 #include "commands/command_entry.h"
 #include "commands/keybind_rules.h"
 #include "config/keybinds_json.h"
-#include "config/save_keybinds.h"
 #include "config/variant_names.h"
+#include "state/save_keybinds.h"
 
 namespace tavrin::commands {
 namespace {
@@ -30,7 +30,7 @@ Result<Json> as_json(Result<KeybindsReply> reply) {
 KeybindServices keybind_services(const CommandServices& services, AppState& state) {
   return {state,
           [&services, &state](const Keybinds& keybinds) -> Result<void> {
-            auto saved = config::save_keybinds(state, services.folders, keybinds);
+            auto saved = save_keybinds(state, services.folders, keybinds);
             if (!saved) return fail(saved.error());
             return {};
           },

@@ -4,7 +4,7 @@
 #include "config/sanitize_settings.h"
 #include "config/settings_json.h"
 #include "config/store.h"
-#include "diagnostics/debug_log.h"
+#include "log_sinks/debug_log.h"
 
 namespace tavrin::commands {
 namespace {

@@ -1,8 +1,8 @@
 #include "commands/window_commands.h"
 
 #include "commands/command_entry.h"
-#include "diagnostics/debug_log.h"
-#include "diagnostics/log_ring.h"
+#include "log_sinks/debug_log.h"
+#include "log_sinks/log_ring.h"
 
 namespace tavrin::commands {
 namespace {

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "diagnostics/log.h"
-#include "identity.h"
+#include "identity/identity.h"
 #include "json/json_text.h"
 #include "platform/private_folder.h"
 

@@ -2,8 +2,8 @@
 // Whether the capture region may have cut a name: what is left of "Mango_Thorn37" past the
 // region's right side is the whole name of another player.
 
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
 
 namespace tavrin::detect {
 

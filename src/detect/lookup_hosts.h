@@ -3,7 +3,7 @@
 #include <array>
 #include <string>
 
-#include "identity.h"
+#include "identity/identity.h"
 
 namespace tavrin::detect {
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "capture/rgb_image.h"
 #include "detect/lookup_client.h"
 #include "detect/verified_user.h"
+#include "image/rgb_image.h"
 #include "ocr/candidate.h"
 
 namespace tavrin::detect {

@@ -5,8 +5,8 @@
 
 #include <vector>
 
-#include "capture/rgb_image.h"
 #include "detect/lookup_entries.h"
+#include "image/rgb_image.h"
 #include "ocr/candidate.h"
 
 namespace tavrin::detect {

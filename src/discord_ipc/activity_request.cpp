@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "identity.h"
+#include "identity/identity.h"
 
 namespace tavrin::discord_ipc {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "diagnostics/log.h"
 #include "diagnostics/quoted.h"
-#include "identity.h"
+#include "identity/identity.h"
 
 namespace tavrin {
 namespace {

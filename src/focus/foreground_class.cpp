@@ -20,21 +20,22 @@ std::string_view file_stem(std::string_view path) {
   return name.substr(0, dot);
 }
 
-ForegroundClass classify_foreground(const platform::ForegroundWindow& window, std::uint32_t own_process_id,
-                                    bool main_window_focused) {
-  if (window.process_id == own_process_id) return main_window_focused ? ForegroundClass::Other : ForegroundClass::Own;
-  if (names_game_client(file_stem(window.executable_path))) return ForegroundClass::Game;
-  if (names_game_client(window.application_name)) return ForegroundClass::Game;
+platform::ForegroundClass classify_foreground(const platform::ForegroundWindow& window, std::uint32_t own_process_id,
+                                              bool main_window_focused) {
+  if (window.process_id == own_process_id)
+    return main_window_focused ? platform::ForegroundClass::Other : platform::ForegroundClass::Own;
+  if (names_game_client(file_stem(window.executable_path))) return platform::ForegroundClass::Game;
+  if (names_game_client(window.application_name)) return platform::ForegroundClass::Game;
   if (system::names_sober(file_stem(window.executable_path)) || system::names_sober(window.application_name)) {
-    return ForegroundClass::Game;
+    return platform::ForegroundClass::Game;
   }
-  return ForegroundClass::Other;
+  return platform::ForegroundClass::Other;
 }
 
-ForegroundClass foreground_probe(platform::ForegroundWindowQuery& query, std::uint32_t own_process_id,
-                                 const std::function<bool()>& main_window_focused) {
+platform::ForegroundClass foreground_probe(platform::ForegroundWindowQuery& query, std::uint32_t own_process_id,
+                                           const std::function<bool()>& main_window_focused) {
   auto window = query.foreground();
-  if (!window) return ForegroundClass::Undetermined;
+  if (!window) return platform::ForegroundClass::Undetermined;
   // Only one of this program's windows in front needs the answer; the question waits for
   // the main loop, which would otherwise wake on every tick and every capture press.
   bool focused = window->process_id == own_process_id && main_window_focused && main_window_focused();

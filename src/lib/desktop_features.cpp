@@ -2,8 +2,8 @@
 
 #include "capture/geometry.h"
 #include "diagnostics/log.h"
-#include "focus/focus_watcher.h"
 #include "history/history.h"
+#include "overlay/focus_watcher.h"
 #include "pipeline/capture_trigger.h"
 #include "runtime/thread.h"
 #include "shortcuts/global_shortcut_handler.h"
@@ -132,7 +132,7 @@ std::vector<std::string> DesktopFeatures::register_global_shortcuts() {
 
 Result<void> DesktopFeatures::start_focus_watcher() {
   auto capture = capture_context();
-  focus::FocusWatcherParts parts{
+  overlay::FocusWatcherParts parts{
       [this] { return state().settings().behaviour.only_over_roblox; },
       [this] { return overlay_->foreground_probe(); },
       &capture->flags.over_game,
@@ -147,7 +147,7 @@ Result<void> DesktopFeatures::start_focus_watcher() {
       },
       [this](bool concealed) { overlay_->apply_conceal(concealed); }};
   auto started = runtime::spawn_thread({"jix-focus"}, [parts = std::move(parts)]() mutable {
-    focus::FocusWatcher watcher(std::move(parts));
+    overlay::FocusWatcher watcher(std::move(parts));
     watcher.run();
   });
   if (!started) return fail(AppError::runtime("could not start the focus watcher"));

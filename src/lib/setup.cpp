@@ -3,9 +3,9 @@
 #include <memory>
 
 #include "config/normalize_keybinds.h"
-#include "diagnostics/debug_log.h"
 #include "diagnostics/log.h"
 #include "lib/main_window.h"
+#include "log_sinks/debug_log.h"
 #include "state/app_state.h"
 
 namespace tavrin {

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "capture/rect.h"
+#include "image/rect.h"
 
 namespace tavrin {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "capture/geometry.h"
-#include "capture/rect.h"
+#include "image/rect.h"
 #include "ocr/candidate.h"
 #include "ocr/ocr_line.h"
 

@@ -6,16 +6,16 @@
 
 #include "capture/geometry.h"
 #include "diagnostics/log.h"
-#include "focus/focus_watcher.h"
 #include "focus/foreground_class.h"
 #include "overlay/auto_hide.h"
+#include "overlay/focus_watcher.h"
 
 namespace tavrin::overlay {
 namespace {
 
 constexpr std::string_view log_target = "jix_lumiro_lib::overlay";
 
-LogicalRect rect_of(const Rect& bounds) {
+platform::LogicalRect rect_of(const Rect& bounds) {
   return {double(bounds.x), double(bounds.y), double(bounds.width), double(bounds.height)};
 }
 
@@ -49,23 +49,23 @@ Result<void> DesktopOverlayWindow::set_logical_size(double width, double height)
   auto done = main_.call([&] { return window_.set_size({width, height}); });
   if (done && scale) {
     std::lock_guard lock(mutex_);
-    requested_size_ = pipeline::WindowSize{static_cast<std::uint32_t>(std::lround(width * *scale)),
+    requested_size_ = platform::WindowSize{static_cast<std::uint32_t>(std::lround(width * *scale)),
                                            static_cast<std::uint32_t>(std::lround(height * *scale))};
   }
   return done;
 }
 
-Result<pipeline::WindowSize> DesktopOverlayWindow::outer_size() {
+Result<platform::WindowSize> DesktopOverlayWindow::outer_size() {
   {
     std::lock_guard lock(mutex_);
     if (requested_size_) return *requested_size_;
   }
   auto size = main_.call([&] { return window_.inner_size(); });
   if (!size) return fail(size.error());
-  return pipeline::WindowSize{size->width, size->height};
+  return platform::WindowSize{size->width, size->height};
 }
 
-Result<void> DesktopOverlayWindow::set_position(pipeline::WindowPosition position) {
+Result<void> DesktopOverlayWindow::set_position(platform::WindowPosition position) {
   auto done = main_.call([&] { return window_.set_position({position.x, position.y}); });
   if (done) {
     std::lock_guard lock(mutex_);
@@ -74,14 +74,14 @@ Result<void> DesktopOverlayWindow::set_position(pipeline::WindowPosition positio
   return done;
 }
 
-Result<pipeline::WindowPosition> DesktopOverlayWindow::outer_position() {
+Result<platform::WindowPosition> DesktopOverlayWindow::outer_position() {
   {
     std::lock_guard lock(mutex_);
     if (requested_position_) return *requested_position_;
   }
   auto at = main_.call([&] { return window_.outer_position(); });
   if (!at) return fail(at.error());
-  return pipeline::WindowPosition{at->x, at->y};
+  return platform::WindowPosition{at->x, at->y};
 }
 
 Result<void> DesktopOverlayWindow::show() {
@@ -100,23 +100,23 @@ Result<double> DesktopOverlayWindow::scale_factor() {
   return main_.call([&] { return window_.scale_factor(); });
 }
 
-Result<LogicalRect> DesktopOverlayWindow::outer_frame() {
+Result<platform::LogicalRect> DesktopOverlayWindow::outer_frame() {
   auto at = outer_position();
   if (!at) return fail(at.error());
   auto size = outer_size();
   if (!size) return fail(size.error());
-  return LogicalRect{double(at->x), double(at->y), double(size->width), double(size->height)};
+  return platform::LogicalRect{double(at->x), double(at->y), double(size->width), double(size->height)};
 }
 
-Result<std::optional<LogicalRect>> DesktopOverlayWindow::current_display() {
+Result<std::optional<platform::LogicalRect>> DesktopOverlayWindow::current_display() {
   auto frame = outer_frame();
   if (!frame) return fail(frame.error());
   auto display = display_under(screen_, frame->x + frame->width / 2, frame->y + frame->height / 2);
   if (!display) return fail(display.error());
   if (!*display) display = display_under(screen_, frame->x, frame->y + pipeline::overlay_geometry::top_overhang);
   if (!display) return fail(display.error());
-  if (!*display) return std::optional<LogicalRect>();
-  return std::optional<LogicalRect>(rect_of((*display)->bounds));
+  if (!*display) return std::optional<platform::LogicalRect>();
+  return std::optional<platform::LogicalRect>(rect_of((*display)->bounds));
 }
 
 Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
@@ -126,12 +126,12 @@ Result<void> DesktopOverlayWindow::set_logical_position(double x, double y) {
       {static_cast<std::int32_t>(std::lround(x * *scale)), static_cast<std::int32_t>(std::lround(y * *scale))});
 }
 
-Result<std::optional<pipeline::DisplayRect>> DesktopOverlay::monitor_from_point(double x, double y) {
+Result<std::optional<platform::DisplayRect>> DesktopOverlay::monitor_from_point(double x, double y) {
   auto display = display_under(services_.screen, x, y);
   if (!display) return fail(display.error());
-  if (!*display) return std::optional<pipeline::DisplayRect>();
+  if (!*display) return std::optional<platform::DisplayRect>();
   const DisplayInfo& d = **display;
-  return std::optional<pipeline::DisplayRect>(pipeline::DisplayRect{
+  return std::optional<platform::DisplayRect>(platform::DisplayRect{
       double(d.bounds.x), double(d.bounds.y), double(d.bounds.width), double(d.bounds.height), double(d.scale_factor)});
 }
 
@@ -186,10 +186,10 @@ void DesktopOverlay::apply_conceal(bool concealed) {
   });
   if (!applied)
     diagnostics::warn(log_target, "could not let mouse input through the overlay: " + applied.error().log_text());
-  services_.events.emit_to(overlay_label, focus::conceal_event, concealed ? "true" : "false");
+  services_.events.emit_to(overlay_label, overlay::conceal_event, concealed ? "true" : "false");
 }
 
-pipeline::ForegroundClass DesktopOverlay::foreground_probe() {
+platform::ForegroundClass DesktopOverlay::foreground_probe() {
   return focus::foreground_probe(services_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
     auto focused = services_.main.call([&]() -> Result<bool> {
       auto* main = services_.windows.window("main");

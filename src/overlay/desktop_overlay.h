@@ -38,15 +38,15 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
 
   Result<bool> is_visible() override;
   Result<void> set_size(double width, double height) override;
-  Result<pipeline::WindowSize> outer_size() override;
-  Result<void> set_position(pipeline::WindowPosition position) override;
-  Result<pipeline::WindowPosition> outer_position() override;
+  Result<platform::WindowSize> outer_size() override;
+  Result<void> set_position(platform::WindowPosition position) override;
+  Result<platform::WindowPosition> outer_position() override;
   Result<void> show() override;
   Result<void> set_focus() override;
 
   Result<double> scale_factor() override;
-  Result<LogicalRect> outer_frame() override;
-  Result<std::optional<LogicalRect>> current_display() override;
+  Result<platform::LogicalRect> outer_frame() override;
+  Result<std::optional<platform::LogicalRect>> current_display() override;
   Result<void> set_logical_size(double width, double height) override;
   Result<void> set_logical_position(double x, double y) override;
 
@@ -57,8 +57,8 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
   // Told on the main thread once the window was shown.
   std::function<void()> shown_;
   std::mutex mutex_;
-  std::optional<pipeline::WindowPosition> requested_position_;
-  std::optional<pipeline::WindowSize> requested_size_;
+  std::optional<platform::WindowPosition> requested_position_;
+  std::optional<platform::WindowSize> requested_size_;
 };
 
 struct DesktopOverlayServices {
@@ -87,7 +87,7 @@ class DesktopOverlay final : public pipeline::CaptureOverlay,
   // What a capture is given of the desktop: all of it here.
   pipeline::CaptureDesktop capture_desktop() { return {*this, *this, *this, *this, *this}; }
 
-  Result<std::optional<pipeline::DisplayRect>> monitor_from_point(double x, double y) override;
+  Result<std::optional<platform::DisplayRect>> monitor_from_point(double x, double y) override;
   Result<pipeline::OverlayWindow*> overlay_window() override;
   Result<void> on_window_thread(const std::function<Result<void>()>& work) override {
     return services_.main.call([&] { return work(); });
@@ -98,9 +98,9 @@ class DesktopOverlay final : public pipeline::CaptureOverlay,
   void reset_conceal_state() override { services_.control.exchange_conceal_state(ConcealState::Undetermined); }
   void emit_overlay_state(const OverlayState& state) override;
   void arm_auto_hide(std::chrono::milliseconds delay) override;
-  Result<pipeline::CursorPoint> cursor_position() override { return services_.pointer.cursor_position(); }
+  Result<platform::CursorPoint> cursor_position() override { return services_.pointer.cursor_position(); }
   Result<void> write_clipboard(std::string_view text) override { return services_.clipboard.write_text(text); }
-  pipeline::ForegroundClass foreground_probe() override;
+  platform::ForegroundClass foreground_probe() override;
   void discard_screen_access() override { services_.probe.discard_screen_access(); }
 
   // Advances the generation, hides the overlay when it exists, clears the left panel.

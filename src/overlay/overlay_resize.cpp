@@ -14,7 +14,7 @@ bool grows_upward(OverlayPosition position) {
          position == OverlayPosition::BottomRight;
 }
 
-LogicalRect divided(const LogicalRect& rect, double scale) {
+platform::LogicalRect divided(const platform::LogicalRect& rect, double scale) {
   return {rect.x / scale, rect.y / scale, rect.width / scale, rect.height / scale};
 }
 
@@ -31,7 +31,7 @@ ResizePlan plan_overlay_resize(const OverlayFrame& frame, const ResizeRequest& r
   plan.x = frame.x + shift_before - shift_now;
   plan.y = grows_upward(position) ? frame.y + frame.height - plan.height : frame.y;
   if (frame.display) {
-    const LogicalRect& d = *frame.display;
+    const platform::LogicalRect& d = *frame.display;
     // The left edge wins over the right edge.
     plan.x = std::max(std::min(plan.x, d.x + d.width - plan.width), d.x);
     plan.y = std::max(std::min(plan.y, d.y + d.height - plan.height), d.y - top_overhang);
@@ -51,7 +51,7 @@ Result<void> resize_overlay(OverlayControl& control, ResizableOverlay& window, c
   auto display = window.current_display();
   if (!display) return fail(display.error());
 
-  LogicalRect logical = divided(*outer, s);
+  platform::LogicalRect logical = divided(*outer, s);
   OverlayFrame frame{logical.x, logical.y, logical.height, std::nullopt};
   if (*display) frame.display = divided(**display, s);
   ResizePlan plan = plan_overlay_resize(frame, request, control.left_panel(), position);

@@ -9,6 +9,7 @@
 #include "error/app_error.h"
 #include "overlay/overlay_control.h"
 #include "pipeline/overlay_geometry.h"
+#include "platform/desktop_geometry.h"
 
 namespace tavrin::overlay {
 
@@ -23,22 +24,13 @@ struct ResizeRequest {
   bool right = false;
 };
 
-struct LogicalRect {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-
-  bool operator==(const LogicalRect&) const = default;
-};
-
 // Where the overlay stands now, logical.
 struct OverlayFrame {
   double x = 0;
   double y = 0;
   double height = 0;
   // The display it is on, when known.
-  std::optional<LogicalRect> display;
+  std::optional<platform::LogicalRect> display;
 };
 
 struct ResizePlan {
@@ -61,9 +53,9 @@ class ResizableOverlay {
   virtual ~ResizableOverlay() = default;
   virtual Result<double> scale_factor() = 0;
   // Physical pixels.
-  virtual Result<LogicalRect> outer_frame() = 0;
+  virtual Result<platform::LogicalRect> outer_frame() = 0;
   // Physical pixels; none when the window is on no display.
-  virtual Result<std::optional<LogicalRect>> current_display() = 0;
+  virtual Result<std::optional<platform::LogicalRect>> current_display() = 0;
   virtual Result<void> set_logical_size(double width, double height) = 0;
   virtual Result<void> set_logical_position(double x, double y) = 0;
 };

@@ -14,8 +14,9 @@
 #include <string_view>
 
 #include "error/app_error.h"
-#include "pipeline/capture_shell.h"
 #include "pipeline/overlay_state.h"
+#include "platform/desktop_geometry.h"
+#include "platform/foreground_window.h"
 
 namespace tavrin::pipeline {
 
@@ -27,9 +28,9 @@ class OverlayWindow {
   // Logical pixels.
   virtual Result<void> set_size(double width, double height) = 0;
   // Physical pixels, frame included.
-  virtual Result<WindowSize> outer_size() = 0;
-  virtual Result<void> set_position(WindowPosition position) = 0;
-  virtual Result<WindowPosition> outer_position() = 0;
+  virtual Result<platform::WindowSize> outer_size() = 0;
+  virtual Result<void> set_position(platform::WindowPosition position) = 0;
+  virtual Result<platform::WindowPosition> outer_position() = 0;
   virtual Result<void> show() = 0;
   virtual Result<void> set_focus() = 0;
 };
@@ -65,13 +66,13 @@ class DisplayUnderPoint {
  public:
   virtual ~DisplayUnderPoint() = default;
   // The display containing the point; none when no display does.
-  virtual Result<std::optional<DisplayRect>> monitor_from_point(double x, double y) = 0;
+  virtual Result<std::optional<platform::DisplayRect>> monitor_from_point(double x, double y) = 0;
 };
 
 class CursorQuery {
  public:
   virtual ~CursorQuery() = default;
-  virtual Result<CursorPoint> cursor_position() = 0;
+  virtual Result<platform::CursorPoint> cursor_position() = 0;
 };
 
 class ClipboardWriter {
@@ -83,7 +84,7 @@ class ClipboardWriter {
 class CaptureProbes {
  public:
   virtual ~CaptureProbes() = default;
-  virtual ForegroundClass foreground_probe() = 0;
+  virtual platform::ForegroundClass foreground_probe() = 0;
   // Empties the system probe's cached screen-access answer.
   virtual void discard_screen_access() = 0;
 };

@@ -53,7 +53,7 @@ void publish_error(CaptureContext& context, const CaptureRequest& request, const
 }
 
 // Sizes, places and shows the overlay on `display`, then gives it the focus.
-Result<void> show_overlay_on(CaptureContext& context, const DisplayRect& display) {
+Result<void> show_overlay_on(CaptureContext& context, const platform::DisplayRect& display) {
   const double s = display.scale;
   auto window = context.desktop.overlay.overlay_window();
   if (!window) return fail(window.error());
@@ -94,7 +94,7 @@ Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request
   auto monitor = context.desktop.displays.monitor_from_point(request.x, request.y);
   if (!monitor) return fail(monitor.error());
   if (!*monitor) return fail(AppError::no_display());
-  const DisplayRect display = **monitor;
+  const platform::DisplayRect display = **monitor;
   // Every operation waits for the window thread; under load each wait is a turn of its
   // loop, so they all go in one.
   return context.desktop.overlay.on_window_thread([&] { return show_overlay_on(context, display); });

@@ -4,8 +4,8 @@
 #include <optional>
 #include <vector>
 
-#include "capture/rect.h"
 #include "detect/verified_user.h"
+#include "image/rect.h"
 #include "ocr/candidate.h"
 
 namespace tavrin {

@@ -19,7 +19,7 @@ void request_capture(const std::shared_ptr<CaptureContext>& context) {
     request.x = round_to_pixel(cursor->x);
     request.y = round_to_pixel(cursor->y);
   }
-  context->flags.over_game.exchange(context->desktop.probes.foreground_probe() == ForegroundClass::Game);
+  context->flags.over_game.exchange(context->desktop.probes.foreground_probe() == platform::ForegroundClass::Game);
   context->desktop.overlay.reset_conceal_state();
   request.ticket = ++context->flags.ticket;
 

@@ -4,7 +4,7 @@
 
 namespace tavrin::pipeline {
 
-OverlayPoint place_overlay(OverlayPosition position, const DisplayRect& display, double w, double h) {
+OverlayPoint place_overlay(OverlayPosition position, const platform::DisplayRect& display, double w, double h) {
   const double s = display.scale;
   const double margin = overlay_geometry::edge_margin * s;
   const double centre_x = display.x + (display.width - w) / 2;
@@ -32,7 +32,7 @@ OverlayPoint place_overlay(OverlayPosition position, const DisplayRect& display,
 }
 
 Result<void> set_physical_position(OverlayWindow& window, OverlayPoint point) {
-  const WindowPosition wanted{round_to_pixel(point.x), round_to_pixel(point.y)};
+  const platform::WindowPosition wanted{round_to_pixel(point.x), round_to_pixel(point.y)};
   if (auto moved = window.set_position(wanted); !moved) return moved;
   auto actual = window.outer_position();
   if (!actual) return fail(actual.error());

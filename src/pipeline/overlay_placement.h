@@ -16,7 +16,7 @@ struct OverlayPoint {
 };
 
 // The top-left corner for an overlay of w by h physical pixels.
-OverlayPoint place_overlay(OverlayPosition position, const DisplayRect& display, double w, double h);
+OverlayPoint place_overlay(OverlayPosition position, const platform::DisplayRect& display, double w, double h);
 
 // Moves the window to the rounded point, reads its position back and, when the window
 // ended up elsewhere, sets it once more.

@@ -17,6 +17,9 @@ struct ForegroundWindow {
   std::string application_name;
 };
 
+// The class of the window in front.
+enum class ForegroundClass : std::uint8_t { Game = 0, Own = 1, Other = 2, Undetermined = 255 };
+
 class ForegroundWindowQuery {
  public:
   virtual ~ForegroundWindowQuery() = default;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "error/app_error.h"
-#include "pipeline/capture_shell.h"
+#include "platform/desktop_geometry.h"
 
 namespace tavrin::platform {
 
@@ -9,7 +9,7 @@ class Pointer {
  public:
   virtual ~Pointer() = default;
   // Physical desktop pixels.
-  virtual Result<pipeline::CursorPoint> cursor_position() = 0;
+  virtual Result<CursorPoint> cursor_position() = 0;
 };
 
 }  // namespace tavrin::platform

@@ -4,10 +4,10 @@
 
 #include <vector>
 
-#include "capture/display_info.h"
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
 #include "error/app_error.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
+#include "platform/display_info.h"
 
 namespace tavrin::platform {
 

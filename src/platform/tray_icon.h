@@ -2,14 +2,14 @@
 
 #include <functional>
 
-#include "overlay/overlay_resize.h"
+#include "platform/desktop_geometry.h"
 
 namespace tavrin::platform {
 
 // A release of any mouse button on the tray icon: the icon's rectangle, or the click's
 // point as a rectangle without size when the tray host tells only that.
 struct TrayIconClick {
-  overlay::LogicalRect icon;
+  LogicalRect icon;
   // Whether the rectangle is in physical pixels (else logical).
   bool physical = true;
 };

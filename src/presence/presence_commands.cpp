@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "identity.h"
+#include "identity/identity.h"
 #include "text/utf8.h"
 
 namespace tavrin::presence {

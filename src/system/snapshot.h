@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "capture/display_info.h"
 #include "config/keybinds.h"
+#include "platform/display_info.h"
 #include "platform/screen_source.h"
 #include "presence/presence_status.h"
 

@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "error/app_error.h"
-#include "identity.h"
+#include "identity/identity.h"
 #include "platform/credential_store.h"
 
 namespace tavrin::token {

@@ -24,7 +24,7 @@ bool PanelControl::hidden_just_now() {
   return last_hide_ && clock_() - *last_hide_ < reopen_guard;
 }
 
-std::optional<LogicalRect> PanelControl::last_tray_rect() const {
+std::optional<platform::LogicalRect> PanelControl::last_tray_rect() const {
   std::lock_guard lock(rect_mutex_);
   return last_rect_;
 }

@@ -31,7 +31,7 @@ class PanelWindow {
 
 // A release of a mouse button on the tray icon; its rectangle as the tray host gave it.
 struct TrayClick {
-  LogicalRect icon;
+  platform::LogicalRect icon;
   bool in_physical_pixels = false;
 };
 
@@ -56,7 +56,7 @@ class PanelControl {
   // The resize_panel command; no panel is success.
   Result<void> resize_panel(PanelWindow* panel, double height, const DisplayAtPoint& display_at);
 
-  std::optional<LogicalRect> last_tray_rect() const;
+  std::optional<platform::LogicalRect> last_tray_rect() const;
 
  private:
   Result<void> open_beside(const TrayContext& context, PanelWindow& panel, const TrayClick& click);
@@ -66,7 +66,7 @@ class PanelControl {
   mutable std::mutex hide_mutex_;
   std::optional<cache::Instant> last_hide_;
   mutable std::mutex rect_mutex_;
-  std::optional<LogicalRect> last_rect_;
+  std::optional<platform::LogicalRect> last_rect_;
 };
 
 }  // namespace tavrin::tray

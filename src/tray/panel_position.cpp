@@ -4,7 +4,8 @@
 
 namespace tavrin::tray {
 
-Result<PanelPoint> panel_position(const DisplayAtPoint& display_at, const LogicalRect& icon, double panel_height) {
+Result<PanelPoint> panel_position(const DisplayAtPoint& display_at, const platform::LogicalRect& icon,
+                                  double panel_height) {
   double centre_x = icon.x + icon.width * 0.5;
   auto found = display_at(centre_x, icon.y);
   if (!found) return fail(found.error());

@@ -11,7 +11,7 @@
 
 namespace tavrin::tray {
 
-using overlay::LogicalRect;
+using platform::LogicalRect;
 
 inline constexpr double panel_width = 220;
 inline constexpr double panel_default_height = 104;
@@ -29,7 +29,7 @@ struct PanelPoint {
 
 // A display as placement sees it: physical bounds and scale.
 struct PanelDisplay {
-  LogicalRect bounds;
+  platform::LogicalRect bounds;
   double scale = 1;
 };
 
@@ -37,6 +37,7 @@ struct PanelDisplay {
 using DisplayAtPoint = std::function<Result<std::optional<PanelDisplay>>(double x, double y)>;
 
 // NoDisplay when the icon's point lies on no display.
-Result<PanelPoint> panel_position(const DisplayAtPoint& display_at, const LogicalRect& icon, double panel_height);
+Result<PanelPoint> panel_position(const DisplayAtPoint& display_at, const platform::LogicalRect& icon,
+                                  double panel_height);
 
 }  // namespace tavrin::tray

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "error/app_error.h"
-#include "identity.h"
+#include "identity/identity.h"
 #include "platform/https_fetcher.h"
 #include "platform/program_image.h"
 #include "updates/update_manifest.h"

@@ -13,7 +13,7 @@
 #include <sstream>
 
 #include "history/history.h"
-#include "identity.h"
+#include "identity/identity.h"
 #include "ocr/paddle/image_file.h"
 #include "pipeline/capture_trigger.h"
 #include "pipeline/recognition_pass.h"

@@ -51,7 +51,7 @@ Result<std::unique_ptr<X11PictureWindow>> X11PictureWindow::show(const std::stri
   return std::unique_ptr<X11PictureWindow>(new X11PictureWindow(std::move(connection)));
 }
 
-Result<pipeline::CursorPoint> query_pointer(const std::string& display_name) {
+Result<platform::CursorPoint> query_pointer(const std::string& display_name) {
   Display* display = XOpenDisplay(display_name.c_str());
   if (!display) return fail(AppError::runtime("no X display " + display_name));
   Window root_return = 0, child = 0;
@@ -61,7 +61,7 @@ Result<pipeline::CursorPoint> query_pointer(const std::string& display_name) {
       XQueryPointer(display, DefaultRootWindow(display), &root_return, &child, &root_x, &root_y, &win_x, &win_y, &mask);
   XCloseDisplay(display);
   if (!same_screen) return fail(AppError::runtime("pointer on another screen"));
-  return pipeline::CursorPoint{static_cast<double>(root_x), static_cast<double>(root_y)};
+  return platform::CursorPoint{static_cast<double>(root_x), static_cast<double>(root_y)};
 }
 
 }  // namespace tavrin::testing

@@ -4,9 +4,9 @@
 #include <memory>
 #include <string>
 
-#include "capture/rgb_image.h"
 #include "error/app_error.h"
-#include "pipeline/capture_shell.h"
+#include "image/rgb_image.h"
+#include "platform/desktop_geometry.h"
 
 namespace tavrin::testing {
 
@@ -25,6 +25,6 @@ class X11PictureWindow {
 };
 
 // Where the pointer is, in root-window pixels.
-Result<pipeline::CursorPoint> query_pointer(const std::string& display_name);
+Result<platform::CursorPoint> query_pointer(const std::string& display_name);
 
 }  // namespace tavrin::testing

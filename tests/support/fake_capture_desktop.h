@@ -22,11 +22,11 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
   // When set, the window reports this outer height instead of its logical height.
   std::optional<std::uint32_t> outer_height;
   // When set, the first position request lands here instead (a window manager's nudge).
-  std::optional<pipeline::WindowPosition> nudge_first_move;
+  std::optional<platform::WindowPosition> nudge_first_move;
   bool visible = false;
   double width = 0;
   double height = 0;
-  pipeline::WindowPosition position;
+  platform::WindowPosition position;
   std::vector<std::string> failing;
   // Set while the desktop runs work on its window thread; operations made outside it are counted.
   const std::atomic<bool>* on_window_thread = nullptr;
@@ -39,11 +39,11 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
       height = h;
     });
   }
-  Result<pipeline::WindowSize> outer_size() override {
+  Result<platform::WindowSize> outer_size() override {
     const auto h = outer_height ? *outer_height : static_cast<std::uint32_t>(std::lround(height * scale));
-    return record("outer_size", pipeline::WindowSize{static_cast<std::uint32_t>(std::lround(width * scale)), h});
+    return record("outer_size", platform::WindowSize{static_cast<std::uint32_t>(std::lround(width * scale)), h});
   }
-  Result<void> set_position(pipeline::WindowPosition p) override {
+  Result<void> set_position(platform::WindowPosition p) override {
     return record_void("set_position " + std::to_string(p.x) + "," + std::to_string(p.y), "set_position", [&] {
       if (nudge_first_move) {
         position = *nudge_first_move;
@@ -53,7 +53,7 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
       }
     });
   }
-  Result<pipeline::WindowPosition> outer_position() override { return record("outer_position", position); }
+  Result<platform::WindowPosition> outer_position() override { return record("outer_position", position); }
   Result<void> show() override {
     return record_void("show", "show", [&] { visible = true; });
   }
@@ -118,14 +118,14 @@ class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
 
   pipeline::CaptureDesktop desktop() { return {*this, *this, *this, *this, *this}; }
 
-  std::vector<pipeline::DisplayRect> displays{{0, 0, 1920, 1080, 1}};
+  std::vector<platform::DisplayRect> displays{{0, 0, 1920, 1080, 1}};
   bool monitor_query_fails = false;
   FakeOverlayWindow overlay;
   bool overlay_creation_fails = false;
-  std::optional<pipeline::CursorPoint> cursor = pipeline::CursorPoint{812, 440};
+  std::optional<platform::CursorPoint> cursor = platform::CursorPoint{812, 440};
   // When set, asked for the cursor instead of `cursor` (a real pointer query).
-  std::function<Result<pipeline::CursorPoint>()> cursor_query;
-  pipeline::ForegroundClass foreground = pipeline::ForegroundClass::Other;
+  std::function<Result<platform::CursorPoint>()> cursor_query;
+  platform::ForegroundClass foreground = platform::ForegroundClass::Other;
   bool clipboard_busy = false;
 
   std::atomic<std::uint64_t> generation{0};
@@ -134,15 +134,15 @@ class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
   std::atomic<int> conceal_state{0};
   std::atomic<int> screen_access_discards{0};
 
-  Result<std::optional<pipeline::DisplayRect>> monitor_from_point(double x, double y) override {
+  Result<std::optional<platform::DisplayRect>> monitor_from_point(double x, double y) override {
     if (monitor_query_fails) return fail(AppError::runtime("monitor query failed"));
     for (const auto& d : displays) {
       if (x >= d.x && x < d.x + d.width && y >= d.y && y < d.y + d.height) {
         overlay.scale = d.scale;
-        return std::optional<pipeline::DisplayRect>(d);
+        return std::optional<platform::DisplayRect>(d);
       }
     }
-    return std::optional<pipeline::DisplayRect>();
+    return std::optional<platform::DisplayRect>();
   }
   Result<pipeline::OverlayWindow*> overlay_window() override {
     if (overlay_creation_fails) return fail(AppError::runtime("overlay window could not be built"));
@@ -170,7 +170,7 @@ class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
     std::lock_guard lock(mutex_);
     auto_hides_.push_back(delay);
   }
-  Result<pipeline::CursorPoint> cursor_position() override {
+  Result<platform::CursorPoint> cursor_position() override {
     if (cursor_query) return cursor_query();
     if (!cursor) return fail(AppError::runtime("no pointer"));
     return *cursor;
@@ -181,7 +181,7 @@ class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
     clipboard_.emplace_back(text);
     return {};
   }
-  pipeline::ForegroundClass foreground_probe() override { return foreground; }
+  platform::ForegroundClass foreground_probe() override { return foreground; }
   void discard_screen_access() override { ++screen_access_discards; }
 
   std::vector<OverlayState> states() const {

@@ -1,6 +1,6 @@
 #include "support/log_capture.h"
 
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 
 namespace tavrin::testing {
 

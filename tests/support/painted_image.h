@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
 
 namespace tavrin::testing {
 

@@ -8,9 +8,9 @@
 #include <span>
 #include <vector>
 
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
 #include "error/app_error.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
 #include "ocr/paddle/contours.h"
 #include "ocr/paddle/engine_config.h"
 #include "ocr/paddle/ocr_engine.h"

@@ -5,9 +5,9 @@
 #include <iterator>
 #include <system_error>
 
-#include "capture/rgb_image.h"
 #include "config/settings.h"
 #include "diagnostics/log.h"
+#include "image/rgb_image.h"
 #include "ocr/paddle/charset.h"
 #include "ocr/paddle/reader.h"
 #include "ocr/paddle/recognition.h"

@@ -3,8 +3,8 @@
 
 #include <filesystem>
 
-#include "capture/rgb_image.h"
 #include "error/app_error.h"
+#include "image/rgb_image.h"
 
 namespace tavrin::paddle {
 

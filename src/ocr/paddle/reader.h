@@ -4,8 +4,8 @@
 
 #include <vector>
 
-#include "capture/rgb_image.h"
 #include "error/app_error.h"
+#include "image/rgb_image.h"
 #include "ocr/ocr_line.h"
 #include "ocr/paddle/ocr_engine.h"
 

@@ -6,9 +6,9 @@
 #include <optional>
 #include <vector>
 
-#include "capture/rect.h"
-#include "capture/rgb_image.h"
 #include "error/app_error.h"
+#include "image/rect.h"
+#include "image/rgb_image.h"
 #include "ocr/ocr_line.h"
 #include "ocr/paddle/ctc.h"
 #include "ocr/paddle/engine_config.h"

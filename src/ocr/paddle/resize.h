@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 
 namespace tavrin::paddle {
 

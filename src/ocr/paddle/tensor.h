@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 
 namespace tavrin::paddle {
 

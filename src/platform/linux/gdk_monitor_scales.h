@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "capture/rect.h"
+#include "image/rect.h"
 
 typedef struct _GdkScreen GdkScreen;
 typedef struct _GdkDisplay GdkDisplay;

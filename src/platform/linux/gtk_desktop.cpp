@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "diagnostics/log.h"
-#include "identity.h"
+#include "identity/identity.h"
 #include "platform/embedded_files.h"
 #include "platform/linux/gobject_handles.h"
 #include "platform/linux/script_reply.h"

@@ -10,7 +10,7 @@ X11Pointer::~X11Pointer() {
   if (display_) XCloseDisplay(display_);
 }
 
-Result<pipeline::CursorPoint> X11Pointer::cursor_position() {
+Result<platform::CursorPoint> X11Pointer::cursor_position() {
   std::lock_guard lock(mutex_);
   if (!display_) {
     display_ = XOpenDisplay(display_name_.empty() ? nullptr : display_name_.c_str());
@@ -23,7 +23,7 @@ Result<pipeline::CursorPoint> X11Pointer::cursor_position() {
   Bool on_screen =
       XQueryPointer(display_, DefaultRootWindow(display_), &root_return, &child, &root_x, &root_y, &x, &y, &mask);
   if (trap.sync_error() || !on_screen) return fail(AppError::runtime("the pointer is not on this screen"));
-  return pipeline::CursorPoint{static_cast<double>(root_x), static_cast<double>(root_y)};
+  return platform::CursorPoint{static_cast<double>(root_x), static_cast<double>(root_y)};
 }
 
 }  // namespace tavrin::platform::linux_desktop

@@ -17,7 +17,7 @@ class X11Pointer final : public Pointer {
   X11Pointer(const X11Pointer&) = delete;
   X11Pointer& operator=(const X11Pointer&) = delete;
 
-  Result<pipeline::CursorPoint> cursor_position() override;
+  Result<platform::CursorPoint> cursor_position() override;
 
  private:
   std::mutex mutex_;

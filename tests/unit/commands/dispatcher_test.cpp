@@ -7,8 +7,8 @@
 #include <set>
 
 #include "commands/command_table.h"
-#include "diagnostics/log_ring.h"
 #include "history/history.h"
+#include "log_sinks/log_ring.h"
 #include "platform/fake/fake_services.h"
 #include "platform/fake/fake_update_host.h"
 #include "platform/fake/fake_window_host.h"

@@ -17,13 +17,13 @@
 #include <thread>
 
 #include "config/keybinds_json.h"
-#include "config/save_keybinds.h"
 #include "config/settings_json.h"
 #include "config/store.h"
 #include "history/history.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
 #include "platform/fake/recording_event_emitter.h"
+#include "state/save_keybinds.h"
 #include "support/temp_dir.h"
 
 namespace tavrin::config {

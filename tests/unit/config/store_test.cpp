@@ -9,12 +9,12 @@
 #include <thread>
 
 #include "config/keybinds_json.h"
-#include "config/save_keybinds.h"
 #include "config/settings_json.h"
-#include "diagnostics/log_ring.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
+#include "log_sinks/log_ring.h"
 #include "private_mount.h"
+#include "state/save_keybinds.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 

@@ -1,4 +1,4 @@
-#include "diagnostics/debug_log.h"
+#include "log_sinks/debug_log.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <fstream>
 #include <functional>
 
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 

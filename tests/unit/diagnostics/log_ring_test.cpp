@@ -1,4 +1,4 @@
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 
 #include <gtest/gtest.h>
 

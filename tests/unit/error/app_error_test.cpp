@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 #include "support/log_capture.h"
 
 namespace tavrin {

@@ -1,11 +1,15 @@
-#include "focus/focus_watcher.h"
+#include "overlay/focus_watcher.h"
 
 #include <gtest/gtest.h>
 
 #include <vector>
 
+#include "focus/foreground_class.h"
+
 namespace tavrin::focus {
 namespace {
+
+using overlay::FocusWatcher;
 
 TEST(ForegroundClassification, GameOwnAndOther) {
   constexpr std::uint32_t own = 4242;
@@ -13,22 +17,25 @@ TEST(ForegroundClassification, GameOwnAndOther) {
     const char* what;
     platform::ForegroundWindow window;
     bool main_focused;
-    ForegroundClass expected;
+    platform::ForegroundClass expected;
   } cases[] = {
       {"game client through a compatibility layer",
        {77, "C:\\Program Files\\Roblox\\RobloxPlayerBeta.exe", "robloxplayerbeta.exe"},
        false,
-       ForegroundClass::Game},
-      {"native path", {77, "/opt/roblox/RobloxPlayerBeta", "RobloxPlayerBeta"}, false, ForegroundClass::Game},
-      {"studio", {77, "C:\\Roblox\\RobloxStudioBeta.exe", "Roblox Studio"}, false, ForegroundClass::Other},
-      {"name only", {77, "/usr/bin/launcher", "Roblox Player"}, false, ForegroundClass::Game},
-      {"name with studio", {77, "/usr/bin/launcher", "roblox studio"}, false, ForegroundClass::Other},
-      {"a browser", {77, "/usr/lib/firefox/firefox", "Navigator"}, false, ForegroundClass::Other},
-      {"the client in its flatpak", {77, "/app/bin/sober", "sober"}, false, ForegroundClass::Game},
-      {"the flatpak's application id", {77, "/usr/bin/bwrap", "org.vinegarhq.Sober"}, false, ForegroundClass::Game},
-      {"a name that only begins like it", {77, "/usr/bin/soberly", "Soberly"}, false, ForegroundClass::Other},
-      {"own overlay or panel", {own, "/usr/bin/tavrin", "tavrin"}, false, ForegroundClass::Own},
-      {"own main window in front", {own, "/usr/bin/tavrin", "tavrin"}, true, ForegroundClass::Other},
+       platform::ForegroundClass::Game},
+      {"native path", {77, "/opt/roblox/RobloxPlayerBeta", "RobloxPlayerBeta"}, false, platform::ForegroundClass::Game},
+      {"studio", {77, "C:\\Roblox\\RobloxStudioBeta.exe", "Roblox Studio"}, false, platform::ForegroundClass::Other},
+      {"name only", {77, "/usr/bin/launcher", "Roblox Player"}, false, platform::ForegroundClass::Game},
+      {"name with studio", {77, "/usr/bin/launcher", "roblox studio"}, false, platform::ForegroundClass::Other},
+      {"a browser", {77, "/usr/lib/firefox/firefox", "Navigator"}, false, platform::ForegroundClass::Other},
+      {"the client in its flatpak", {77, "/app/bin/sober", "sober"}, false, platform::ForegroundClass::Game},
+      {"the flatpak's application id",
+       {77, "/usr/bin/bwrap", "org.vinegarhq.Sober"},
+       false,
+       platform::ForegroundClass::Game},
+      {"a name that only begins like it", {77, "/usr/bin/soberly", "Soberly"}, false, platform::ForegroundClass::Other},
+      {"own overlay or panel", {own, "/usr/bin/tavrin", "tavrin"}, false, platform::ForegroundClass::Own},
+      {"own main window in front", {own, "/usr/bin/tavrin", "tavrin"}, true, platform::ForegroundClass::Other},
   };
   for (const auto& c : cases) EXPECT_EQ(classify_foreground(c.window, own, c.main_focused), c.expected) << c.what;
   EXPECT_EQ(file_stem("C:\\a\\b.c.exe"), "b.c");
@@ -41,7 +48,7 @@ struct FailingQuery final : platform::ForegroundWindowQuery {
 
 TEST(ForegroundProbe, AFailedQueryIsUndetermined) {
   FailingQuery query;
-  EXPECT_EQ(foreground_probe(query, 1, [] { return false; }), ForegroundClass::Undetermined);
+  EXPECT_EQ(foreground_probe(query, 1, [] { return false; }), platform::ForegroundClass::Undetermined);
 }
 
 struct FixedQuery final : platform::ForegroundWindowQuery {
@@ -55,19 +62,19 @@ TEST(ForegroundProbe, AsksWhetherTheMainWindowHasTheFocusOnlyForItsOwnWindows) {
     const char* what;
     platform::ForegroundWindow window;
     bool main_focused;
-    ForegroundClass expected;
+    platform::ForegroundClass expected;
     int questions;
   } cases[] = {
-      {"the game", {77, "/opt/roblox/RobloxPlayerBeta", "RobloxPlayerBeta"}, true, ForegroundClass::Game, 0},
-      {"a browser", {77, "/usr/lib/firefox/firefox", "Navigator"}, true, ForegroundClass::Other, 0},
-      {"own overlay or panel", {own, "/usr/bin/tavrin", "tavrin"}, false, ForegroundClass::Own, 1},
-      {"own main window", {own, "/usr/bin/tavrin", "tavrin"}, true, ForegroundClass::Other, 1},
+      {"the game", {77, "/opt/roblox/RobloxPlayerBeta", "RobloxPlayerBeta"}, true, platform::ForegroundClass::Game, 0},
+      {"a browser", {77, "/usr/lib/firefox/firefox", "Navigator"}, true, platform::ForegroundClass::Other, 0},
+      {"own overlay or panel", {own, "/usr/bin/tavrin", "tavrin"}, false, platform::ForegroundClass::Own, 1},
+      {"own main window", {own, "/usr/bin/tavrin", "tavrin"}, true, platform::ForegroundClass::Other, 1},
   };
   for (const auto& c : cases) {
     FixedQuery query;
     query.window = c.window;
     int questions = 0;
-    const ForegroundClass found = foreground_probe(query, own, [&] {
+    const platform::ForegroundClass found = foreground_probe(query, own, [&] {
       ++questions;
       return c.main_focused;
     });
@@ -78,7 +85,7 @@ TEST(ForegroundProbe, AsksWhetherTheMainWindowHasTheFocusOnlyForItsOwnWindows) {
 
 struct Watched {
   bool setting_on = true;
-  ForegroundClass front = ForegroundClass::Game;
+  platform::ForegroundClass front = platform::ForegroundClass::Game;
   std::atomic<bool> over_game{true};
   overlay::OverlayControl control;
   bool overlay_exists = true;
@@ -101,16 +108,16 @@ TEST(FocusWatcher, ConcealsWhileAnotherApplicationIsInFront) {
   FocusWatcher watcher = w.watcher();
   watcher.tick();  // undetermined at start: applied at once
   EXPECT_EQ(w.applied, (std::vector<bool>{false}));
-  w.front = ForegroundClass::Other;
+  w.front = platform::ForegroundClass::Other;
   watcher.tick();
   EXPECT_EQ(w.applied, (std::vector<bool>{false, true}));
   EXPECT_TRUE(w.control.concealed());
   watcher.tick();  // unchanged: nothing sent
   EXPECT_EQ(w.applied.size(), 2u);
-  w.front = ForegroundClass::Own;
+  w.front = platform::ForegroundClass::Own;
   watcher.tick();
   EXPECT_EQ(w.applied.back(), false);
-  w.front = ForegroundClass::Undetermined;
+  w.front = platform::ForegroundClass::Undetermined;
   w.over_game = true;
   watcher.tick();  // skipped: the state stays
   EXPECT_EQ(w.applied.size(), 3u);
@@ -120,7 +127,7 @@ TEST(FocusWatcher, ConcealsWhileAnotherApplicationIsInFront) {
 TEST(FocusWatcher, NeverConcealsACaptureStartedElsewhere) {
   Watched w;
   w.over_game = false;
-  w.front = ForegroundClass::Other;
+  w.front = platform::ForegroundClass::Other;
   FocusWatcher watcher = w.watcher();
   for (int i = 0; i < 5; ++i) watcher.tick();
   EXPECT_EQ(w.applied, (std::vector<bool>{false}));
@@ -145,7 +152,7 @@ TEST(FocusWatcher, ACapturePressOrAMissingOverlayMakesItApplyAgain) {
   EXPECT_EQ(w.applied.size(), 2u);
 
   w.overlay_exists = false;
-  w.front = ForegroundClass::Other;
+  w.front = platform::ForegroundClass::Other;
   watcher.tick();
   EXPECT_EQ(w.control.conceal_state(), overlay::ConcealState::Undetermined);
   EXPECT_EQ(w.applied.size(), 2u);

@@ -6,9 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "diagnostics/log_ring.h"
 #include "history/history.h"
 #include "json/json_text.h"
+#include "log_sinks/log_ring.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

@@ -8,9 +8,9 @@
 #include <limits>
 #include <thread>
 
-#include "diagnostics/log_ring.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
+#include "log_sinks/log_ring.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"

@@ -13,13 +13,13 @@
 namespace tavrin {
 namespace {
 
-using overlay::LogicalRect;
 using overlay::OverlayFrame;
 using overlay::plan_overlay_resize;
 using overlay::ResizePlan;
 using overlay::ResizeRequest;
+using platform::LogicalRect;
 
-const LogicalRect full_hd{0, 0, 1920, 1080};
+const platform::LogicalRect full_hd{0, 0, 1920, 1080};
 
 TEST(OverlayResize, WidthsHeightsAndShifts) {
   struct Case {
@@ -79,7 +79,7 @@ TEST(OverlayResize, WidthsHeightsAndShifts) {
        OverlayPosition::TopRight,
        {786, 112, 1134, 100, true}},
       {"wider than the display",
-       {10, 0, 112, LogicalRect{0, 0, 800, 600}},
+       {10, 0, 112, platform::LogicalRect{0, 0, 800, 600}},
        {96, true, true},
        false,
        OverlayPosition::Center,
@@ -98,13 +98,13 @@ TEST(OverlayResize, WidthsHeightsAndShifts) {
 
 struct FakeOverlay final : overlay::ResizableOverlay {
   double scale = 1;
-  LogicalRect frame{752, -8, 416, 112};
-  std::optional<LogicalRect> display = full_hd;
+  platform::LogicalRect frame{752, -8, 416, 112};
+  std::optional<platform::LogicalRect> display = full_hd;
   std::vector<std::string> calls;
 
   Result<double> scale_factor() override { return scale; }
-  Result<LogicalRect> outer_frame() override { return frame; }
-  Result<std::optional<LogicalRect>> current_display() override { return display; }
+  Result<platform::LogicalRect> outer_frame() override { return frame; }
+  Result<std::optional<platform::LogicalRect>> current_display() override { return display; }
   Result<void> set_logical_size(double w, double h) override {
     calls.push_back("size " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
     return {};
@@ -120,7 +120,7 @@ TEST(OverlayResize, WorksInLogicalPixelsAndFollowsTheLeftPanelFlag) {
   FakeOverlay window;
   window.scale = 2;
   window.frame = {1504, 0, 832, 224};
-  window.display = LogicalRect{0, 0, 3840, 2160};
+  window.display = platform::LogicalRect{0, 0, 3840, 2160};
   ASSERT_TRUE(overlay::resize_overlay(control, window, {96, true, false}, OverlayPosition::TopCenter));
   EXPECT_TRUE(control.left_panel());
   EXPECT_EQ(window.calls, (std::vector<std::string>{"size 786x112", "move 382,0"}));
@@ -155,7 +155,7 @@ TEST(OverlayControl, RemembersTheLastStateAndReportsConcealment) {
   EXPECT_TRUE(control.concealed());
 }
 
-tray::DisplayAtPoint single_display(LogicalRect bounds, double scale = 1) {
+tray::DisplayAtPoint single_display(platform::LogicalRect bounds, double scale = 1) {
   return [=](double x, double y) -> Result<std::optional<tray::PanelDisplay>> {
     if (x >= bounds.x && x < bounds.x + bounds.width && y >= bounds.y && y < bounds.y + bounds.height) {
       return std::optional<tray::PanelDisplay>(tray::PanelDisplay{bounds, scale});
@@ -167,7 +167,7 @@ tray::DisplayAtPoint single_display(LogicalRect bounds, double scale = 1) {
 TEST(PanelPosition, BesideTheIconInsideTheDisplay) {
   struct Case {
     const char* what;
-    LogicalRect icon;
+    platform::LogicalRect icon;
     double height;
     tray::PanelPoint at;
   } cases[] = {
@@ -253,7 +253,7 @@ TEST(TrayClick, APhysicalRectangleIsScaledAndNoDisplayIsLogged) {
   tray::TrayContext context{[&]() -> Result<tray::PanelWindow*> { return &panel; }, [] { return 2.0; },
                             single_display(full_hd)};
   control.on_tray_click(context, {{3600, 2100, 48, 48}, true});
-  EXPECT_EQ(*control.last_tray_rect(), (LogicalRect{1800, 1050, 24, 24}));
+  EXPECT_EQ(*control.last_tray_rect(), (platform::LogicalRect{1800, 1050, 24, 24}));
   EXPECT_EQ(panel.calls.front(), "move 1692,944");
 
   FakePanel other;

@@ -101,9 +101,9 @@ TEST_F(CaptureFixture, CaptureTurnedOffChangesNothing) {
 
 TEST_F(CaptureFixture, AcceptedPressLogsTicketAndRoundedCursorAndResetsConcealState) {
   testing::LogCapture log;
-  shell.cursor = CursorPoint{-1919.5, 400.49};
+  shell.cursor = platform::CursorPoint{-1919.5, 400.49};
   shell.displays = {{-1920, 0, 1920, 1080, 1}};
-  shell.foreground = ForegroundClass::Game;
+  shell.foreground = platform::ForegroundClass::Game;
   std::promise<std::pair<int, int>> seen;
   pass = [&seen](std::int32_t x, std::int32_t y) {
     seen.set_value({x, y});
@@ -118,10 +118,10 @@ TEST_F(CaptureFixture, AcceptedPressLogsTicketAndRoundedCursorAndResetsConcealSt
 
 TEST_F(CaptureFixture, TicketsRiseByOneAndTheOverGameFlagFollowsTheLatestPress) {
   testing::LogCapture log;
-  shell.foreground = ForegroundClass::Game;
+  shell.foreground = platform::ForegroundClass::Game;
   request_capture(context);
   clock.advance(700ms);
-  shell.foreground = ForegroundClass::Own;
+  shell.foreground = platform::ForegroundClass::Own;
   shell.cursor.reset();  // a failed cursor query captures at (0, 0)
   request_capture(context);
   clock.advance(100ms);

@@ -18,7 +18,7 @@ const char* position_name(OverlayPosition position) {
 
 struct PlacementCase {
   OverlayPosition position;
-  DisplayRect display;
+  platform::DisplayRect display;
   double w, h;
   OverlayPoint expected;
 
@@ -35,8 +35,8 @@ TEST_P(PlaceOverlay, TableOfPositions) {
   EXPECT_EQ(place_overlay(c.position, c.display, c.w, c.h), c.expected);
 }
 
-constexpr DisplayRect full_hd{0, 0, 1920, 1080, 1};
-constexpr DisplayRect scaled_right{1920, 0, 2560, 1440, 1.5};
+constexpr platform::DisplayRect full_hd{0, 0, 1920, 1080, 1};
+constexpr platform::DisplayRect scaled_right{1920, 0, 2560, 1440, 1.5};
 
 INSTANTIATE_TEST_SUITE_P(
     Table, PlaceOverlay,
@@ -51,7 +51,8 @@ INSTANTIATE_TEST_SUITE_P(
         // Margins and the top overhang scale with the display.
         PlacementCase{OverlayPosition::TopCenter, scaled_right, 624, 168, {2888, -12}},
         PlacementCase{OverlayPosition::BottomRight, scaled_right, 624, 168, {1920 + 2560 - 624 - 36, 1440 - 168 - 36}},
-        PlacementCase{OverlayPosition::TopLeft, DisplayRect{-1920, 0, 1920, 1080, 1}, 416, 112, {-1896, -8}}));
+        PlacementCase{
+            OverlayPosition::TopLeft, platform::DisplayRect{-1920, 0, 1920, 1080, 1}, 416, 112, {-1896, -8}}));
 
 TEST(RoundToPixel, HalfAwayFromZeroClampedAndNanIsZero) {
   EXPECT_EQ(round_to_pixel(-1919.5), -1920);
@@ -70,11 +71,11 @@ TEST(SetPhysicalPosition, SetsAgainOnlyWhenTheWindowEndedUpElsewhere) {
   EXPECT_EQ(window.operations(), (std::vector<std::string>{"set_position 752,-9", "outer_position"}));
 
   window.forget_operations();
-  window.nudge_first_move = WindowPosition{700, 0};
+  window.nudge_first_move = platform::WindowPosition{700, 0};
   ASSERT_TRUE(set_physical_position(window, {752, -8}));
   EXPECT_EQ(window.operations(),
             (std::vector<std::string>{"set_position 752,-8", "outer_position", "set_position 752,-8"}));
-  EXPECT_EQ(window.position, (WindowPosition{752, -8}));
+  EXPECT_EQ(window.position, (platform::WindowPosition{752, -8}));
 
   window.failing = {"outer_position"};
   EXPECT_FALSE(set_physical_position(window, {1, 1}));

@@ -4,7 +4,7 @@
 
 #include <fstream>
 
-#include "identity.h"
+#include "identity/identity.h"
 #include "minisign_keys.h"
 #include "support/case_text.h"
 

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "capture/rect.h"
+#include "image/rect.h"
 
 namespace tavrin {
 

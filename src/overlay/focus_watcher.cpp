@@ -1,24 +1,22 @@
-#include "focus/focus_watcher.h"
+#include "overlay/focus_watcher.h"
 
 #include <thread>
 
-namespace tavrin::focus {
-
-using overlay::ConcealState;
+namespace tavrin::overlay {
 
 void FocusWatcher::tick() {
   ++ticks_;
   bool concealed = false;
   if (parts_.only_over_game()) {
     switch (parts_.probe()) {
-      case ForegroundClass::Game:
-      case ForegroundClass::Own:
+      case platform::ForegroundClass::Game:
+      case platform::ForegroundClass::Own:
         concealed = false;
         break;
-      case ForegroundClass::Other:
+      case platform::ForegroundClass::Other:
         concealed = parts_.capture_over_game->load();
         break;
-      case ForegroundClass::Undetermined:
+      case platform::ForegroundClass::Undetermined:
         return;
     }
   }
@@ -39,4 +37,4 @@ void FocusWatcher::run() {
   }
 }
 
-}  // namespace tavrin::focus
+}  // namespace tavrin::overlay

@@ -1,8 +1,8 @@
-#include "diagnostics/log_ring.h"
+#include "log_sinks/log_ring.h"
 
 #include <charconv>
 
-#include "diagnostics/debug_log.h"
+#include "log_sinks/debug_log.h"
 
 namespace tavrin::diagnostics {
 namespace {

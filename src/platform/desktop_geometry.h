@@ -1,17 +1,10 @@
 #pragma once
-// The records that the capture's desktop side speaks (pipeline/capture_desktop.h): a
-// display's rectangle, a window's position and size, the cursor, the window in front.
+// Points, sizes and rectangles on the desktop, as the desktop's windows, displays and
+// pointer report them.
 
-#include <chrono>
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <string_view>
 
-#include "error/app_error.h"
-#include "pipeline/overlay_state.h"
-
-namespace tavrin::pipeline {
+namespace tavrin::platform {
 
 // A display as the overlay placement needs it: its top-left corner and full size in
 // physical desktop pixels, and its scale factor.
@@ -45,7 +38,13 @@ struct CursorPoint {
   double y = 0;
 };
 
-// The class of the window in front.
-enum class ForegroundClass : std::uint8_t { Game = 0, Own = 1, Other = 2, Undetermined = 255 };
+struct LogicalRect {
+  double x = 0;
+  double y = 0;
+  double width = 0;
+  double height = 0;
 
-}  // namespace tavrin::pipeline
+  bool operator==(const LogicalRect&) const = default;
+};
+
+}  // namespace tavrin::platform

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <functional>
 
-#include "focus/foreground_class.h"
 #include "overlay/overlay_control.h"
+#include "platform/foreground_window.h"
 
-namespace tavrin::focus {
+namespace tavrin::overlay {
 
 inline constexpr std::chrono::milliseconds tick_period{300};
 inline constexpr std::uint32_t resend_every_ticks = 10;
@@ -20,9 +20,9 @@ inline constexpr std::string_view conceal_event = "jix://conceal";
 
 struct FocusWatcherParts {
   std::function<bool()> only_over_game;
-  std::function<ForegroundClass()> probe;
+  std::function<platform::ForegroundClass()> probe;
   const std::atomic<bool>* capture_over_game = nullptr;
-  overlay::OverlayControl* control = nullptr;
+  OverlayControl* control = nullptr;
   std::function<bool()> overlay_exists;
   // Lets mouse input pass through (true) or not, and sends "jix://conceal"; failures are ignored.
   std::function<void(bool concealed)> apply;
@@ -44,4 +44,4 @@ class FocusWatcher {
   std::uint32_t ticks_ = 0;
 };
 
-}  // namespace tavrin::focus
+}  // namespace tavrin::overlay

@@ -4,7 +4,7 @@
 #include <string_view>
 
 // identity::version, generated from the version in the top CMakeLists.txt.
-#include "identity_version.h"
+#include "identity/identity_version.h"
 
 namespace tavrin::identity {
 

@@ -1,4 +1,4 @@
-#include "capture/rgb_image.h"
+#include "image/rgb_image.h"
 
 #include <algorithm>
 

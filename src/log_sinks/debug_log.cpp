@@ -1,4 +1,4 @@
-#include "diagnostics/debug_log.h"
+#include "log_sinks/debug_log.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -10,7 +10,7 @@
 #include <system_error>
 
 #include "diagnostics/log.h"
-#include "identity.h"
+#include "identity/identity.h"
 #include "platform/private_folder.h"
 
 namespace tavrin::diagnostics {
