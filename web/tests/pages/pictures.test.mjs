@@ -90,6 +90,11 @@ describe("pictures from outside", () => {
         await h.control("seed", { brokenImages: true });
         const { page, fallback } = await open(app);
         await picturesSettled(page);
+        // The browser marks a failed picture complete a moment before the component's error
+        // handler swaps in its fallback: wait for the swap instead of reading at that moment.
+        await eventually(async () => (await brokenPictures(page)).length === 0, {
+          message: "every failed picture to give way to its fallback",
+        });
         assert.deepEqual(await brokenPictures(page), []);
         await fallback.first().waitFor();
         await shot(page, file);
