@@ -36,14 +36,6 @@ bool combo_in_use(const Keybinds& keybinds, std::string_view combo, const std::o
   return false;
 }
 
-std::string next_keybind_id(const std::vector<CaptureKeybind>& capture) {
-  for (std::size_t n = 1;; ++n) {
-    std::string id = "kb_" + std::to_string(n);
-    bool taken = std::any_of(capture.begin(), capture.end(), [&](const CaptureKeybind& b) { return b.id == id; });
-    if (!taken) return id;
-  }
-}
-
 void add_capture_keybind(Keybinds& keybinds, const std::optional<std::string>& id, const std::string& combo) {
   if (id) {
     for (auto& binding : keybinds.capture) {

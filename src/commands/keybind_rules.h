@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "config/keybinds.h"
+#include "config/normalize_keybinds.h"
 #include "error/app_error.h"
 
 namespace tavrin::commands {
@@ -18,9 +19,6 @@ inline constexpr std::size_t label_accepted_chars = 1000;
 // Whether another binding already uses `combo` (ASCII case ignored). Capture bindings of
 // another system do not collide; every global binding takes part.
 bool combo_in_use(const Keybinds& keybinds, std::string_view combo, const std::optional<std::string>& edited_id);
-
-// The first "kb_<n>", n = 1, 2, ..., that no capture binding carries.
-std::string next_keybind_id(const std::vector<CaptureKeybind>& capture);
 
 // Sets the combo of the binding with `id`; without one, appends a new binding (primary
 // only when it is the first).
