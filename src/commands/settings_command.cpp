@@ -21,7 +21,7 @@ tl::expected<Settings, std::string> decode_settings(const nlohmann::json& value)
 SettingsServices settings_services(const CommandServices& services, AppState& state) {
   return {state,
           [](Settings s) { return sanitize_settings(std::move(s)); },
-          [&services](bool on) { diagnostics::set_debug_log(services.folders, on); },
+          [&services](bool on) { log_sinks::set_debug_log(services.folders, on); },
           [&services](const Settings& s) {
             return config::write_json_file(services.folders, config::settings_file_name, settings_to_json(s));
           },

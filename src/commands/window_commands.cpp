@@ -11,7 +11,7 @@ using Json = nlohmann::ordered_json;
 
 Json diagnostic_entries() {
   Json list = Json::array();
-  for (const auto& entry : diagnostics::log_ring().snapshot()) {
+  for (const auto& entry : log_sinks::log_ring().snapshot()) {
     list.push_back(
         Json{{"at", entry.at}, {"level", entry.level}, {"target", entry.target}, {"message", entry.message}});
   }
@@ -35,8 +35,8 @@ void add_log_and_window_commands(std::vector<CommandEntry>& table, const Command
 
   table.push_back(sync("open_log_folder", [&services](const CommandContext&) -> Arg<Body> {
     return Body([&services]() -> Result<Json> {
-      if (!diagnostics::debug_log_file().is_open()) return fail(AppError::runtime("debug log is off"));
-      auto folder = diagnostics::log_folder(services.folders);
+      if (!log_sinks::debug_log_file().is_open()) return fail(AppError::runtime("debug log is off"));
+      auto folder = log_sinks::log_folder(services.folders);
       if (!folder) return fail(folder.error());
       if (auto opened = services.opener.open_path(*folder); !opened) {
         return fail(AppError::runtime(opened.error().log_text()));

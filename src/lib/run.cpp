@@ -173,7 +173,7 @@ int run(int argc, char** argv) {
   // Environment changes are made here, before any other thread may read the environment.
   platform::onnx::turn_off_runtime_telemetry();
   runtime::install_panic_hook();
-  diagnostics::install_logger(diagnostics::Level::Info, diagnostics::log_sink);
+  diagnostics::install_logger(diagnostics::Level::Info, log_sinks::log_sink);
   // libcurl's global set-up is not thread-safe: it runs before any thread starts.
   if (auto curl = platform::curl::initialize_curl(); !curl) stop_start(curl.error());
 

@@ -30,7 +30,7 @@ Result<void> setup(App& app, const SetupSteps& steps) {
   keybinds = normalize_keybinds(std::move(keybinds));
   auto state = std::make_shared<AppState>(std::move(settings), std::move(keybinds));
 
-  diagnostics::apply_debug_log_at_startup(app.folders(), state->settings().behaviour.debug_log);
+  log_sinks::apply_debug_log_at_startup(app.folders(), state->settings().behaviour.debug_log);
 
   app.states().app.set(state);
   if (auto presence = run_step(steps.start_presence, app); !presence) return presence;

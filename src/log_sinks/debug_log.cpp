@@ -13,7 +13,7 @@
 #include "identity/identity.h"
 #include "platform/private_folder.h"
 
-namespace tavrin::diagnostics {
+namespace tavrin::log_sinks {
 namespace {
 
 constexpr std::string_view target = "jix_lumiro_lib::diagnostics";
@@ -90,7 +90,7 @@ void DebugLogFile::set(const Result<std::filesystem::path>& folder, bool on) {
     failure = opened.error();
   }
   // Logged only after the lock is released: the sink takes the same lock.
-  warn(target, "debug log could not open: " + failure->log_text());
+  diagnostics::warn(target, "debug log could not open: " + failure->log_text());
 }
 
 bool DebugLogFile::is_open() const {
@@ -131,4 +131,4 @@ void apply_debug_log_at_startup(const platform::Folders& folders, bool debug_log
   set_debug_log(folders, debug_log);
 }
 
-}  // namespace tavrin::diagnostics
+}  // namespace tavrin::log_sinks

@@ -10,7 +10,7 @@
 #include "error/app_error.h"
 #include "platform/folders.h"
 
-namespace tavrin::diagnostics {
+namespace tavrin::log_sinks {
 
 inline constexpr std::string_view debug_log_file_name = "lumiro.log";
 // A file larger than this is emptied when it is opened.
@@ -53,4 +53,4 @@ void apply_debug_log_at_startup(const platform::Folders& folders, bool debug_log
 // Whether a recursive delete of `path` is safe: absolute and ending in <identifier>/logs.
 bool is_deletable_log_folder(const std::filesystem::path& path);
 
-}  // namespace tavrin::diagnostics
+}  // namespace tavrin::log_sinks

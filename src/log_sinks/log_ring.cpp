@@ -4,7 +4,7 @@
 
 #include "log_sinks/debug_log.h"
 
-namespace tavrin::diagnostics {
+namespace tavrin::log_sinks {
 namespace {
 
 std::optional<std::uint64_t> parse_unsigned(std::string_view text) {
@@ -61,4 +61,4 @@ void log_sink(std::string_view line) {
   debug_log_file().write_line(line);
 }
 
-}  // namespace tavrin::diagnostics
+}  // namespace tavrin::log_sinks

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace tavrin::diagnostics {
+namespace tavrin::log_sinks {
 
 struct DiagnosticEntry {
   std::uint64_t at = 0;
@@ -47,4 +47,4 @@ LogRing& log_ring();
 // is on, appends it to lumiro.log. Never fails and never logs.
 void log_sink(std::string_view line);
 
-}  // namespace tavrin::diagnostics
+}  // namespace tavrin::log_sinks

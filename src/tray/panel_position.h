@@ -7,11 +7,9 @@
 #include <optional>
 
 #include "error/app_error.h"
-#include "overlay/overlay_resize.h"
+#include "platform/desktop_geometry.h"
 
 namespace tavrin::tray {
-
-using platform::LogicalRect;
 
 inline constexpr double panel_width = 220;
 inline constexpr double panel_default_height = 104;

@@ -25,7 +25,7 @@
 #include "support/fake_hosts.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
-#include "unit/platform/xvfb_server.h"
+#include "unit/platform_linux/xvfb_server.h"
 #include "x11_picture_window.h"
 
 namespace tavrin {

@@ -10,7 +10,7 @@ LogCapture::LogCapture(diagnostics::Level max_level) {
       std::lock_guard lock(mutex_);
       lines_.emplace_back(line);
     }
-    diagnostics::log_sink(line);
+    log_sinks::log_sink(line);
   });
 }
 
@@ -24,7 +24,7 @@ std::vector<std::string> LogCapture::lines() const {
 std::vector<std::string> LogCapture::messages() const {
   std::vector<std::string> out;
   for (const auto& line : lines()) {
-    if (auto entry = diagnostics::parse_log_line(line)) out.push_back(entry->message);
+    if (auto entry = log_sinks::parse_log_line(line)) out.push_back(entry->message);
   }
   return out;
 }

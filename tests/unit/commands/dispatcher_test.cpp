@@ -185,9 +185,9 @@ TEST_F(DispatcherTest, ARuntimeFailureKeepsItsOwnTextInTheLogOnly) {
 }
 
 TEST_F(DispatcherTest, DiagnosticLogRepliesWithTheRingOldestFirst) {
-  diagnostics::log_ring().clear();
-  diagnostics::log_sink("1700000000000\tINFO\tjix_lumiro_lib\tfirst");
-  diagnostics::log_sink("1700000000001\tWARN\tnotice\tsecond \"quoted\"");
+  log_sinks::log_ring().clear();
+  log_sinks::log_sink("1700000000000\tINFO\tjix_lumiro_lib\tfirst");
+  log_sinks::log_sink("1700000000001\tWARN\tnotice\tsecond \"quoted\"");
   auto answer = call("diagnostic_log");
   EXPECT_EQ(answer.outcome, Outcome::Resolved);
   EXPECT_EQ(answer.body, R"([{"at":1700000000000,"level":"INFO","target":"jix_lumiro_lib","message":"first"},)"

@@ -235,12 +235,12 @@ TEST_P(OddStoredFile, LoadsPromptlyAndLosesNothing) {
   const auto type_before = type_of(path);
   const std::string bytes_before = type_before == fs::file_type::regular ? read_file(path) : "";
 
-  std::vector<diagnostics::DiagnosticEntry> lines;
+  std::vector<log_sinks::DiagnosticEntry> lines;
   std::string loaded;
   {
     testing::LogCapture log;
     loaded = load_without_hanging(kind, folders, path);
-    for (const auto& line : log.lines()) lines.push_back(diagnostics::parse_log_line(line).value());
+    for (const auto& line : log.lines()) lines.push_back(log_sinks::parse_log_line(line).value());
   }
   EXPECT_EQ(read_file(earlier_aside), "set aside by an earlier start");
 

@@ -97,13 +97,13 @@ TEST_P(StoreUnreadable, IsMovedAsideWithAWarningAndDefaultsAreUsed) {
   EXPECT_EQ(read_file(folder() / "settings.json.corrupt"), GetParam().content);
   const auto lines = log.lines();
   ASSERT_EQ(lines.size(), 2u);
-  const auto entry = diagnostics::parse_log_line(lines[0]).value();
+  const auto entry = log_sinks::parse_log_line(lines[0]).value();
   EXPECT_EQ(entry.level, "WARN");
   EXPECT_EQ(entry.target, "jix_lumiro_lib::config::store");
   EXPECT_EQ(entry.message.rfind("settings.json is unreadable (", 0), 0u) << entry.message;
   EXPECT_NE(entry.message.find("line "), std::string::npos) << entry.message;
   EXPECT_TRUE(entry.message.ends_with("), starting from defaults")) << entry.message;
-  const auto notice = diagnostics::parse_log_line(lines[1]).value();
+  const auto notice = log_sinks::parse_log_line(lines[1]).value();
   EXPECT_EQ(notice.level, "WARN");
   EXPECT_EQ(notice.target, "notice");
   EXPECT_EQ(notice.message,

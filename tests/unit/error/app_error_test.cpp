@@ -61,10 +61,10 @@ TEST(AppErrorToPageError, RejectionTextIsUserMessageAndCode) {
 }
 
 TEST(AppErrorToPageError, WarnsWithLogTextAndQuotedCode) {
-  diagnostics::log_ring().clear();
+  log_sinks::log_ring().clear();
   testing::LogCapture log;
   (void)AppError::runtime("x").to_page_error();
-  auto entries = diagnostics::log_ring().snapshot();
+  auto entries = log_sinks::log_ring().snapshot();
   ASSERT_EQ(entries.size(), 1u);
   EXPECT_EQ(entries[0].level, "WARN");
   EXPECT_EQ(entries[0].target, "jix_lumiro_lib::error");

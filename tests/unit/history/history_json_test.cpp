@@ -168,8 +168,8 @@ TEST(HistoryLoad, UnreadableEntriesAreLeftOutWithAWarningAndANoticeAndTheRestIsK
             (std::vector<std::string>{"history.json: left out 2 unreadable entries (the first: invalid type: null, "
                                       "expected struct HistoryEntry at line 2, column 18)",
                                       "2 entries of history.json couldn't be read and were left out"}));
-  EXPECT_EQ(diagnostics::parse_log_line(log.lines().at(0))->target, "jix_lumiro_lib::history");
-  EXPECT_EQ(diagnostics::parse_log_line(log.lines().at(1))->target, "notice");
+  EXPECT_EQ(log_sinks::parse_log_line(log.lines().at(0))->target, "jix_lumiro_lib::history");
+  EXPECT_EQ(log_sinks::parse_log_line(log.lines().at(1))->target, "notice");
   // The file is a history: it stays where it is until the next save replaces it.
   EXPECT_FALSE(std::filesystem::exists(folder / "history.json.corrupt"));
   platform::fake::RecordingEventEmitter events;

@@ -208,7 +208,7 @@ TEST_F(HistoryTest, AFailedSaveIsLoggedAndStillAnnounced) {
   auto history = make();
   history.record(candidate("PlayerOne"), std::nullopt);
   EXPECT_EQ(log.messages(), std::vector<std::string>{"could not save history: Is a directory"});
-  EXPECT_EQ(diagnostics::parse_log_line(log.lines().at(0))->target, "jix_lumiro_lib::history");
+  EXPECT_EQ(log_sinks::parse_log_line(log.lines().at(0))->target, "jix_lumiro_lib::history");
   ASSERT_EQ(events.events().size(), 1u);
   EXPECT_NE(events.events()[0].json_payload.find("\"playerone\""), std::string::npos);
 }

@@ -17,7 +17,6 @@ using overlay::OverlayFrame;
 using overlay::plan_overlay_resize;
 using overlay::ResizePlan;
 using overlay::ResizeRequest;
-using platform::LogicalRect;
 
 const platform::LogicalRect full_hd{0, 0, 1920, 1080};
 

@@ -6,7 +6,7 @@
 
 #include "support/case_text.h"
 
-namespace tavrin::diagnostics {
+namespace tavrin::log_sinks {
 namespace {
 
 struct ParseCase {
@@ -73,4 +73,4 @@ TEST(LogSink, ConcurrentWritersNeverExceedTheCapacity) {
 }
 
 }  // namespace
-}  // namespace tavrin::diagnostics
+}  // namespace tavrin::log_sinks

@@ -13,7 +13,7 @@
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
 
-namespace tavrin::diagnostics {
+namespace tavrin::log_sinks {
 namespace {
 
 namespace fs = std::filesystem;
@@ -178,4 +178,4 @@ TEST(LogFolderSafety, OnlyAbsoluteIdentifierLogsFoldersAreDeletable) {
 }
 
 }  // namespace
-}  // namespace tavrin::diagnostics
+}  // namespace tavrin::log_sinks
