@@ -17,16 +17,25 @@ function set(value: boolean): void {
   for (const listener of [...listeners]) listener();
 }
 
+function documentShownWithFocus(): boolean {
+  return document.visibilityState !== "hidden" && document.hasFocus();
+}
+
 function install(): void {
   if (installed || typeof window === "undefined") return;
   installed = true;
   window.addEventListener("focus", () => set(true));
   window.addEventListener("blur", () => set(false));
   // A window that starts without the focus may get it without a focus event reaching the
-  // page; a press inside it or a visibility change settles the question.
+  // page; a press inside it or a visibility change settles the question. A hidden window
+  // never has it, whatever the document says at that moment: its blur may come after the
+  // visibility change, or never under a window manager that keeps it the active window.
   window.addEventListener("pointerdown", () => set(true), true);
-  document.addEventListener("visibilitychange", () => set(document.hasFocus()));
+  document.addEventListener("visibilitychange", () => set(documentShownWithFocus()));
   currentWindow.onFocusChanged((value) => set(value)).catch(() => undefined);
+  // Nothing listened before the first subscriber: the window may have gone to the tray
+  // since this module was loaded.
+  set(documentShownWithFocus());
 }
 
 export function windowFocused(): boolean {
@@ -34,8 +43,8 @@ export function windowFocused(): boolean {
 }
 
 export function subscribeWindowFocus(listener: Listener): () => void {
-  install();
   listeners.add(listener);
+  install();
   return () => listeners.delete(listener);
 }
 
