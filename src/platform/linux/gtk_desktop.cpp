@@ -27,6 +27,7 @@ namespace {
 
 constexpr std::string_view log_target = "jix_lumiro_lib::desktop";
 constexpr const char* message_channel = "tavrin";
+constexpr double memory_poll_interval_s = 300.0;
 
 std::string page_origin() {
   return std::string(identity::page_scheme) + "://" + std::string(identity::page_host) + "/";
@@ -512,7 +513,14 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   }
   GObjectHandle<WebKitWebsiteDataManager> manager(webkit_website_data_manager_new(
       "base-data-directory", data.c_str(), "base-cache-directory", cache.c_str(), nullptr));
-  impl->context.reset(webkit_web_context_new_with_website_data_manager(manager.get()));
+  // Each web process measures its own memory every 30 s by default, reading the whole of
+  // /proc/self/smaps: 10 to 20 ms of a processor for each of the three pages, in the tray
+  // too. The pages are small; every five minutes still catches one that grows too large.
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_poll_interval(pressure, memory_poll_interval_s);
+  impl->context.reset(WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager.get(),
+                                                      "memory-pressure-settings", pressure, nullptr)));
+  webkit_memory_pressure_settings_free(pressure);
   WebKitWebContext* context = impl->context.get();
   // The pages decode pictures from remote hosts. Before the first view starts a web process.
   webkit_web_context_set_sandbox_enabled(context, TRUE);
