@@ -1,10 +1,8 @@
 import { AppWindow, ListChecks, SquarePen, TriangleAlert, X } from "lucide-react";
-import { motion } from "motion/react";
-import type { MouseEvent, ReactNode } from "react";
+import { useRef, type MouseEvent, type ReactNode } from "react";
 import { currentWindow } from "../shared/bridge/platform";
 import type { ServerRecord } from "../shared/api/records";
 import { cachedServerIconUrl } from "../shared/format/discord-images";
-import { curves } from "../shared/motion/tokens";
 import { Avatar } from "../shared/ui/avatar";
 import { cn } from "../shared/ui/cn";
 import { TruncatedText } from "../shared/ui/truncated-text";
@@ -14,6 +12,7 @@ import { CARD_WIDTH } from "./overlay-layout";
 import { NO_DRAG_SELECTOR } from "./overlay-keys";
 import type { OverlayState } from "./overlay-state";
 import { PlayerCard } from "./player-card";
+import { useEntrance } from "./use-entrance";
 import type { CaptureResultView } from "./use-capture-result";
 
 export const RETRY_HINT = "Move your cursor closer to the name and press the key again.";
@@ -93,15 +92,12 @@ export function MainCard({
   onOpenInTavrin,
   onClose,
 }: MainCardProps) {
+  const entering = useRef<HTMLDivElement>(null);
+  useEntrance(entering);
   const done = state.stage === "done";
   const icon = server ? cachedServerIconUrl(server, 64) : null;
   return (
-    <motion.div
-      initial={{ opacity: 0, y: -6, scale: 0.985 }}
-      animate={{ opacity: 1, y: 0, scale: 1 }}
-      transition={{ duration: 0.11, ease: curves.standard }}
-      className="shrink-0"
-    >
+    <div ref={entering} className="shrink-0">
       <CardFrame
         aria-label="Capture"
         className="cursor-move"
@@ -158,6 +154,6 @@ export function MainCard({
         </CardHeader>
         <StageBody state={state} result={result} />
       </CardFrame>
-    </motion.div>
+    </div>
   );
 }
