@@ -1,3 +1,4 @@
+import { useReducedMotion } from "motion/react";
 import { useLayoutEffect, type RefObject } from "react";
 import { entranceFrames, type EntranceFrame } from "./entrance-steps";
 
@@ -11,10 +12,11 @@ function apply(element: HTMLElement, frame: EntranceFrame) {
 
 /** Plays the card's entrance (see entrance-steps) once, from when it mounts. */
 export function useEntrance(ref: RefObject<HTMLElement | null>) {
+  const reduced = useReducedMotion() === true;
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
-    const frames = window.matchMedia("(prefers-reduced-motion: reduce)").matches ? still : moving;
+    const frames = reduced ? still : moving;
     const started = performance.now();
     let timer: number | null = null;
     let next = 0;
@@ -32,5 +34,5 @@ export function useEntrance(ref: RefObject<HTMLElement | null>) {
       if (timer !== null) window.clearTimeout(timer);
       apply(element, frames.at(-1)!);
     };
-  }, [ref]);
+  }, [ref, reduced]);
 }

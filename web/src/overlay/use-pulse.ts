@@ -1,3 +1,4 @@
+import { useReducedMotion } from "motion/react";
 import { useEffect, type RefObject } from "react";
 import { PULSE_PERIOD_MS, pulseSchedule, steppedPulseAt } from "./pulse-steps";
 
@@ -8,9 +9,10 @@ const schedule = pulseSchedule();
  * runs while the page is hidden or the user asks for reduced motion.
  */
 export function usePulse(ref: RefObject<HTMLElement | null>) {
+  const reduced = useReducedMotion() === true;
   useEffect(() => {
     const element = ref.current;
-    if (!element || window.matchMedia("(prefers-reduced-motion: reduce)").matches) return;
+    if (!element || reduced) return;
     const started = performance.now();
     let timer: number | null = null;
     const show = () => {
@@ -29,5 +31,5 @@ export function usePulse(ref: RefObject<HTMLElement | null>) {
       if (timer !== null) window.clearTimeout(timer);
       document.removeEventListener("visibilitychange", onVisibility);
     };
-  }, [ref]);
+  }, [ref, reduced]);
 }
