@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useLayoutEffect, useReducer, useRef, useState, useSyncExternalStore } from "react";
+import { flushSync } from "react-dom";
 import { api } from "../shared/api";
 import type { ServerRecord } from "../shared/api/records";
 import { emitTo, listen } from "../shared/bridge/native-bridge";
@@ -99,7 +100,12 @@ export function OverlayApp() {
         listen: (handler) => listen("lumiro://overlay-state", (event) => handler(event.payload)),
         current: () => commands.overlayState(),
         read: readOverlayState,
-        apply: (next) => dispatch({ kind: "stage", state: next }),
+        apply: (next) => {
+          // The native side shows the window just before it sends "capturing": committed at
+          // once, the window's first frame is the new capture's, not the last player's card.
+          if (next.stage === "capturing") flushSync(() => dispatch({ kind: "stage", state: next }));
+          else dispatch({ kind: "stage", state: next });
+        },
       }),
     [],
   );

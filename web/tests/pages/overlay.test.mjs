@@ -119,6 +119,24 @@ describe("overlay stages", () => {
     });
   });
 
+  it("replaces the last player's card with the new capture's before the shown window's first frame", async () => {
+    await withOverlay({ currentState: captureStage(), reducedMotion: "no-preference" }, async ({ page }) => {
+      await page.getByTitle("Copy username").waitFor();
+      // The native side shows the window and then sends "capturing"; whatever the page holds
+      // when that event's task ends is what the next frame paints.
+      const afterEvent = await page.evaluate(() => {
+        window.__tavrinDeliver("lumiro://overlay-state", { stage: "capturing" });
+        const card = document.querySelector('[aria-label="Capture"]');
+        return {
+          lastPlayer: document.querySelectorAll('[title="Copy username"]').length,
+          placeholder: document.querySelectorAll('[role="status"]').length,
+          opacity: card && getComputedStyle(card.parentElement).opacity,
+        };
+      });
+      assert.deepEqual(afterEvent, { lastPlayer: 0, placeholder: 1, opacity: "0" });
+    });
+  });
+
   it("keeps an event that arrives before the current-state reply, and drops the reply", async () => {
     let answer;
     const pending = new Promise((resolve) => (answer = resolve));
