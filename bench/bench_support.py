@@ -64,21 +64,33 @@ def grab_region(env, x, y, folder):
 
 
 class ReadingAlone:
-    """read_names on the region's pixels, pinned like the program; every run adds its reads."""
+    """read_names on the region's pixels, pinned like the program; every run adds its reads.
 
-    def __init__(self, manifest):
+    The first WARM_UP reads of each run are left out: a fresh runtime chooses its kernels and
+    fills its memory pools in its first two runs of the models, and the benchmarks leave the
+    program's first two captures out for the same reason. With gap_ms the reads stand that far
+    apart, as the presses do: a read that starts on idle processors and cold caches is slower
+    by itself, so this reference shows what is left for the program's own competition."""
+
+    WARM_UP = 2
+
+    def __init__(self, manifest, gap_ms=0):
         self.manifest = manifest
+        self.gap_ms = gap_ms
         self.ms = []
         self.cpu_ms = []
 
     def run(self, repeat):
-        done = subprocess.run(pinned([READ_NAMES, "--models", MODELS, "--repeat", str(repeat), self.manifest]),
-                              capture_output=True, text=True, check=True, timeout=600)
+        command = [READ_NAMES, "--models", MODELS, "--repeat", str(repeat + self.WARM_UP), self.manifest]
+        if self.gap_ms:
+            command[-1:-1] = ["--gap-ms", str(self.gap_ms)]
+        timeout = 600 + (repeat + self.WARM_UP) * self.gap_ms / 1000
+        done = subprocess.run(pinned(command), capture_output=True, text=True, check=True, timeout=timeout)
         for line in done.stdout.splitlines():
             if line.startswith("{"):
                 reading = json.loads(line)
-                self.ms.extend(reading.get("allMs", []))
-                self.cpu_ms.extend(reading.get("allProcessCpuMs", []))
+                self.ms.extend(reading.get("allMs", [])[self.WARM_UP:])
+                self.cpu_ms.extend(reading.get("allProcessCpuMs", [])[self.WARM_UP:])
         return self
 
     def median_ms(self):
@@ -86,6 +98,41 @@ class ReadingAlone:
 
     def median_cpu_ms(self):
         return statistics.median(self.cpu_ms) if self.cpu_ms else None
+
+
+class CaptureReferences:
+    """The references of a capture benchmark: the reading alone back to back, and with its reads
+    as far apart as the presses. Run once before and once after the program."""
+
+    def __init__(self, manifest, samples, spacing_s):
+        self.samples = samples
+        self.back_to_back = ReadingAlone(manifest)
+        self.spaced = ReadingAlone(manifest, gap_ms=round(spacing_s * 1000))
+
+    def run(self):
+        self.back_to_back.run(self.samples * 2)
+        self.spaced.run(self.samples)
+        return self
+
+    def report(self, figures):
+        """The references and each figure's ratio to them."""
+        reading = self.back_to_back.median_ms()
+        spaced = self.spaced.median_ms()
+        return {
+            "readingAloneMs": round(reading, 1),
+            "readingAloneProcessorMs": self.back_to_back.median_cpu_ms(),
+            "ratioToReadingAlone": {
+                "recognition": ratio(figures["recognitionElapsedMs"], reading),
+                "pressToDone": ratio(figures["pressToDoneMs"], reading),
+                "pressToCardPainted": ratio(figures["pressToCardPaintedMs"], reading),
+                "pressToOverlayShown": ratio(figures["pressToOverlayShownMs"], reading),
+            },
+            "readingAloneSpacedMs": round(spaced, 1),
+            "ratioToReadingAloneSpaced": {
+                "recognition": ratio(figures["recognitionElapsedMs"], spaced),
+                "pressToDone": ratio(figures["pressToDoneMs"], spaced),
+            },
+        }
 
 
 def ratio(value, reference):

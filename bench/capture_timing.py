@@ -45,7 +45,9 @@ def _median(values):
 
 
 class CaptureTimer:
-    def __init__(self, session, app, spacing_s=2.6):
+    SPACING_S = 2.6  # press to press, as the repeat guard allows
+
+    def __init__(self, session, app, spacing_s=SPACING_S):
         self.session = session
         self.app = app
         self.spacing_s = spacing_s

@@ -2,10 +2,11 @@
 the capture shortcut's key event (on the X server's clock, pressed through XTEST by the
 benchmark itself) to the overlay's player card painted, with verification on against the
 fake game-platform hosts on 127.0.0.1 and warm caches (the first capture loads the models
-and fills the look-up caches; it is not counted). Each figure comes with its ratio to the
-reading alone (build/bench/read_names on the same pixels and processors, measured in the
-same run), and the program's processor time per capture by process and thread. Presses
-are 2.6 s apart, as the repeat guard allows.
+and fills the look-up caches, the second still warms the runtime; neither is counted). Each
+figure comes with its ratio to the reading alone (build/bench/read_names on the same pixels
+and processors, measured in the same run: back to back, and as far apart as the presses),
+and the program's processor time per capture by process and thread. Presses are 2.6 s
+apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/moderator_bench.py            (SAMPLES=8 by default)
     CPUS=0,1 /usr/bin/python3 bench/moderator_bench.py   (program and reading on those processors)
@@ -20,7 +21,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from bench_support import CPUS, ReadingAlone, grab_region, load, pinned_binary, ratio  # noqa: E402
+from bench_support import CPUS, CaptureReferences, grab_region, load, pinned_binary  # noqa: E402
 from capture_timing import CaptureTimer  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary  # noqa: E402
 from fake_network import FakeNetwork  # noqa: E402
@@ -41,7 +42,8 @@ def main():
         scene.show()
         x, y = scene.name_point
         subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=session.env, check=True)
-        alone = ReadingAlone(grab_region(session.env, x, y, session.root)).run(SAMPLES * 2)
+        region = grab_region(session.env, x, y, session.root)
+        references = CaptureReferences(region, SAMPLES, CaptureTimer.SPACING_S).run()
         load_before = load()
 
         app = Tavrin(session, pinned_binary(session.root, default_binary()), network=network.file)
@@ -56,7 +58,8 @@ def main():
         subprocess.run(["xdotool", "windowactivate", "--sync", scene_window], env=session.env, capture_output=True,
                        timeout=10)
         timer = CaptureTimer(session, app)
-        timer.capture(counted=False)
+        for _ in range(2):
+            timer.capture(counted=False)
         for _ in range(SAMPLES):
             timer.capture()
         lookups = [r for r in network.platform.requests() if r["path"] == "/v1/usernames/users"]
@@ -65,23 +68,15 @@ def main():
                 raise RuntimeError(f"a capture did not find the verified player: {sample}")
         app.stop()
         app = None
-        alone.run(SAMPLES * 2)
+        references.run()
 
         figures = timer.figures()
-        reading = alone.median_ms()
         print(json.dumps({
             "cpus": CPUS or "all",
             "compositing": COMPOSITING or "by machine",
             "load": {"before": load_before, "after": load()},
             **figures,
-            "readingAloneMs": round(reading, 1),
-            "readingAloneProcessorMs": alone.median_cpu_ms(),
-            "ratioToReadingAlone": {
-                "recognition": ratio(figures["recognitionElapsedMs"], reading),
-                "pressToDone": ratio(figures["pressToDoneMs"], reading),
-                "pressToCardPainted": ratio(figures["pressToCardPaintedMs"], reading),
-                "pressToOverlayShown": ratio(figures["pressToOverlayShownMs"], reading),
-            },
+            **references.report(figures),
             "nameLookupsSent": len(lookups),
             "processorTimePerCapture": profile_json(timer.times, per_unit=len(timer.samples)),
         }, indent=2))

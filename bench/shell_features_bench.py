@@ -3,7 +3,7 @@ picture with verification off (no network): from the key event (on the X server'
 pressed through XTEST by the benchmark itself) to the overlay shown, to the "done" stage
 and to the player card painted, and the reading's own time inside the program, each with
 its ratio to the reading alone (build/bench/read_names on the same pixels and processors,
-measured in the same run). Prints the program's processor time per capture by process
+measured in the same run: back to back, and as far apart as the presses). Prints the program's processor time per capture by process
 and thread. Presses are 2.6 s apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/shell_features_bench.py            (SAMPLES=8 by default)
@@ -19,7 +19,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from bench_support import CPUS, ReadingAlone, grab_region, load, pinned_binary, ratio  # noqa: E402
+from bench_support import CPUS, CaptureReferences, grab_region, load, pinned_binary  # noqa: E402
 from capture_timing import CaptureTimer  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 from process_times import format_profile, profile_json  # noqa: E402
@@ -43,7 +43,8 @@ def main():
         wait_until(lambda: subprocess.run(["xdotool", "search", "--name", "^--$"], env=session.env,
                                           capture_output=True, text=True).stdout.strip(), 20, what="the picture")
         subprocess.run(["xdotool", "mousemove", *map(str, POINT)], env=session.env, check=True)
-        alone = ReadingAlone(grab_region(session.env, *POINT, session.root)).run(SAMPLES * 2)
+        region = grab_region(session.env, *POINT, session.root)
+        references = CaptureReferences(region, SAMPLES, CaptureTimer.SPACING_S).run()
         load_before = load()
 
         app = Tavrin(session, pinned_binary(session.root, default_binary()), settings=SETTINGS)
@@ -58,31 +59,24 @@ def main():
         subprocess.run(["xdotool", "windowactivate", "--sync", picture_window], env=session.env, capture_output=True,
                        timeout=10)
         timer = CaptureTimer(session, app)
-        # The picture stands clear of the main window. The first capture loads the models;
-        # it is not counted.
-        timer.capture(counted=False)
+        # The picture stands clear of the main window. The first capture loads the models and
+        # the second still warms the runtime; neither is counted.
+        for _ in range(2):
+            timer.capture(counted=False)
         for _ in range(SAMPLES):
             timer.capture()
         app.stop()
         app = None
-        alone.run(SAMPLES * 2)
+        references.run()
 
         figures = timer.figures()
-        reading = alone.median_ms()
         read = next((s["candidate"] for s in timer.samples if s.get("candidate")), None)
         report = {
             "cpus": CPUS or "all",
             "compositing": COMPOSITING or "by machine",
             "load": {"before": load_before, "after": load()},
             **figures,
-            "readingAloneMs": round(reading, 1),
-            "readingAloneProcessorMs": alone.median_cpu_ms(),
-            "ratioToReadingAlone": {
-                "recognition": ratio(figures["recognitionElapsedMs"], reading),
-                "pressToDone": ratio(figures["pressToDoneMs"], reading),
-                "pressToCardPainted": ratio(figures["pressToCardPaintedMs"], reading),
-                "pressToOverlayShown": ratio(figures["pressToOverlayShownMs"], reading),
-            },
+            **references.report(figures),
             "read": read,
             "processorTimePerCapture": profile_json(timer.times, per_unit=len(timer.samples)),
         }
