@@ -8,6 +8,7 @@
 #include "diagnostics/log.h"
 #include "focus/foreground_class.h"
 #include "overlay/auto_hide.h"
+#include "overlay/card_entrance.h"
 #include "overlay/focus_watcher.h"
 
 namespace tavrin::overlay {
@@ -94,6 +95,10 @@ Result<void> DesktopOverlayWindow::show() {
 
 Result<void> DesktopOverlayWindow::set_focus() {
   return main_.call([&] { return window_.set_focus(); });
+}
+
+Result<void> DesktopOverlayWindow::play_entrance() {
+  return main_.call([&] { return window_.play_entrance(card_entrance); });
 }
 
 Result<double> DesktopOverlayWindow::scale_factor() {

@@ -43,6 +43,7 @@ class DesktopOverlayWindow final : public pipeline::OverlayWindow, public Resiza
   Result<platform::WindowPosition> outer_position() override;
   Result<void> show() override;
   Result<void> set_focus() override;
+  Result<void> play_entrance() override;
 
   Result<double> scale_factor() override;
   Result<platform::LogicalRect> outer_frame() override;

@@ -33,6 +33,8 @@ class OverlayWindow {
   virtual Result<platform::WindowPosition> outer_position() = 0;
   virtual Result<void> show() = 0;
   virtual Result<void> set_focus() = 0;
+  // Fades and moves the overlay's new card in (the page paints it once, at rest).
+  virtual Result<void> play_entrance() = 0;
 };
 
 // The overlay window and its process-wide state.

@@ -77,6 +77,8 @@ Result<void> show_overlay_on(CaptureContext& context, const platform::DisplayRec
 
   if (auto shown = overlay.show(); !shown) return shown;
   (void)overlay.set_focus();
+  // Every capture rebuilds the card, shown or not: each one enters anew.
+  (void)overlay.play_entrance();
   return {};
 }
 

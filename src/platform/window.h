@@ -8,6 +8,7 @@
 #include <string>
 
 #include "error/app_error.h"
+#include "platform/window_entrance.h"
 
 namespace tavrin::platform {
 
@@ -59,6 +60,9 @@ class Window {
   virtual Result<void> unminimize() = 0;
   virtual Result<void> toggle_maximize() = 0;
   virtual Result<void> set_focus() = 0;
+  // Draws `entrance` over what the page shows from now on (see window_entrance.h); a new
+  // one starts it again, hiding the window ends it.
+  virtual Result<void> play_entrance(const WindowEntrance& entrance) = 0;
   // Starts moving the window with the pointer, as a press on a title bar does.
   virtual Result<void> start_dragging() = 0;
 

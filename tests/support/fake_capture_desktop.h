@@ -60,6 +60,9 @@ class FakeOverlayWindow final : public pipeline::OverlayWindow {
   Result<void> set_focus() override {
     return record_void("set_focus", "set_focus", [] {});
   }
+  Result<void> play_entrance() override {
+    return record_void("play_entrance", "play_entrance", [] {});
+  }
 
   std::vector<std::string> operations() const {
     std::lock_guard lock(mutex_);

@@ -42,6 +42,9 @@ class FakeWindow final : public Window {
   Result<void> set_focus() override {
     return record("set_focus", [&] { focused_ = true; });
   }
+  Result<void> play_entrance(const WindowEntrance&) override {
+    return record("play_entrance", [] {});
+  }
   Result<void> start_dragging() override {
     return record("start_dragging", [] {});
   }

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "identity/identity.h"
 #include "platform/embedded_files.h"
 #include "platform/linux/gobject_handles.h"
+#include "platform/linux/gtk_window_entrance.h"
 #include "platform/linux/script_reply.h"
 #include "platform/private_folder.h"
 #include "runtime/panic.h"
@@ -182,6 +184,7 @@ class GtkWebWindow final : public Window {
 
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
+    entrance_ = std::make_unique<GtkWindowEntrance>(window_, GTK_WIDGET(view_));
     std::string url = desktop_.options.development_url.empty() ? page_origin() + spec_.page
                                                                : desktop_.options.development_url + "/" + spec_.page;
     webkit_web_view_load_uri(view_, url.c_str());
@@ -196,6 +199,7 @@ class GtkWebWindow final : public Window {
     return {};
   }
   Result<void> hide() override {
+    if (entrance_) entrance_->stop();
     gtk_widget_hide(GTK_WIDGET(window_));
     return {};
   }
@@ -222,6 +226,10 @@ class GtkWebWindow final : public Window {
   }
   Result<void> set_focus() override {
     gtk_window_present_with_time(window_, current_time());
+    return {};
+  }
+  Result<void> play_entrance(const WindowEntrance& entrance) override {
+    if (entrance_) entrance_->play(entrance);
     return {};
   }
   Result<void> start_dragging() override {
@@ -448,6 +456,7 @@ class GtkWebWindow final : public Window {
   GtkWindow* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* manager_ = nullptr;
+  std::unique_ptr<GtkWindowEntrance> entrance_;
   std::function<void(WindowEvent)> handler_;
   bool loaded_ = false;
   bool iconified_ = false;

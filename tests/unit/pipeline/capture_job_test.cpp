@@ -202,12 +202,13 @@ TEST_F(CaptureFixture, AutoHideDelaysForResultAndError) {
   }
 }
 
-TEST_F(CaptureFixture, HiddenOverlayIsSizedAndPlacedTwiceThenShownAndFocused) {
+TEST_F(CaptureFixture, HiddenOverlayIsSizedAndPlacedTwiceThenShownFocusedAndItsCardEnters) {
   shell.overlay.outer_height = 112;
   run_job();
-  EXPECT_EQ(shell.overlay.operations(),
-            (std::vector<std::string>{"is_visible", "set_size 416x112", "set_position 752,-8", "outer_position",
-                                      "outer_size", "set_position 752,-8", "outer_position", "show", "set_focus"}));
+  EXPECT_EQ(
+      shell.overlay.operations(),
+      (std::vector<std::string>{"is_visible", "set_size 416x112", "set_position 752,-8", "outer_position", "outer_size",
+                                "set_position 752,-8", "outer_position", "show", "set_focus", "play_entrance"}));
 }
 
 // Each operation would otherwise wait for its own turn of the busy main loop.
@@ -235,8 +236,9 @@ TEST_F(CaptureFixture, VisibleOverlayWithLeftPanelIsNotResizedAndStandsShiftedLe
   shell.overlay.height = 112;
   shell.left_panel = true;
   run_job();
-  EXPECT_EQ(shell.overlay.operations(), (std::vector<std::string>{"is_visible", "outer_size", "set_position 382,-8",
-                                                                  "outer_position", "show", "set_focus"}));
+  EXPECT_EQ(shell.overlay.operations(),
+            (std::vector<std::string>{"is_visible", "outer_size", "set_position 382,-8", "outer_position", "show",
+                                      "set_focus", "play_entrance"}));
   EXPECT_TRUE(shell.left_panel.load());
 }
 

@@ -5,8 +5,7 @@ import { usePulse } from "./use-pulse";
 /**
  * The shell shared by the main card and the side panels: radius, surface and inner line.
  * The line is a border on a layer over the content, not an inset shadow: the two look the
- * same, but without a GPU every frame of the card's entrance repaints the card, and the
- * shadow made each of those frames a third dearer.
+ * same, and without a GPU the shadow made every repaint of the card a third dearer.
  */
 export function CardFrame({ className, ...props }: ComponentProps<"section">) {
   return (

@@ -1,5 +1,5 @@
 import { AppWindow, ListChecks, SquarePen, TriangleAlert, X } from "lucide-react";
-import { useRef, type MouseEvent, type ReactNode } from "react";
+import type { MouseEvent, ReactNode } from "react";
 import { currentWindow } from "../shared/bridge/platform";
 import type { ServerRecord } from "../shared/api/records";
 import { cachedServerIconUrl } from "../shared/format/discord-images";
@@ -12,7 +12,6 @@ import { CARD_WIDTH } from "./overlay-layout";
 import { NO_DRAG_SELECTOR } from "./overlay-keys";
 import type { OverlayState } from "./overlay-state";
 import { PlayerCard } from "./player-card";
-import { useEntrance } from "./use-entrance";
 import type { CaptureResultView } from "./use-capture-result";
 
 export const RETRY_HINT = "Move your cursor closer to the name and press the key again.";
@@ -92,68 +91,62 @@ export function MainCard({
   onOpenInTavrin,
   onClose,
 }: MainCardProps) {
-  const entering = useRef<HTMLDivElement>(null);
-  useEntrance(entering);
   const done = state.stage === "done";
   const icon = server ? cachedServerIconUrl(server, 64) : null;
   return (
-    <div ref={entering} className="shrink-0">
-      <CardFrame
-        aria-label="Capture"
-        className="cursor-move"
-        style={{ width: CARD_WIDTH }}
-        onMouseDownCapture={startDrag}
-      >
-        <CardHeader>
-          <div className="flex min-w-0 flex-1 items-center gap-2">
-            {server ? (
-              <Avatar url={icon} name={server.name} size={20} shape="rounded" className="rounded-[6px]" />
-            ) : null}
-            {server && !done ? (
-              <TruncatedText text={server.name} className="text-[12.5px] font-medium text-ink-2" />
-            ) : null}
-          </div>
-          <div data-no-drag className="flex shrink-0 cursor-default items-center gap-1">
-            {done && hasServer ? (
-              <>
-                <HeaderToggle
-                  label="Create Log"
-                  keyName="P"
-                  pressed={panels.create}
-                  icon={<SquarePen aria-hidden />}
-                  onToggle={() => onToggle("create")}
-                />
-                <HeaderToggle
-                  label="Logs"
-                  keyName="L"
-                  pressed={panels.logs}
-                  icon={<ListChecks aria-hidden />}
-                  onToggle={() => onToggle("logs")}
-                />
-                <button
-                  type="button"
-                  aria-label="Open in Tavrin"
-                  title="Open in Tavrin"
-                  onClick={onOpenInTavrin}
-                  className="grid size-7 place-items-center rounded-control text-ink-3 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink focus-visible:ring-2 focus-visible:ring-focus"
-                >
-                  <AppWindow size={14} aria-hidden />
-                </button>
-              </>
-            ) : null}
-            <button
-              type="button"
-              aria-label="Close"
-              onClick={onClose}
-              className="inline-flex h-7 items-center gap-1.5 rounded-control pr-1 pl-2 text-ink-3 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink focus-visible:ring-2 focus-visible:ring-focus"
-            >
-              <X size={14} aria-hidden />
-              <KeyCap>Esc</KeyCap>
-            </button>
-          </div>
-        </CardHeader>
-        <StageBody state={state} result={result} />
-      </CardFrame>
-    </div>
+    <CardFrame
+      aria-label="Capture"
+      className="cursor-move"
+      style={{ width: CARD_WIDTH }}
+      onMouseDownCapture={startDrag}
+    >
+      <CardHeader>
+        <div className="flex min-w-0 flex-1 items-center gap-2">
+          {server ? <Avatar url={icon} name={server.name} size={20} shape="rounded" className="rounded-[6px]" /> : null}
+          {server && !done ? (
+            <TruncatedText text={server.name} className="text-[12.5px] font-medium text-ink-2" />
+          ) : null}
+        </div>
+        <div data-no-drag className="flex shrink-0 cursor-default items-center gap-1">
+          {done && hasServer ? (
+            <>
+              <HeaderToggle
+                label="Create Log"
+                keyName="P"
+                pressed={panels.create}
+                icon={<SquarePen aria-hidden />}
+                onToggle={() => onToggle("create")}
+              />
+              <HeaderToggle
+                label="Logs"
+                keyName="L"
+                pressed={panels.logs}
+                icon={<ListChecks aria-hidden />}
+                onToggle={() => onToggle("logs")}
+              />
+              <button
+                type="button"
+                aria-label="Open in Tavrin"
+                title="Open in Tavrin"
+                onClick={onOpenInTavrin}
+                className="grid size-7 place-items-center rounded-control text-ink-3 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink focus-visible:ring-2 focus-visible:ring-focus"
+              >
+                <AppWindow size={14} aria-hidden />
+              </button>
+            </>
+          ) : null}
+          <button
+            type="button"
+            aria-label="Close"
+            onClick={onClose}
+            className="inline-flex h-7 items-center gap-1.5 rounded-control pr-1 pl-2 text-ink-3 outline-none transition-colors duration-[var(--jx-fast)] hover:bg-surface-hover hover:text-ink focus-visible:ring-2 focus-visible:ring-focus"
+          >
+            <X size={14} aria-hidden />
+            <KeyCap>Esc</KeyCap>
+          </button>
+        </div>
+      </CardHeader>
+      <StageBody state={state} result={result} />
+    </CardFrame>
   );
 }

@@ -1,5 +1,6 @@
 // The overlay page's own state: the current stage, the main card's generation (one more for
-// every new capture, so its entrance plays again) and the side panels.
+// every new capture, which gets a card of its own) and the side panels. The card's entrance
+// is drawn by the overlay window over what the page paints.
 
 import { INITIAL_STATE, type OverlayState } from "./overlay-state";
 import { CLOSED_PANELS, closePanel, togglePanel, type PanelName, type SidePanels } from "./side-panels";

@@ -123,17 +123,18 @@ describe("overlay stages", () => {
     await withOverlay({ currentState: captureStage(), reducedMotion: "no-preference" }, async ({ page }) => {
       await page.getByTitle("Copy username").waitFor();
       // The native side shows the window and then sends "capturing"; whatever the page holds
-      // when that event's task ends is what the next frame paints.
+      // when that event's task ends is what the window's next frame shows. The window draws
+      // the card's entrance over it, so the page paints the card at rest.
       const afterEvent = await page.evaluate(() => {
         window.__tavrinDeliver("lumiro://overlay-state", { stage: "capturing" });
-        const card = document.querySelector('[aria-label="Capture"]');
+        const card = getComputedStyle(document.querySelector('[aria-label="Capture"]'));
         return {
           lastPlayer: document.querySelectorAll('[title="Copy username"]').length,
           placeholder: document.querySelectorAll('[role="status"]').length,
-          opacity: card && getComputedStyle(card.parentElement).opacity,
+          card: { opacity: card.opacity, transform: card.transform },
         };
       });
-      assert.deepEqual(afterEvent, { lastPlayer: 0, placeholder: 1, opacity: "0" });
+      assert.deepEqual(afterEvent, { lastPlayer: 0, placeholder: 1, card: { opacity: "1", transform: "none" } });
     });
   });
 
