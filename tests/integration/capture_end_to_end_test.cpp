@@ -11,6 +11,8 @@
 #include <fstream>
 #include <memory>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "history/history.h"
 #include "identity/identity.h"
@@ -121,7 +123,10 @@ TEST(CaptureEndToEnd, TheNameUnderThePointerReachesStateHistoryAndOverlay) {
   ASSERT_NE(done, nullptr);
   EXPECT_EQ(done->result.candidate.username, "Maverick_23");
   EXPECT_EQ(done->result.region, (Rect{400, 302, 300, 100}));
-  EXPECT_EQ(shell.overlay.operations().back(), "set_focus");
+  const auto operations = shell.overlay.operations();
+  ASSERT_GE(operations.size(), 3u);
+  EXPECT_EQ((std::vector<std::string>(operations.end() - 3, operations.end())),
+            (std::vector<std::string>{"show", "set_focus", "play_entrance"}));
 }
 
 }  // namespace

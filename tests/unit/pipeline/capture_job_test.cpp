@@ -291,8 +291,8 @@ TEST_F(CaptureFixture, OverlayThatCannotOpenEndsTheJobBeforeAnyStage) {
   }
 }
 
-TEST_F(CaptureFixture, AFailedFocusIsIgnored) {
-  shell.overlay.failing = {"set_focus"};
+TEST_F(CaptureFixture, AFailedFocusOrEntranceIsIgnored) {
+  shell.overlay.failing = {"set_focus", "play_entrance"};
   run_job();
   EXPECT_EQ(stages().back(), "done PlayerOne");
 }

@@ -17,9 +17,9 @@ TEST(WindowEntrance, EasingFollowsTheCurveAsThePagesDrawIt) {
     double standard;
     double ease;
   };
-  for (const Case& c : {Case{0.1, 0.269821, 0.094796}, Case{1000.0 / 60 / 110, 0.463710, 0.188576},
-                        Case{0.25, 0.779131, 0.408511}, Case{0.5, 0.954809, 0.802403}, Case{0.75, 0.992349, 0.960459},
-                        Case{0.9, 0.998969, 0.994316}}) {
+  for (const Case& c :
+       {Case{0.1, 0.269821, 0.094796}, Case{1000.0 / 60 / 110, 0.463710, 0.188576}, Case{0.25, 0.779131, 0.408511},
+        Case{0.5, 0.954809, 0.802403}, Case{0.75, 0.992349, 0.960459}, Case{0.9, 0.998969, 0.994316}}) {
     SCOPED_TRACE(c.x);
     EXPECT_NEAR(eased(standard, c.x), c.standard, 1e-5);
     EXPECT_NEAR(eased(css_ease, c.x), c.ease, 1e-5);
