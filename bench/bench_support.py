@@ -69,8 +69,8 @@ class ReadingAlone:
     The first WARM_UP reads of each run are left out: a fresh runtime chooses its kernels and
     fills its memory pools in its first two runs of the models, and the benchmarks leave the
     program's first two captures out for the same reason. With gap_ms the reads stand that far
-    apart, as the presses do: a read that starts on idle processors and cold caches is slower
-    by itself, so this reference shows what is left for the program's own competition."""
+    apart, as the presses do, so that what a read costs after idle processors and cold caches
+    is not counted as the program's competition."""
 
     WARM_UP = 2
 
