@@ -8,7 +8,7 @@ import { cn } from "../shared/ui/cn";
 import { TruncatedText } from "../shared/ui/truncated-text";
 import { CardFrame, CardHeader, PulseBar } from "./card-frame";
 import { KeyCap } from "./key-cap";
-import { CARD_WIDTH } from "./overlay-layout";
+import { CARD_WIDTH, WAITING_BODY_HEIGHT } from "./overlay-layout";
 import { NO_DRAG_SELECTOR } from "./overlay-keys";
 import type { OverlayState } from "./overlay-state";
 import { PlayerCard } from "./player-card";
@@ -72,10 +72,12 @@ function StageBody({ state, result }: { state: OverlayState; result: CaptureResu
         <p>{`${state.message} ${RETRY_HINT}`}</p>
       </div>
     );
+  // One row, so that the waiting card is exactly as tall as the window the native side
+  // opens before the page reports its size: nothing is clipped or resized while a name is read.
   return (
-    <div className="flex flex-col gap-3 px-4 py-4" role="status">
-      <PulseBar className="w-full" />
-      <span className="text-sm text-ink-3">{state.stage === "analyzing" ? "Analyzing…" : "Capturing…"}</span>
+    <div className="flex items-center gap-3 px-4" role="status" style={{ height: WAITING_BODY_HEIGHT }}>
+      <span className="shrink-0 text-sm text-ink-3">{state.stage === "analyzing" ? "Analyzing…" : "Capturing…"}</span>
+      <PulseBar className="flex-1" />
     </div>
   );
 }

@@ -100,12 +100,11 @@ export function OverlayApp() {
         listen: (handler) => listen("lumiro://overlay-state", (event) => handler(event.payload)),
         current: () => commands.overlayState(),
         read: readOverlayState,
-        apply: (next) => {
-          // The native side shows the window just before it sends "capturing": committed at
-          // once, the window's first frame is the new capture's, not the last player's card.
-          if (next.stage === "capturing") flushSync(() => dispatch({ kind: "stage", state: next }));
-          else dispatch({ kind: "stage", state: next });
-        },
+        // Each stage is committed at once. The native side shows the window just before it
+        // sends "capturing", so the window's first frame is the new capture's, not the last
+        // player's card; and "analyzing", sent right behind it, lands in that same frame
+        // instead of a second painting while the name is being read.
+        apply: (next) => flushSync(() => dispatch({ kind: "stage", state: next })),
       }),
     [],
   );

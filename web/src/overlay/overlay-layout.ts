@@ -6,6 +6,10 @@ export const SIDE_PANEL_WIDTH = 360;
 export const PANEL_GAP = 10;
 export const PAGE_PADDING = 8;
 export const HEADER_HEIGHT = 44;
+/** The window's height when the native side opens it, before the page has reported a size. */
+export const NOMINAL_WINDOW_HEIGHT = 112;
+/** The body of the waiting stages: under the header and inside the padding, it fills the nominal window. */
+export const WAITING_BODY_HEIGHT = NOMINAL_WINDOW_HEIGHT - 2 * PAGE_PADDING - HEADER_HEIGHT;
 export const LOGS_LIST_MAX_HEIGHT = 380;
 
 /** The window width for the row of cards: 416, plus 370 for every open panel. */

@@ -96,7 +96,7 @@ describe("overlay stages", () => {
       await page.getByText("Capturing…").waitFor();
       // The bar's opacity at every animation frame for one 2 s cycle.
       const seen = await page.evaluate(async () => {
-        const bar = document.querySelector('[role="status"] > span');
+        const bar = document.querySelector('[role="status"] > span[aria-hidden]');
         const values = [];
         const started = performance.now();
         await new Promise((done) => {
@@ -119,22 +119,48 @@ describe("overlay stages", () => {
     });
   });
 
-  it("replaces the last player's card with the new capture's before the shown window's first frame", async () => {
+  it("replaces the last player's card with the new capture's stages before the shown window's first frame", async () => {
     await withOverlay({ currentState: captureStage(), reducedMotion: "no-preference" }, async ({ page }) => {
       await page.getByTitle("Copy username").waitFor();
-      // The native side shows the window and then sends "capturing"; whatever the page holds
-      // when that event's task ends is what the window's next frame shows. The window draws
-      // the card's entrance over it, so the page paints the card at rest.
-      const afterEvent = await page.evaluate(() => {
-        window.__tavrinDeliver("lumiro://overlay-state", { stage: "capturing" });
-        const card = getComputedStyle(document.querySelector('[aria-label="Capture"]'));
-        return {
-          lastPlayer: document.querySelectorAll('[title="Copy username"]').length,
-          placeholder: document.querySelectorAll('[role="status"]').length,
-          card: { opacity: card.opacity, transform: card.transform },
-        };
-      });
-      assert.deepEqual(afterEvent, { lastPlayer: 0, placeholder: 1, card: { opacity: "1", transform: "none" } });
+      // The native side shows the window and then sends "capturing" and "analyzing" back to
+      // back; whatever the page holds when each event's task ends is what the window's next
+      // frame shows. The window draws the card's entrance over it, so the page paints the
+      // card at rest.
+      const afterEvents = await page.evaluate(() =>
+        ["capturing", "analyzing"].map((stage) => {
+          window.__tavrinDeliver("lumiro://overlay-state", { stage });
+          const card = getComputedStyle(document.querySelector('[aria-label="Capture"]'));
+          return {
+            lastPlayer: document.querySelectorAll('[title="Copy username"]').length,
+            label: document.querySelector('[role="status"] > span:not([aria-hidden])')?.textContent,
+            card: { opacity: card.opacity, transform: card.transform },
+          };
+        }),
+      );
+      const atRest = { opacity: "1", transform: "none" };
+      assert.deepEqual(afterEvents, [
+        { lastPlayer: 0, label: "Capturing…", card: atRest },
+        { lastPlayer: 0, label: "Analyzing…", card: atRest },
+      ]);
+    });
+  });
+
+  it("fits both waiting stages in the 416 x 112 window the native side opens for a capture", async () => {
+    await withOverlay({ currentState: captureStage() }, async ({ page, sizes, stage }) => {
+      await page.getByTitle("Copy username").waitFor();
+      await page.setViewportSize({ width: 416, height: 112 });
+      const card = page.getByRole("region", { name: "Capture" });
+      for (const [waiting, label] of [
+        ["capturing", "Capturing…"],
+        ["analyzing", "Analyzing…"],
+      ]) {
+        await stage({ stage: waiting });
+        await card.getByText(label).waitFor();
+        await eventually(() => sizes.at(-1)?.height === 112 - 16, { message: `the ${waiting} card's report` });
+        const box = await card.boundingBox();
+        assert.deepEqual({ top: box.y, bottom: box.y + box.height }, { top: 8, bottom: 112 - 8 }, waiting);
+      }
+      assert.deepEqual(page.viewportSize(), { width: 416, height: 112 }, "no resize while waiting");
     });
   });
 
