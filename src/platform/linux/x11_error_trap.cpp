@@ -16,14 +16,21 @@ X11ErrorTrap::X11ErrorTrap(Display* display) : lock_(trap_mutex), display_(displ
 }
 
 X11ErrorTrap::~X11ErrorTrap() {
-  XSync(display_, False);
+  settle();
   XSetErrorHandler(previous_);
   active_trap = nullptr;
 }
 
 std::optional<std::string> X11ErrorTrap::sync_error() {
-  XSync(display_, False);
+  settle();
   return first_error_;
+}
+
+// Once Xlib has read the reply to the last request sent (an image, a property, a list),
+// it has read the errors of every request before it too: waiting for the server once more
+// would only cost a round trip, while the server may be busy mapping and painting windows.
+void X11ErrorTrap::settle() {
+  if (LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) XSync(display_, False);
 }
 
 int X11ErrorTrap::handle(Display* display, XErrorEvent* event) {

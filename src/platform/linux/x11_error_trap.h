@@ -24,6 +24,8 @@ class X11ErrorTrap {
 
  private:
   static int handle(Display* display, XErrorEvent* event);
+  // Makes sure every request sent so far has been answered.
+  void settle();
 
   std::unique_lock<std::mutex> lock_;
   Display* display_;

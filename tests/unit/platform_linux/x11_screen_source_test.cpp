@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "capture/region_capture.h"
+#include "platform/linux/x11_error_trap.h"
 #include "xvfb_server.h"
 
 // Last: Xlib defines macros (None, Bool) that clash with names in the headers above.
@@ -92,6 +93,31 @@ TEST_F(X11Capture, AnAreaOffTheScreenFailsInsteadOfEndingTheProcess) {
   EXPECT_NE(pixels.error().payload().find("BadMatch"), std::string::npos) << pixels.error().payload();
   // The source still works afterwards.
   EXPECT_TRUE(screen.capture(display, Rect{0, 0, 10, 10}));
+}
+
+// A capture comes right after the overlay is shown, while the server maps and paints it:
+// each extra round trip waits behind that. A request with a reply settles its trap.
+TEST_F(X11Capture, ATrapAfterARequestWithAReplySendsNothingMore) {
+  std::unique_ptr<Display, DisplayCloser> display(XOpenDisplay(server->display_name().c_str()));
+  ASSERT_TRUE(display);
+  const Window root = DefaultRootWindow(display.get());
+  unsigned long after_image = 0;
+  {
+    X11ErrorTrap trap(display.get());
+    XImage* image = XGetImage(display.get(), root, 0, 0, 8, 8, AllPlanes, ZPixmap);
+    ASSERT_NE(image, nullptr);
+    XDestroyImage(image);
+    after_image = NextRequest(display.get());
+    EXPECT_EQ(trap.sync_error(), std::nullopt);
+  }
+  EXPECT_EQ(NextRequest(display.get()), after_image);
+
+  // A request without a reply is still waited for, and its error caught.
+  X11ErrorTrap trap(display.get());
+  XUnmapWindow(display.get(), 0x7fffffff);
+  const auto error = trap.sync_error();
+  ASSERT_TRUE(error);
+  EXPECT_NE(error->find("BadWindow"), std::string::npos) << *error;
 }
 
 TEST(X11CaptureWithoutServer, NoServerIsACaptureError) {
