@@ -91,6 +91,13 @@ void remove_remote_inspector_variables() {
   for (const char* name : {"WEBKIT_INSPECTOR_SERVER", "WEBKIT_INSPECTOR_HTTP_SERVER"}) unsetenv(name);
 }
 
+// The pages' scripts are small and run in short bursts (a capture's stages, a list
+// refreshed): the script engine's top optimising tier gains them nothing, and its compiles
+// ran in the overlay's web process beside the reading of nearly every capture, from 4 to
+// 30 ms of a processor each time. Inherited by the web processes; a value set in the
+// environment is kept.
+void leave_out_top_script_tier() { setenv("JSC_useFTLJIT", "false", /*overwrite=*/0); }
+
 }  // namespace
 
 class GtkWebWindow;
@@ -495,6 +502,7 @@ GtkDesktop::~GtkDesktop() = default;
 Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   // Before GTK starts threads that may read the environment.
   if (options.remote_inspector == RemoteInspector::Off) remove_remote_inspector_variables();
+  leave_out_top_script_tier();
   // Screen captures, the probe and the focus watcher open X connections of their own on
   // other threads; Xlib must be told before its first call in the process.
   XInitThreads();
