@@ -92,10 +92,9 @@ void remove_remote_inspector_variables() {
 }
 
 // The pages' scripts are small and run in short bursts (a capture's stages, a list
-// refreshed): the script engine's top optimising tier gains them nothing, and its compiles
-// ran in the overlay's web process beside the reading of nearly every capture, from 4 to
-// 30 ms of a processor each time. Inherited by the web processes; a value set in the
-// environment is kept.
+// refreshed): the script engine's top optimising tier gains them nothing, and its long
+// compiles ran on the overlay's web process beside the reading of a capture. Inherited by
+// the web processes; a value set in the environment is kept.
 void leave_out_top_script_tier() { setenv("JSC_useFTLJIT", "false", /*overwrite=*/0); }
 
 }  // namespace
