@@ -8,6 +8,7 @@ own figures next to the reading alone and their ratio to it."""
 
 import json
 import os
+import select
 import statistics
 import subprocess
 import tempfile
@@ -98,6 +99,50 @@ class ReadingAlone:
 
     def median_cpu_ms(self):
         return statistics.median(self.cpu_ms) if self.cpu_ms else None
+
+
+class ReadingOnRequest:
+    """read_names kept running beside the program, reading the region's pixels once whenever
+    asked. The capture benchmarks ask right after each counted capture, once the program is
+    idle again, so that each capture has a reference read in the same minute: on these shared
+    machines a read alone moves by a third within the hour. Its own first WARM_UP reads are
+    asked for at the start and left out."""
+
+    def __init__(self, manifest, reads, timeout_s=60):
+        command = [READ_NAMES, "--models", MODELS, "--repeat", str(reads + ReadingAlone.WARM_UP), "--on-request",
+                   manifest]
+        self.timeout_s = timeout_s
+        self.process = subprocess.Popen(pinned(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        self.ms = []
+        for _ in range(ReadingAlone.WARM_UP):
+            self._read()
+
+    def read(self):
+        """One read's milliseconds."""
+        ms = self._read()
+        self.ms.append(ms)
+        return ms
+
+    def close(self):
+        if self.process.poll() is None:
+            self.process.stdin.close()
+            try:
+                self.process.wait(self.timeout_s)
+            except subprocess.TimeoutExpired:
+                self.process.kill()
+                self.process.wait()
+
+    def _read(self):
+        self.process.stdin.write("\n")
+        self.process.stdin.flush()
+        while True:
+            ready, _, _ = select.select([self.process.stdout], [], [], self.timeout_s)
+            line = self.process.stdout.readline() if ready else ""
+            if not line:
+                raise RuntimeError("read_names gave no reading")
+            report = json.loads(line) if line.startswith("{") else {}
+            if "read" in report:
+                return report["ms"]
 
 
 class CaptureReferences:

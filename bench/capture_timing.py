@@ -6,7 +6,11 @@
 "Painted" is the first timer turn after the animation frame that first shows the element.
 Nothing polls the program while a capture runs: the page notes its times and the
 benchmark reads them once the capture is over. The program's processor time is summed
-from just before each press to the end of its capture, by process and thread."""
+from just before each press to the end of its capture, by process and thread. With a
+reference (a function that reads the region alone and returns its milliseconds), each
+counted capture is followed, once the program is idle, by one reading alone: each
+capture's reading and press to "done" are then also given as ratios to the reading alone
+of the same minute."""
 
 import statistics
 import time
@@ -47,10 +51,13 @@ def _median(values):
 class CaptureTimer:
     SPACING_S = 2.6  # press to press, as the repeat guard allows
 
-    def __init__(self, session, app, spacing_s=SPACING_S):
+    IDLE_BEFORE_REFERENCE_S = 0.3  # after the overlay hid, before the reading alone
+
+    def __init__(self, session, app, spacing_s=SPACING_S, reference=None):
         self.session = session
         self.app = app
         self.spacing_s = spacing_s
+        self.reference = reference
         self.clock = XClock(session.display)
         self.overlay = None
         self.samples = []
@@ -101,6 +108,9 @@ class CaptureTimer:
             self.samples.append(sample)
             spent = after - before
             self.times = spent if self.times is None else _add(self.times, spent)
+            if self.reference:
+                time.sleep(self.IDLE_BEFORE_REFERENCE_S)
+                sample["readingAlone"] = self.reference()
         # A press right after the overlay hid is sometimes not seen: leave a moment.
         time.sleep(max(0.5, self.spacing_s - (time.monotonic() - started)))
         return outcome
@@ -113,6 +123,19 @@ class CaptureTimer:
         def column(name):
             return [s[name] for s in self.samples if s.get(name) is not None]
 
+        def paired_ratio(name):
+            ratios = [s[name] / s["readingAlone"] for s in self.samples
+                      if s.get(name) is not None and s.get("readingAlone")]
+            return round(statistics.median(ratios), 2) if ratios else None
+
+        paired = {} if not column("readingAlone") else {
+            "readingAloneSameMinuteMs": _median(column("readingAlone")),
+            "ratioToReadingAloneSameMinute": {
+                "recognition": paired_ratio("elapsed"),
+                "pressToDone": paired_ratio("done"),
+                "pressToCardPainted": paired_ratio("card"),
+            },
+        }
         return {
             "samples": len(self.samples),
             "pressToOverlayShownMs": _median(column("shown")),
@@ -122,6 +145,7 @@ class CaptureTimer:
             "pressToCardPaintedMs": _median(column("card")),
             "pressToCardPaintedMaxMs": round(max(column("card")), 1) if column("card") else None,
             "recognitionElapsedMs": _median(column("elapsed")),
+            **paired,
         }
 
 

@@ -4,8 +4,8 @@ benchmark itself) to the overlay's player card painted, with verification on aga
 fake game-platform hosts on 127.0.0.1 and warm caches (the first capture loads the models
 and fills the look-up caches, the second still warms the runtime; neither is counted). Each
 figure comes with its ratio to the reading alone (build/bench/read_names on the same pixels
-and processors, measured in the same run: back to back, and as far apart as the presses),
-and the program's processor time per capture by process and thread. Presses are 2.6 s
+and processors, measured in the same run: back to back, as far apart as the presses, and once right after
+each capture, paired with it), and the program's processor time per capture by process and thread. Presses are 2.6 s
 apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/moderator_bench.py            (SAMPLES=8 by default)
@@ -21,7 +21,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from bench_support import CPUS, CaptureReferences, grab_region, load, pinned_binary  # noqa: E402
+from bench_support import CPUS, CaptureReferences, ReadingOnRequest, grab_region, load, pinned_binary  # noqa: E402
 from capture_timing import CaptureTimer  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary  # noqa: E402
 from fake_network import FakeNetwork  # noqa: E402
@@ -34,7 +34,7 @@ COMPOSITING = os.environ.get("COMPOSITING")
 
 def main():
     session = DesktopSession()
-    network = scene = app = timer = None
+    network = scene = app = timer = same_minute = None
     try:
         network = FakeNetwork(os.path.join(session.root, "network"))
         route_player(network.platform)
@@ -44,6 +44,7 @@ def main():
         subprocess.run(["xdotool", "mousemove", str(x), str(y)], env=session.env, check=True)
         region = grab_region(session.env, x, y, session.root)
         references = CaptureReferences(region, SAMPLES, CaptureTimer.SPACING_S).run()
+        same_minute = ReadingOnRequest(region, SAMPLES)
         load_before = load()
 
         app = Tavrin(session, pinned_binary(session.root, default_binary()), network=network.file)
@@ -57,7 +58,7 @@ def main():
                                       capture_output=True, text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", scene_window], env=session.env, capture_output=True,
                        timeout=10)
-        timer = CaptureTimer(session, app)
+        timer = CaptureTimer(session, app, reference=same_minute.read)
         for _ in range(2):
             timer.capture(counted=False)
         for _ in range(SAMPLES):
@@ -84,6 +85,8 @@ def main():
     finally:
         if timer:
             timer.close()
+        if same_minute:
+            same_minute.close()
         for stop in (app and app.stop, scene and scene.close, network and network.stop, session.close):
             if stop:
                 stop()

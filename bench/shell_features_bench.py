@@ -3,7 +3,8 @@ picture with verification off (no network): from the key event (on the X server'
 pressed through XTEST by the benchmark itself) to the overlay shown, to the "done" stage
 and to the player card painted, and the reading's own time inside the program, each with
 its ratio to the reading alone (build/bench/read_names on the same pixels and processors,
-measured in the same run: back to back, and as far apart as the presses). Prints the program's processor time per capture by process
+measured in the same run: back to back, as far apart as the presses, and once right after each capture,
+paired with it). Prints the program's processor time per capture by process
 and thread. Presses are 2.6 s apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/shell_features_bench.py            (SAMPLES=8 by default)
@@ -19,7 +20,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-from bench_support import CPUS, CaptureReferences, grab_region, load, pinned_binary  # noqa: E402
+from bench_support import CPUS, CaptureReferences, ReadingOnRequest, grab_region, load, pinned_binary  # noqa: E402
 from capture_timing import CaptureTimer  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
 from process_times import format_profile, profile_json  # noqa: E402
@@ -32,7 +33,7 @@ POINT = (1600, 172)
 
 def main():
     session = DesktopSession()
-    app = timer = viewer = None
+    app = timer = viewer = same_minute = None
     try:
         picture = os.path.join(session.root, "three-lines.png")
         subprocess.run(["/usr/bin/convert", "-size", "300x100", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "18",
@@ -45,6 +46,7 @@ def main():
         subprocess.run(["xdotool", "mousemove", *map(str, POINT)], env=session.env, check=True)
         region = grab_region(session.env, *POINT, session.root)
         references = CaptureReferences(region, SAMPLES, CaptureTimer.SPACING_S).run()
+        same_minute = ReadingOnRequest(region, SAMPLES)
         load_before = load()
 
         app = Tavrin(session, pinned_binary(session.root, default_binary()), settings=SETTINGS)
@@ -58,7 +60,7 @@ def main():
                                         capture_output=True, text=True).stdout.split()[0]
         subprocess.run(["xdotool", "windowactivate", "--sync", picture_window], env=session.env, capture_output=True,
                        timeout=10)
-        timer = CaptureTimer(session, app)
+        timer = CaptureTimer(session, app, reference=same_minute.read)
         # The picture stands clear of the main window. The first capture loads the models and
         # the second still warms the runtime; neither is counted.
         for _ in range(2):
@@ -85,6 +87,8 @@ def main():
     finally:
         if timer:
             timer.close()
+        if same_minute:
+            same_minute.close()
         if app:
             app.stop()
         if viewer:

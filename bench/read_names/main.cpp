@@ -1,6 +1,7 @@
 // Measures how well and how fast names are read from pictures of capture regions.
 //
-//   read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N] [--users FILE] MANIFEST.jsonl
+//   read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N | --on-request] [--users FILE]
+//              MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
 // "roster": ["Name", ...], "cut": false} (roster and cut optional, other keys ignored,
@@ -17,7 +18,10 @@
 // reads count; the line shows the last). "cpuMs" is the reading thread's processor time,
 // the cost of a read on an idle processor when --threads 1 keeps the whole read on that
 // thread; "processCpuMs" that of the whole process (the runtime's workers included).
-// With --repeat, "allMs" and "allProcessCpuMs" hold every read's figures.
+// With --repeat, "allMs" and "allProcessCpuMs" hold every read's figures. With --on-request
+// each read waits for a line on standard input and then prints {"read": i, "ms": ...,
+// "processCpuMs": ...} at once: the benchmarks on the running program ask for one read
+// between two captures, so that the reference is measured in the same minutes as the program.
 
 #include <sys/resource.h>
 #include <time.h>
@@ -66,15 +70,24 @@ class ModelsFolder final : public platform::Resources {
 };
 
 constexpr const char* usage =
-    "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N] [--users FILE] MANIFEST.jsonl\n"
+    "usage: read_names --models DIR [--threads N] [--spin] [--repeat N] [--gap-ms N | --on-request]\n"
+    "                  [--users FILE] MANIFEST.jsonl\n"
     "  --models DIR    the folder holding the detection and recognition models (required)\n"
     "  --threads N     inference threads per model run (default: the runtime's choice)\n"
     "  --spin          let the inference threads spin between runs\n"
     "  --repeat N      read every picture N times (default 1)\n"
     "  --gap-ms N      wait N ms between repeated reads, as between captures (default 0)\n"
+    "  --on-request    start each read when a line arrives on standard input, and report it\n"
+    "                  at once; the reads end early when the input does\n"
     "  --users FILE    look the names up, as a capture with verification on does, against an\n"
     "                  in-process host knowing the players in FILE (one name a line)\n"
     "  --help          this text\n";
+
+// How repeated reads of a picture are spaced.
+struct Pacing {
+  int gap_ms = 0;
+  bool on_request = false;
+};
 
 struct Options {
   std::filesystem::path models;
@@ -82,7 +95,7 @@ struct Options {
   std::filesystem::path users;
   int threads = 0;
   int repeat = 1;
-  int gap_ms = 0;
+  Pacing pacing;
   bool spin = false;
   bool help = false;
 };
@@ -102,7 +115,9 @@ std::optional<Options> parse_options(int argc, char** argv) {
     } else if (arg == "--spin") {
       options.spin = true;
     } else if (arg == "--gap-ms" && i + 1 < argc) {
-      options.gap_ms = std::max(0, std::stoi(argv[++i]));
+      options.pacing.gap_ms = std::max(0, std::stoi(argv[++i]));
+    } else if (arg == "--on-request") {
+      options.pacing.on_request = true;
     } else if (arg == "--repeat" && i + 1 < argc) {
       options.repeat = std::max(1, std::stoi(argv[++i]));
     } else if (arg == "--users" && i + 1 < argc) {
@@ -115,6 +130,16 @@ std::optional<Options> parse_options(int argc, char** argv) {
   }
   if (options.models.empty() || options.manifest.empty()) return std::nullopt;
   return options;
+}
+
+// Waits until read number `index` may start; false once the requests have ended.
+bool wait_for_turn(const Pacing& pacing, int index) {
+  if (pacing.on_request) {
+    std::string request;
+    return static_cast<bool>(std::getline(std::cin, request));
+  }
+  if (index > 0 && pacing.gap_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(pacing.gap_ms));
+  return true;
 }
 
 double milliseconds_since(Clock::time_point start) {
@@ -181,7 +206,7 @@ struct Outcome {
 
 // `lookup` is the session's look-up client with --users, null without.
 Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::json& entry,
-                 const std::filesystem::path& base, int repeat, int gap_ms) {
+                 const std::filesystem::path& base, int repeat, const Pacing& pacing) {
   nlohmann::ordered_json out;
   const std::string image_name = entry.value("image", "");
   out["image"] = image_name;
@@ -212,7 +237,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
   nlohmann::ordered_json all_ms = nlohmann::ordered_json::array();
   nlohmann::ordered_json all_process_ms = nlohmann::ordered_json::array();
   for (int i = 0; i < repeat; ++i) {
-    if (i > 0 && gap_ms > 0) std::this_thread::sleep_for(std::chrono::milliseconds(gap_ms));
+    if (!wait_for_turn(pacing, i)) break;
     const auto start = Clock::now();
     const double cpu_start = thread_cpu_ms();
     const double process_start = process_cpu_ms();
@@ -224,6 +249,13 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
     outcome.ms.push_back(ms);
     all_ms.push_back(one_decimal(ms));
     all_process_ms.push_back(one_decimal(process_ms));
+    if (pacing.on_request) {
+      std::cout << nlohmann::ordered_json{{"read", i},
+                                          {"ms", one_decimal(ms)},
+                                          {"processCpuMs", one_decimal(process_ms)}}
+                       .dump()
+                << std::endl;
+    }
   }
 
   nlohmann::ordered_json lines = nlohmann::ordered_json::array();
@@ -332,7 +364,7 @@ int main(int argc, char** argv) {
       continue;
     }
     ++total;
-    const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat, options->gap_ms);
+    const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat, options->pacing);
     if (outcome.ok) ++read;
     const bool is_cut = entry.value("cut", false);
     if (is_cut) ++cut;
