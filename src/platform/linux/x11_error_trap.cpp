@@ -30,7 +30,10 @@ std::optional<std::string> X11ErrorTrap::sync_error() {
 // it has read the errors of every request before it too: waiting for the server once more
 // would only cost a round trip, while the server may be busy mapping and painting windows.
 void X11ErrorTrap::settle() {
-  if (LastKnownRequestProcessed(display_) + 1 != NextRequest(display_)) XSync(display_, False);
+  XLockDisplay(display_);
+  const bool answered = LastKnownRequestProcessed(display_) + 1 == NextRequest(display_);
+  XUnlockDisplay(display_);
+  if (!answered) XSync(display_, False);
 }
 
 int X11ErrorTrap::handle(Display* display, XErrorEvent* event) {
