@@ -43,6 +43,11 @@ def pinned_binary(folder, binary):
     return wrapper
 
 
+def read_names_command(manifest, reads, *options):
+    """read_names on the manifest's pictures, `reads` times each, pinned like the program."""
+    return pinned([READ_NAMES, "--models", MODELS, "--repeat", str(reads), *options, manifest])
+
+
 def region_at(x, y):
     """The region the program captures around the cursor (default settings, one display)."""
     w, h = REGION
@@ -82,11 +87,10 @@ class ReadingAlone:
         self.cpu_ms = []
 
     def run(self, repeat):
-        command = [READ_NAMES, "--models", MODELS, "--repeat", str(repeat + self.WARM_UP), self.manifest]
-        if self.gap_ms:
-            command[-1:-1] = ["--gap-ms", str(self.gap_ms)]
+        gap = ["--gap-ms", str(self.gap_ms)] if self.gap_ms else []
+        command = read_names_command(self.manifest, repeat + self.WARM_UP, *gap)
         timeout = 600 + (repeat + self.WARM_UP) * self.gap_ms / 1000
-        done = subprocess.run(pinned(command), capture_output=True, text=True, check=True, timeout=timeout)
+        done = subprocess.run(command, capture_output=True, text=True, check=True, timeout=timeout)
         for line in done.stdout.splitlines():
             if line.startswith("{"):
                 reading = json.loads(line)
@@ -109,19 +113,11 @@ class ReadingOnRequest:
     asked for at the start and left out."""
 
     def __init__(self, manifest, reads, timeout_s=60):
-        command = [READ_NAMES, "--models", MODELS, "--repeat", str(reads + ReadingAlone.WARM_UP), "--on-request",
-                   manifest]
+        command = read_names_command(manifest, reads + ReadingAlone.WARM_UP, "--on-request")
         self.timeout_s = timeout_s
-        self.process = subprocess.Popen(pinned(command), stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
-        self.ms = []
+        self.process = subprocess.Popen(command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
         for _ in range(ReadingAlone.WARM_UP):
-            self._read()
-
-    def read(self):
-        """One read's milliseconds."""
-        ms = self._read()
-        self.ms.append(ms)
-        return ms
+            self.read()
 
     def close(self):
         if self.process.poll() is None:
@@ -132,7 +128,8 @@ class ReadingOnRequest:
                 self.process.kill()
                 self.process.wait()
 
-    def _read(self):
+    def read(self):
+        """One read's milliseconds."""
         self.process.stdin.write("\n")
         self.process.stdin.flush()
         while True:
