@@ -19,7 +19,10 @@ export function usePulse(ref: RefObject<HTMLElement | null>) {
       timer = null;
       if (document.visibilityState === "hidden") return;
       const { opacity, holdMs } = steppedPulseAt(schedule, performance.now() - started, PULSE_PERIOD_MS);
-      element.style.opacity = String(opacity);
+      // A write of the shade already shown still costs a rendering (the first step, at
+      // mount, is full opacity, which the bar has without a style of its own).
+      const shade = String(opacity);
+      if ((element.style.opacity || "1") !== shade) element.style.opacity = shade;
       timer = window.setTimeout(show, Math.max(1, holdMs));
     };
     const onVisibility = () => {

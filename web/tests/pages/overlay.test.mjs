@@ -119,6 +119,29 @@ describe("overlay stages", () => {
     });
   });
 
+  it("starts the placeholder's pulse without restyling it before its first step", async () => {
+    await withOverlay({ currentState: captureStage(), reducedMotion: "no-preference" }, async ({ page }) => {
+      await page.getByTitle("Copy username").waitFor();
+      // The first step comes 170 ms into the cycle; before it the bar is at full opacity,
+      // and any write of its style is a second rendering of the new card while the name is read.
+      const early = await page.evaluate(async () => {
+        const writes = [];
+        const started = performance.now();
+        const observer = new MutationObserver((records) => {
+          for (const record of records)
+            if (record.target.matches('[role="status"] > span[aria-hidden]'))
+              writes.push({ ms: performance.now() - started, style: record.target.getAttribute("style") });
+        });
+        observer.observe(document.body, { subtree: true, attributes: true, attributeFilter: ["style"] });
+        window.__tavrinDeliver("lumiro://overlay-state", { stage: "capturing" });
+        for (let frame = 0; frame < 3; frame += 1) await new Promise((done) => requestAnimationFrame(done));
+        observer.disconnect();
+        return writes.filter((write) => write.ms < 150);
+      });
+      assert.deepEqual(early, []);
+    });
+  });
+
   it("replaces the last player's card with the new capture's stages before the shown window's first frame", async () => {
     await withOverlay({ currentState: captureStage(), reducedMotion: "no-preference" }, async ({ page }) => {
       await page.getByTitle("Copy username").waitFor();
