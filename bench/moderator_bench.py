@@ -4,9 +4,9 @@ benchmark itself) to the overlay's player card painted, with verification on aga
 fake game-platform hosts on 127.0.0.1 and warm caches (the first capture loads the models
 and fills the look-up caches, the second still warms the runtime; neither is counted). Each
 figure comes with its ratio to the reading alone (build/bench/read_names on the same pixels
-and processors, measured in the same run: back to back, as far apart as the presses, and once right after
-each capture, paired with it), and the program's processor time per capture by process and thread. Presses are 2.6 s
-apart, as the repeat guard allows.
+and processors, measured in the same run: back to back, as far apart as the presses, and
+once right after each capture, paired with it), and the program's processor time per
+capture by process and thread. Presses are 2.6 s apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/moderator_bench.py            (SAMPLES=8 by default)
     CPUS=0,1 /usr/bin/python3 bench/moderator_bench.py   (program and reading on those processors)

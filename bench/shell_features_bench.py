@@ -3,8 +3,8 @@ picture with verification off (no network): from the key event (on the X server'
 pressed through XTEST by the benchmark itself) to the overlay shown, to the "done" stage
 and to the player card painted, and the reading's own time inside the program, each with
 its ratio to the reading alone (build/bench/read_names on the same pixels and processors,
-measured in the same run: back to back, as far apart as the presses, and once right after each capture,
-paired with it). Prints the program's processor time per capture by process
+measured in the same run: back to back, as far apart as the presses, and once right after
+each capture, paired with it). Prints the program's processor time per capture by process
 and thread. Presses are 2.6 s apart, as the repeat guard allows.
 
     /usr/bin/python3 bench/shell_features_bench.py            (SAMPLES=8 by default)
