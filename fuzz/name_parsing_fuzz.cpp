@@ -1,6 +1,7 @@
 // Recognised text is outside input: any bytes, any boxes. Name parsing, candidate scoring
 // and roster matching must neither crash nor break their own promises on it.
 
+#include <cctype>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
@@ -15,6 +16,27 @@ std::int32_t take_i32(const std::uint8_t*& data, std::size_t& size) {
   std::int32_t value = 0;
   for (int i = 0; i < 4 && size > 0; ++i, ++data, --size) value = (value << 8) | *data;
   return value;
+}
+
+// A line as the recogniser gives it: its words are its runs of name characters, in the
+// line's box. A first byte below 32 marks it as read across two boxes.
+tavrin::OcrLine line_with_words(std::string text, tavrin::Rect box) {
+  tavrin::OcrLine line{std::move(text), box, {}, false};
+  if (!line.text.empty() && static_cast<unsigned char>(line.text[0]) < 32) line.spans_two_boxes = true;
+  std::string word;
+  const auto close = [&] {
+    if (!word.empty()) line.words.push_back({word, box, {}});
+    word.clear();
+  };
+  for (char c : line.text) {
+    if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@') {
+      word += c;
+    } else {
+      close();
+    }
+  }
+  close();
+  return line;
 }
 
 }  // namespace
@@ -42,7 +64,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t used = left;
     Rect box{take_i32(bytes, left), take_i32(bytes, left), static_cast<std::uint32_t>(take_i32(bytes, left)),
              static_cast<std::uint32_t>(take_i32(bytes, left))};
-    lines.push_back({line.substr(used), box});
+    lines.push_back(line_with_words(line.substr(used), box));
     start = end + 1;
   }
   if (split != std::string::npos) {
@@ -61,12 +83,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!looks_like_username(c.username)) std::abort();
     if (!(c.score >= 0.0f && c.score <= 1.0f)) std::abort();
     if (i == 0) continue;
-    // Names whose box holds the cursor come first; each group is ordered by score.
+    // Names whose box holds the cursor come first (ordered by what they were read as, then
+    // by score); the others by score.
     const Candidate& previous = candidates[i - 1];
     const bool previous_under = previous.centre_distance == 0.0f;
     const bool under = c.centre_distance == 0.0f;
     if (under && !previous_under) std::abort();
-    if (under == previous_under && previous.score < c.score) std::abort();
+    if (!under && !previous_under && previous.score < c.score) std::abort();
   }
   const std::size_t before = candidates.size();
   apply_roster(candidates, roster);

@@ -10,6 +10,7 @@ namespace tavrin::detect {
 Candidate respelled_candidate(const Candidate& candidate, const ResolvedUser& user) {
   Candidate chosen = candidate;
   chosen.username = user.name;
+  chosen.choices.clear();
   chosen.score = std::min(candidate.score + resolved_score_bonus, 1.0f);
   return chosen;
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "image/rect.h"
+#include "ocr/ocr_line.h"
 
 namespace tavrin {
 
@@ -20,6 +22,9 @@ struct Candidate {
   // The text began with "@".
   bool from_mention = false;
   float score = 0.0f;
+  // One per character of `username` where the recogniser's choices for it are known (the
+  // name as read); empty otherwise.
+  std::vector<CharChoices> choices;
 
   bool operator==(const Candidate&) const = default;
 };

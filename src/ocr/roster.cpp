@@ -127,6 +127,7 @@ void apply_roster(std::vector<Candidate>& candidates, const std::vector<std::str
   const RosterMatch winner = best_roster_match(candidates, roster, std::move(*first));
   Candidate corrected = candidates[winner.position];
   corrected.username = winner.roster_name;
+  corrected.choices.clear();
   corrected.score += 2.0f;
   remove_candidate(candidates, winner.position);
   remove_same_name(candidates, winner.roster_name);

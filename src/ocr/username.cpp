@@ -6,6 +6,7 @@
 #include <limits>
 #include <unordered_map>
 
+#include "ocr/line_geometry.h"
 #include "text/ascii_case.h"
 #include "text/utf8.h"
 
@@ -21,41 +22,6 @@ constexpr std::u32string_view trailing_punctuation = U".,:;!?'\")]}>|";
 constexpr std::u32string_view separators = U" -.,~\u2013\u2014";
 
 float clamp_unit(float v) { return std::min(1.0f, std::max(0.0f, v)); }
-
-std::int32_t saturating_end(std::int32_t start, std::uint32_t length) {
-  const std::int64_t end = std::int64_t{start} + length;
-  return static_cast<std::int32_t>(std::min<std::int64_t>(end, std::numeric_limits<std::int32_t>::max()));
-}
-
-Rect union_box(const Rect& a, const Rect& b) {
-  const std::int32_t x = std::min(a.x, b.x);
-  const std::int32_t y = std::min(a.y, b.y);
-  const std::int64_t right = std::max(saturating_end(a.x, a.width), saturating_end(b.x, b.width));
-  const std::int64_t bottom = std::max(saturating_end(a.y, a.height), saturating_end(b.y, b.height));
-  return {x, y, static_cast<std::uint32_t>(std::max<std::int64_t>(0, right - x)),
-          static_cast<std::uint32_t>(std::max<std::int64_t>(0, bottom - y))};
-}
-
-float vertical_centre(const Rect& box) { return static_cast<float>(box.y) + 0.5f * static_cast<float>(box.height); }
-
-// Vertical centres within half the taller height.
-bool share_a_row(const Rect& a, const Rect& b) {
-  const float tallest = static_cast<float>(std::max(a.height, b.height));
-  return std::fabs(vertical_centre(a) - vertical_centre(b)) <= 0.5f * tallest;
-}
-
-// The detector grows every box by up to 0.9 of its text's height on each side (its
-// unclip ratio is 1.8), which is almost a third of the grown box's height: the boxes of
-// two parts of one name, split at its underscore, overlap by up to nearly two thirds of
-// the taller one's height.
-constexpr float largest_overlap = 0.65f;
-
-bool are_neighbours(const Rect& a, const Rect& b) {
-  if (!share_a_row(a, b)) return false;
-  const float tallest = static_cast<float>(std::max(a.height, b.height));
-  const float gap = static_cast<float>(b.x) - static_cast<float>(saturating_end(a.x, a.width));
-  return -largest_overlap * tallest <= gap && gap <= 0.9f * tallest;
-}
 
 // The lines in rows, top row first, each row from left to right. In top-edge order, a line
 // belongs to the row of the line before it when the two share a row, so the parts of one
@@ -97,18 +63,28 @@ float cursor_distance(const Rect& box, std::uint32_t width, std::uint32_t height
   return std::sqrt(dx * dx + dy * dy) / diagonal;
 }
 
+// A word of a name's length that the cursor rests on but that breaks the name rule (cut by
+// the region, or misread): it is still the text pointed at, and no other line may stand in
+// for it. Shorter words are marks and stray glyphs.
+bool is_pointed_word_that_is_no_name(const NameEntry& entry, std::uint32_t width, std::uint32_t height,
+                                     RegionPoint cursor) {
+  if (entry.kind == EntryKind::Join || entry.username.size() < 3) return false;
+  return cursor_distance(entry.bbox, width, height, cursor) == 0.0f;
+}
+
 // What a kept candidate was read from.
 struct Origin {
-  bool joined = false;
+  EntryKind kind = EntryKind::Word;
   // The lower-cased underscore form it ranks behind, for the glued form of a pair.
   std::string underscore_form;
 };
 
-Origin origin_of(const NameEntry& entry) { return {entry.joined, text::ascii_lower(entry.underscore_form)}; }
+Origin origin_of(const NameEntry& entry) { return {entry.kind, text::ascii_lower(entry.underscore_form)}; }
 
 // The names whose box holds the cursor first: the length term must not let a longer name a
-// few pixels away beat a short one the cursor rests on. Then the highest score first,
-// stable; on equal scores a joined name before a single line's.
+// few pixels away beat a short one the cursor rests on, and among them what was read as one
+// word before a join of two (a name beside a tag or a verb is still that name). Then the
+// highest score first, stable; on equal scores a joined name before a single line's.
 std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const std::vector<Origin>& origins) {
   std::vector<std::size_t> order(candidates.size());
   for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -116,8 +92,9 @@ std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const 
     const bool a_under = candidates[a].centre_distance == 0.0f;
     const bool b_under = candidates[b].centre_distance == 0.0f;
     if (a_under != b_under) return a_under;
+    if (a_under && origins[a].kind != origins[b].kind) return origins[a].kind < origins[b].kind;
     if (candidates[a].score != candidates[b].score) return candidates[a].score > candidates[b].score;
-    return origins[a].joined && !origins[b].joined;
+    return origins[a].kind == EntryKind::Join && origins[b].kind != EntryKind::Join;
   });
   std::vector<Candidate> sorted;
   sorted.reserve(candidates.size());
@@ -186,6 +163,19 @@ std::string replace_with_underscore(std::u32string chars, std::size_t position) 
   return text::utf8_encode(chars);
 }
 
+namespace {
+
+// What a line holds past the word at its edge lets a join go on: nothing, or one separator
+// an underscore is misread as ("ViperLemur." beside "3"). A blank, a colon or a bar ends the
+// text there.
+bool may_continue_across(std::string_view beyond_the_word) {
+  if (beyond_the_word.empty()) return true;
+  const std::u32string chars = text::utf8_decode(beyond_the_word, text::Malformed::Replace);
+  return chars.size() == 1 && !text::is_white_space(chars[0]) && separators.find(chars[0]) != std::u32string_view::npos;
+}
+
+}  // namespace
+
 std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
   std::vector<NameEntry> joined;
   if (lines.size() < 2) return joined;
@@ -193,36 +183,115 @@ std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
     for (std::size_t i = 0; i + 1 < row.size(); ++i) {
       const OcrLine& a = *row[i];
       const OcrLine& b = *row[i + 1];
-      if (!are_neighbours(a.box, b.box)) continue;
-      const ParsedName first = parse_name(a.text);
-      const ParsedName second = parse_name(b.text);
+      if (!are_row_neighbours(a.box, b.box, 0.9f) || a.words.empty() || b.words.empty()) continue;
+      const OcrWord& left = a.words.back();
+      const OcrWord& right = b.words.front();
+      if (!may_continue_across(a.text.substr(a.text.rfind(left.text) + left.text.size())) ||
+          !may_continue_across(b.text.substr(0, b.text.find(right.text))))
+        continue;
+      // One or two glyphs make a box of their own height; longer texts of clearly
+      // different heights are different texts (a title beside a name, a name beside the
+      // small print under it).
+      if (left.text.size() >= 3 && right.text.size() >= 3 && !of_like_height(a.box, b.box, 1.4f)) continue;
+      const ParsedName first = parse_name(left.text);
+      const ParsedName second = parse_name(right.text);
       const std::string raw = a.text + " " + b.text;
-      const Rect box = union_box(a.box, b.box);
+      const Rect box = union_box(left.box, right.box);
       std::string underscored = first.name + "_" + second.name;
-      joined.push_back({underscored, raw, box, first.from_mention, true, {}});
-      joined.push_back({first.name + second.name, raw, box, first.from_mention, true, std::move(underscored)});
+      joined.push_back({underscored, raw, box, first.from_mention, EntryKind::Join, {}, {}});
+      joined.push_back(
+          {first.name + second.name, raw, box, first.from_mention, EntryKind::Join, std::move(underscored), {}});
     }
   }
   return joined;
 }
 
+namespace {
+
+// The choices of a parsed word's characters: the leading "@"s it lost are dropped with theirs.
+std::vector<CharChoices> choices_of(const OcrWord& word, const ParsedName& parsed) {
+  if (word.choices.size() != word.text.size() || parsed.name.size() > word.text.size()) return {};
+  const std::size_t dropped = word.text.size() - parsed.name.size();
+  if (word.text.compare(dropped, std::string::npos, parsed.name) != 0) return {};
+  return {word.choices.begin() + static_cast<std::ptrdiff_t>(dropped), word.choices.end()};
+}
+
+// The separators read between consecutive words of `line`: the text between their runs of
+// name characters. Words are exactly those runs, since no break is a name character.
+std::vector<std::string_view> separators_between_words(const OcrLine& line) {
+  std::vector<std::string_view> between;
+  std::size_t at = 0;
+  std::size_t previous_end = std::string::npos;
+  for (const OcrWord& word : line.words) {
+    const std::size_t start = line.text.find(word.text, at);
+    if (start == std::string::npos) return {};
+    if (previous_end != std::string::npos)
+      between.push_back(std::string_view(line.text).substr(previous_end, start - previous_end));
+    previous_end = start + word.text.size();
+    at = previous_end;
+  }
+  return between;
+}
+
+// Two words parted by one separator, the underscore read as a blank or a dash: "a_b". A dash
+// or a dot inside one run of text is read as part of it ("Cool-Guy"); a blank between two
+// words is a join, trusted less than either word.
+// A single separator, as its character; 0 for anything else.
+char32_t single_separator(std::string_view between) {
+  const std::u32string chars = text::utf8_decode(between, text::Malformed::Replace);
+  if (chars.size() != 1 || separators.find(chars[0]) == std::u32string_view::npos) return 0;
+  return chars[0];
+}
+
+bool is_mark_inside_a_run(char32_t separator) { return separator != 0 && !text::is_white_space(separator); }
+
+void add_repaired_pairs(const OcrLine& line, std::vector<NameEntry>& entries) {
+  const std::vector<std::string_view> between = separators_between_words(line);
+  for (std::size_t i = 0; i < between.size(); ++i) {
+    const char32_t separator = single_separator(between[i]);
+    if (separator == 0) continue;
+    // "a-b-c": a run with more than one mark is no name with its underscore misread.
+    const bool inside_a_run = is_mark_inside_a_run(separator);
+    if (inside_a_run && ((i > 0 && is_mark_inside_a_run(single_separator(between[i - 1]))) ||
+                         (i + 1 < between.size() && is_mark_inside_a_run(single_separator(between[i + 1])))))
+      continue;
+    const ParsedName first = parse_name(line.words[i].text);
+    const std::string& second = line.words[i + 1].text;
+    if (first.name.empty() || second.empty() || !is_ascii_alnum(static_cast<unsigned char>(first.name.back())) ||
+        !is_ascii_alnum(static_cast<unsigned char>(second.front())))
+      continue;
+    std::string repaired = first.name + "_" + second;
+    if (!looks_like_username(repaired)) continue;
+    const EntryKind kind = !inside_a_run          ? EntryKind::Join
+                           : line.spans_two_boxes ? EntryKind::UnionWord
+                                                  : EntryKind::Word;
+    entries.push_back({std::move(repaired),
+                       line.text,
+                       union_box(line.words[i].box, line.words[i + 1].box),
+                       first.from_mention,
+                       kind,
+                       {},
+                       {}});
+  }
+}
+
+}  // namespace
+
 std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
   std::vector<NameEntry> entries;
+  std::vector<OcrLine> single_box_lines;
   for (const auto& line : lines) {
-    const ParsedName parsed = parse_name(line.text);
-    const std::u32string chars = text::utf8_decode(parsed.name, text::Malformed::Replace);
-    const auto positions = separator_positions(chars);
-    if (positions.size() == 1) {
-      const std::size_t p = positions.front();
-      if (is_ascii_alnum(chars[p - 1]) && is_ascii_alnum(chars[p + 1])) {
-        std::string repaired = replace_with_underscore(chars, p);
-        if (looks_like_username(repaired))
-          entries.push_back({std::move(repaired), line.text, line.box, parsed.from_mention, false, {}});
-      }
+    const EntryKind kind = line.spans_two_boxes ? EntryKind::UnionWord : EntryKind::Word;
+    for (const OcrWord& word : line.words) {
+      ParsedName parsed = parse_name(word.text);
+      std::vector<CharChoices> choices = choices_of(word, parsed);
+      entries.push_back(
+          {std::move(parsed.name), line.text, word.box, parsed.from_mention, kind, {}, std::move(choices)});
     }
-    entries.push_back({parsed.name, line.text, line.box, parsed.from_mention, false, {}});
+    add_repaired_pairs(line, entries);
+    if (!line.spans_two_boxes) single_box_lines.push_back(line);
   }
-  for (auto& entry : join_adjacent_lines(lines)) entries.push_back(std::move(entry));
+  for (auto& entry : join_adjacent_lines(single_box_lines)) entries.push_back(std::move(entry));
   return entries;
 }
 
@@ -255,11 +324,15 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
   std::vector<Candidate> kept;
   std::vector<Origin> origins;
   std::unordered_map<std::string, std::size_t> index_by_name;
+  bool points_at_a_word_that_is_no_name = false;
   for (const auto& entry : entries) {
-    if (!looks_like_username(entry.username)) continue;
-    Candidate candidate{entry.username,     entry.raw,
-                        entry.bbox,         cursor_distance(entry.bbox, region_width, region_height, cursor),
-                        entry.from_mention, 0.0f};
+    if (!looks_like_username(entry.username)) {
+      points_at_a_word_that_is_no_name |= is_pointed_word_that_is_no_name(entry, region_width, region_height, cursor);
+      continue;
+    }
+    Candidate candidate{
+        entry.username,     entry.raw, entry.bbox,   cursor_distance(entry.bbox, region_width, region_height, cursor),
+        entry.from_mention, 0.0f,      entry.choices};
     auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));
@@ -282,6 +355,7 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
   }
   std::vector<Candidate> sorted = sorted_by_score(std::move(kept), origins);
   put_glued_forms_behind(sorted, pairs);
+  if (points_at_a_word_that_is_no_name && (sorted.empty() || sorted.front().centre_distance > 0.0f)) sorted.clear();
   return sorted;
 }
 

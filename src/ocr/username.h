@@ -39,28 +39,37 @@ std::vector<std::size_t> separator_positions(const std::u32string& chars);
 // `chars` with the character at `position` replaced by "_", as UTF-8.
 std::string replace_with_underscore(std::u32string chars, std::size_t position);
 
+// What a possible name was read as, in the order a name under the cursor is trusted: a
+// word of a line read across two boxes of one row (the detector often splits a name), a word
+// of one box, then names joined from two words.
+enum class EntryKind { UnionWord, Word, Join };
+
 // One possible name and where it came from.
 struct NameEntry {
   std::string username;
-  // The line text; two line texts joined by a blank for a joined name.
+  // The line text; two line texts joined by a blank for a name joined across two lines.
   std::string raw;
   Rect bbox;
   bool from_mention = false;
-  // Made by joining two lines (either form of the pair).
-  bool joined = false;
-  // For the glued form of two joined lines ("ab"), the pair's underscore form ("a_b"),
+  EntryKind kind = EntryKind::Word;
+  // For the glued form of two joined words ("ab"), the pair's underscore form ("a_b"),
   // which always ranks ahead of it; empty for every other entry.
   std::string underscore_form;
+  // One per character of `username` where the recogniser's choices are known, else empty.
+  std::vector<CharChoices> choices;
 
   bool operator==(const NameEntry&) const = default;
 };
 
-// The entries that pairs of neighbouring lines of one row (small gap) make: "a_b" then
-// "ab" for each pair, left to right, top row first.
+// The entries that pairs of neighbouring lines of one row (small gap) make from the last
+// word of the left line and the first word of the right one: "a_b" then "ab" for each pair,
+// left to right, top row first. Lines of clearly different heights are not joined, nor words
+// that a blank or punctuation ends.
 std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines);
 
-// Every line's entries (its repaired form first when a single separator splits it), in line
-// order, then the joined entries.
+// Every line's words in line order (a line read across two boxes first, as the recogniser
+// gives them), two words of a line that a single separator parts joined with "_" after
+// them, then the entries of `join_adjacent_lines` over the lines read from single boxes.
 std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines);
 
 // For two readings of the same lower-cased name: `challenger` replaces `held` when it is a
@@ -73,7 +82,8 @@ float candidate_score(std::string_view username, float centre_distance, bool fro
 
 // The plausible names, one per lower-cased name (a mention beats a plain reading, then the
 // nearer one wins), scored and sorted best first: those whose box holds the cursor ahead of
-// the others, each group by score. When both forms of a joined pair are candidates, the
+// the others, the first group by kind (a word read across two boxes, a word, a join), then
+// each by score. When both forms of a joined pair are candidates, the
 // underscore form takes the better of their two scores and the glued form ranks right
 // behind it. Of candidates with equal scores, one joined from two lines ranks ahead of one
 // read from a single line (the part of a name split by the detector).

@@ -18,4 +18,8 @@ std::vector<std::string> build_charset(std::string_view charset_text);
 // Class 0 always; any other class only when it is exactly one of `allowed`'s characters.
 std::vector<bool> allowed_class_mask(const std::vector<std::string>& charset, std::string_view allowed);
 
+// The classes that end a word: blanks and punctuation, one character each. A name holds none
+// of them ("_" and "@" are name characters), so wherever one is read a name stops.
+std::vector<bool> word_break_mask(const std::vector<std::string>& charset);
+
 }  // namespace tavrin::paddle

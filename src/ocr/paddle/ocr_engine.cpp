@@ -14,6 +14,7 @@ OcrEngine::OcrEngine(std::unique_ptr<paddle::InferenceModel> detector,
       recognizer_(std::move(recognizer)),
       charset_(std::move(charset)),
       allowed_(paddle::allowed_class_mask(charset_, paddle::allowed_chars)),
+      breaks_(paddle::word_break_mask(charset_)),
       files_(std::move(files)) {
   assert(detector_ && recognizer_ && "an engine needs both models");
 }

@@ -35,6 +35,8 @@ class OcrEngine {
   const paddle::InferenceModel& recognizer() const { return *recognizer_; }
   const std::vector<std::string>& charset() const { return charset_; }
   const std::vector<bool>& allowed() const { return allowed_; }
+  // The classes that end a word (blanks and punctuation).
+  const std::vector<bool>& breaks() const { return breaks_; }
   const paddle::DetectorConfig& detector_config() const { return detector_config_; }
   const paddle::RecognizerConfig& recognizer_config() const { return recognizer_config_; }
 
@@ -48,6 +50,7 @@ class OcrEngine {
   std::unique_ptr<const paddle::InferenceModel> recognizer_;
   std::vector<std::string> charset_;
   std::vector<bool> allowed_;
+  std::vector<bool> breaks_;
   RecognizerFiles files_;
   paddle::DetectorConfig detector_config_;
   paddle::RecognizerConfig recognizer_config_;

@@ -1,8 +1,10 @@
 #include "ocr/paddle/recognition.h"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 
+#include "ocr/line_geometry.h"
 #include "ocr/paddle/resize.h"
 #include "ocr/paddle/rounding.h"
 
@@ -10,6 +12,28 @@ namespace tavrin::paddle {
 namespace {
 
 AppError unexpected_output() { return AppError::recognition("unexpected recognition output"); }
+
+// Where a word lies in the line: every output step covers the same share of the crop's
+// width, so a word's steps give its columns. Its first and last steps fall inside its
+// first and last glyphs, so half a step is added on each side. Kept inside the line's box.
+Rect word_box(const DecodedWord& word, const CropRect& crop, std::uint32_t steps, const Rect& line) {
+  const double step_width = static_cast<double>(crop.width()) / std::max<std::uint32_t>(steps, 1);
+  const double left = crop.left + (word.first_step - 0.5) * step_width;
+  const double right = crop.left + (word.last_step + 1.5) * step_width;
+  const std::int64_t line_right = std::int64_t{line.x} + line.width;
+  const std::int64_t x = std::clamp<std::int64_t>(std::llround(left), line.x, line_right);
+  const std::int64_t end = std::clamp<std::int64_t>(std::llround(right), x, line_right);
+  return {static_cast<std::int32_t>(x), line.y, static_cast<std::uint32_t>(end - x), line.height};
+}
+
+OcrLine line_of(DecodedText decoded, const CropRect& crop, std::uint32_t steps, const Rect& box) {
+  OcrLine line{std::move(decoded.text), box, {}};
+  for (auto& word : decoded.words) {
+    const Rect place = word_box(word, crop, steps, box);
+    line.words.push_back({std::move(word.text), place, std::move(word.choices)});
+  }
+  return line;
+}
 
 }  // namespace
 
@@ -67,22 +91,93 @@ std::optional<std::int64_t> declared_class_count(const InferenceModel& recognize
   return shape[2];
 }
 
+namespace {
+
+// The line read in `box`, none when its crop is empty or its reading not confident.
+Result<std::optional<OcrLine>> read_line(const OcrEngine& engine, const RgbImage& region, const Rect& box) {
+  const RecognizerConfig& config = engine.recognizer_config();
+  const auto crop = crop_rect(box, region.width, region.height, config);
+  const auto input = recognizer_input(region, box, config);
+  if (!crop || !input) return std::optional<OcrLine>{};
+  auto output = engine.recognizer().run(*input);
+  if (!output) return fail(output.error());
+  auto matrix = recognition_matrix(*output);
+  if (!matrix) return fail(matrix.error());
+  // Checked at load when the model file fixes the class count; otherwise here.
+  if (auto fits = engine.check_class_count(matrix->classes); !fits) return fail(fits.error());
+  DecodedText decoded = greedy_ctc_decode(*matrix, engine.charset(), engine.allowed(), engine.breaks());
+  if (!is_confident_line(decoded, config.min_confidence)) return std::optional<OcrLine>{};
+  return std::optional<OcrLine>{line_of(std::move(decoded), *crop, matrix->steps, box)};
+}
+
+// The union read as the two texts with nothing between: the gap between the boxes was a
+// real one that the recogniser passed over, not a part of one name. An underscore at either
+// side of the gap joins them, as it does inside a name.
+bool reads_two_texts_glued(const std::string& joined, const std::string& left, const std::string& right) {
+  if (left.ends_with('_') || right.starts_with('_')) return false;
+  return joined == left + right;
+}
+
+// Up to one line height apart: the gap an underscore, a blank or a narrow glyph leaves
+// between the boxes of two parts of one text.
+constexpr float largest_union_gap = 1.0f;
+constexpr float largest_part_ratio = 2.0f;
+
+}  // namespace
+
+std::vector<BoxPair> row_neighbour_pairs(const std::vector<Rect>& boxes) {
+  std::vector<std::size_t> order(boxes.size());
+  for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    return boxes[a].y != boxes[b].y ? boxes[a].y < boxes[b].y : boxes[a].x < boxes[b].x;
+  });
+  std::vector<std::vector<std::size_t>> rows;
+  for (std::size_t i : order) {
+    if (!rows.empty() && share_a_row(boxes[rows.back().back()], boxes[i])) {
+      rows.back().push_back(i);
+    } else {
+      rows.push_back({i});
+    }
+  }
+  std::vector<BoxPair> pairs;
+  for (auto& row : rows) {
+    // A blob much smaller than the row's text (an underscore's own box between the two parts
+    // of a name) is no part to pair; the union of its neighbours covers it. A glyph or two
+    // beside a longer text (a digit beside a name with descenders) may be half as tall.
+    const auto tallest = std::max_element(
+        row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return boxes[a].height < boxes[b].height; });
+    const Rect tallest_box = boxes[*tallest];
+    std::erase_if(row, [&](std::size_t i) { return !of_like_height(boxes[i], tallest_box, largest_part_ratio); });
+    std::stable_sort(row.begin(), row.end(), [&](std::size_t a, std::size_t b) { return boxes[a].x < boxes[b].x; });
+    for (std::size_t i = 0; i + 1 < row.size(); ++i) {
+      const Rect& left = boxes[row[i]];
+      const Rect& right = boxes[row[i + 1]];
+      if (are_row_neighbours(left, right, largest_union_gap)) pairs.push_back({row[i], row[i + 1]});
+    }
+  }
+  return pairs;
+}
+
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
                                             const std::vector<Rect>& boxes) {
-  const RecognizerConfig& config = engine.recognizer_config();
-  std::vector<OcrLine> lines;
+  std::vector<std::optional<OcrLine>> read;
   for (const auto& box : boxes) {
-    const auto input = recognizer_input(region, box, config);
-    if (!input) continue;
-    auto output = engine.recognizer().run(*input);
-    if (!output) return fail(output.error());
-    auto matrix = recognition_matrix(*output);
-    if (!matrix) return fail(matrix.error());
-    // Checked at load when the model file fixes the class count; otherwise here.
-    if (auto fits = engine.check_class_count(matrix->classes); !fits) return fail(fits.error());
-    DecodedText decoded = greedy_ctc_decode(*matrix, engine.charset(), engine.allowed());
-    if (is_confident_line(decoded, config.min_confidence)) lines.push_back({std::move(decoded.text), box});
+    auto line = read_line(engine, region, box);
+    if (!line) return fail(line.error());
+    read.push_back(std::move(*line));
   }
+  std::vector<OcrLine> lines;
+  for (const BoxPair& pair : row_neighbour_pairs(boxes)) {
+    auto joined = read_line(engine, region, union_box(boxes[pair.left], boxes[pair.right]));
+    if (!joined) return fail(joined.error());
+    if (!*joined) continue;
+    const auto text_of = [&](std::size_t i) { return read[i] ? read[i]->text : std::string(); };
+    if (reads_two_texts_glued((*joined)->text, text_of(pair.left), text_of(pair.right))) continue;
+    (*joined)->spans_two_boxes = true;
+    lines.push_back(std::move(**joined));
+  }
+  for (auto& line : read)
+    if (line) lines.push_back(std::move(*line));
   return lines;
 }
 

@@ -49,7 +49,21 @@ Result<RecognitionMatrix> recognition_matrix(const OutputTensor& output);
 // when only a run tells.
 std::optional<std::int64_t> declared_class_count(const InferenceModel& recognizer);
 
-// The whole step: the kept lines in box order. Recognition when the recogniser fails;
+// Two boxes of one row, the left one first, close enough to be parts of one text.
+struct BoxPair {
+  std::size_t left = 0;
+  std::size_t right = 0;
+
+  bool operator==(const BoxPair&) const = default;
+};
+
+// Neighbours in a row (left to right, top row first) up to a line height apart and of like
+// height: their union is read as one line as well, since the detector often splits a name
+// at its underscore, losing the underscore or reading a sliver of a glyph in the wrong box.
+std::vector<BoxPair> row_neighbour_pairs(const std::vector<Rect>& boxes);
+
+// The whole step: the lines read across the pairs of `row_neighbour_pairs` (unless they read
+// just the two texts glued), then the kept lines in box order. Recognition when the recogniser fails;
 // ModelMissing when its class count does not fit the charset.
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
                                             const std::vector<Rect>& boxes);

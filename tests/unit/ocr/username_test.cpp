@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cmath>
 #include <ostream>
 
@@ -56,6 +57,32 @@ TEST(Username, ParseNameStripsEdgesAndMentions) {
   for (const auto& c : cases) EXPECT_EQ(parse_name(c.line), c.parsed) << c.line;
 }
 
+// A line as the recogniser gives it: its words are its runs of name characters, each given
+// the line's box (enough for one word a line; tests of word places give the words).
+OcrLine line(std::string text, Rect box) {
+  OcrLine made{std::move(text), box, {}};
+  std::string word;
+  const auto close = [&] {
+    if (!word.empty()) made.words.push_back({word, box, {}});
+    word.clear();
+  };
+  for (char c : made.text) {
+    const bool name_char = std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@';
+    if (name_char)
+      word += c;
+    else
+      close();
+  }
+  close();
+  return made;
+}
+
+OcrLine union_line(std::string text, Rect box) {
+  OcrLine made = line(std::move(text), box);
+  made.spans_two_boxes = true;
+  return made;
+}
+
 std::vector<std::string> names_of(const std::vector<NameEntry>& entries) {
   std::vector<std::string> names;
   for (const auto& e : entries) names.push_back(e.username);
@@ -68,61 +95,74 @@ std::vector<std::string> names_of(const std::vector<Candidate>& candidates) {
   return names;
 }
 
+TEST(Username, LinesGiveTheirWords) {
+  const std::vector<NameEntry> entries = name_entries({line("[Mod] rex_yt: admin abuse", {0, 0, 200, 20})});
+  EXPECT_EQ(names_of(entries), (std::vector<std::string>{"Mod", "rex_yt", "admin", "abuse", "admin_abuse"}));
+  EXPECT_EQ(entries[1].raw, "[Mod] rex_yt: admin abuse");
+  EXPECT_EQ(entries[1].kind, EntryKind::Word);
+  EXPECT_EQ(names_of(name_entries({line("@Oreo_Fox49:", {0, 0, 10, 10})})), (std::vector<std::string>{"Oreo_Fox49"}));
+  EXPECT_TRUE(name_entries({line("@Oreo_Fox49:", {0, 0, 10, 10})})[0].from_mention);
+}
+
 TEST(Username, UnderscoreRepairOfASingleSeparator) {
   struct Case {
     const char* text;
     std::vector<std::string> entries;
+    EntryKind repaired_kind;
   };
   const Case cases[] = {
-      {"John Smith", {"John_Smith", "John Smith"}},
-      {"John  Smith", {"John  Smith"}},
-      {"Jo-hn", {"Jo_hn", "Jo-hn"}},
-      {"a-b-c", {"a-b-c"}},
-      {"-abc", {"-abc"}},
+      // A blank between two words: the pair joined, trusted less than either word.
+      {"John Smith", {"John", "Smith", "John_Smith"}, EntryKind::Join},
+      {"John  Smith", {"John", "Smith"}, EntryKind::Join},
+      // A mark inside one run of text stands for its underscore.
+      {"Jo-hn", {"Jo", "hn", "Jo_hn"}, EntryKind::Word},
+      {"a-b-c", {"a", "b", "c"}, EntryKind::Word},
+      {"-abc", {"abc"}, EntryKind::Word},
       {"ab\xe2\x80\x93"
        "cd",
-       {"ab_cd",
-        "ab\xe2\x80\x93"
-        "cd"}},              // en dash
-      {"ab -c", {"ab -c"}},  // two separators
-      {"1 2", {"1 2"}},      // repaired '1_2' has no letter
+       {"ab", "cd", "ab_cd"},
+       EntryKind::Word},                        // en dash
+      {"ab -c", {"ab", "c"}, EntryKind::Word},  // two separators
+      {"1 2", {"1", "2"}, EntryKind::Join},     // repaired '1_2' has no letter
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(names_of(name_entries({{c.text, {0, 0, 10, 10}}})), c.entries) << c.text;
+    const std::vector<NameEntry> entries = name_entries({line(c.text, {0, 0, 10, 10})});
+    EXPECT_EQ(names_of(entries), c.entries) << c.text;
+    if (entries.size() == 3) EXPECT_EQ(entries[2].kind, c.repaired_kind) << c.text;
   }
-  const std::vector<NameEntry> entries = name_entries({{"@John Smith", {1, 2, 3, 4}}});
-  ASSERT_EQ(entries.size(), 2u);
-  EXPECT_EQ(entries[0], (NameEntry{"John_Smith", "@John Smith", {1, 2, 3, 4}, true}));
-  EXPECT_EQ(collect_candidates(name_entries({{"John Smith", {0, 0, 10, 10}}}), 300, 100, {0, 0}).size(), 1u);
+  const std::vector<NameEntry> entries = name_entries({line("@John Smith", {1, 2, 3, 4})});
+  ASSERT_EQ(entries.size(), 3u);
+  EXPECT_EQ(entries[2], (NameEntry{"John_Smith", "@John Smith", {1, 2, 3, 4}, true, EntryKind::Join, {}, {}}));
 }
 
 TEST(Username, JoinsNeighbouringLines) {
-  const std::vector<OcrLine> close{{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 40, 30, 20}}};
+  const std::vector<OcrLine> close{line("Cool", {10, 40, 40, 20}), line("Guy", {55, 40, 30, 20})};
   const auto entries = name_entries(close);
   EXPECT_EQ(names_of(entries), (std::vector<std::string>{"Cool", "Guy", "Cool_Guy", "CoolGuy"}));
   EXPECT_EQ(entries[2].raw, "Cool Guy");
   EXPECT_EQ(entries[2].bbox, (Rect{10, 40, 75, 20}));
 
   // A gap of 19 px is more than 0.9 x 20.
-  const std::vector<OcrLine> apart{{"Cool", {10, 40, 40, 20}}, {"Guy", {69, 40, 30, 20}}};
+  const std::vector<OcrLine> apart{line("Cool", {10, 40, 40, 20}), line("Guy", {69, 40, 30, 20})};
   EXPECT_EQ(names_of(name_entries(apart)), (std::vector<std::string>{"Cool", "Guy"}));
   // 18 px is exactly the limit; an overlap of 13 px (0.65 x 20) too.
-  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {68, 40, 30, 20}}}).size(), 4u);
-  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {37, 40, 30, 20}}}).size(), 4u);
-  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {36, 40, 30, 20}}}).size(), 2u);
+  EXPECT_EQ(name_entries({line("Cool", {10, 40, 40, 20}), line("Guy", {68, 40, 30, 20})}).size(), 4u);
+  EXPECT_EQ(name_entries({line("Cool", {10, 40, 40, 20}), line("Guy", {37, 40, 30, 20})}).size(), 4u);
+  EXPECT_EQ(name_entries({line("Cool", {10, 40, 40, 20}), line("Guy", {36, 40, 30, 20})}).size(), 2u);
   // Vertical centres more than half the taller box apart.
-  EXPECT_EQ(name_entries({{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 51, 30, 20}}}).size(), 2u);
+  EXPECT_EQ(name_entries({line("Cool", {10, 40, 40, 20}), line("Guy", {55, 51, 30, 20})}).size(), 2u);
 }
 
 TEST(Username, JoinOrdersByPositionAndTakesTheFirstMention) {
   // Recognition order is right box first; the join is still left + right.
-  const std::vector<OcrLine> lines{{"Guy", {55, 40, 30, 20}}, {"@Cool", {10, 40, 40, 20}}};
+  const std::vector<OcrLine> lines{line("Guy", {55, 40, 30, 20}), line("@Cool", {10, 40, 40, 20})};
   const auto entries = name_entries(lines);
   ASSERT_EQ(entries.size(), 4u);
-  EXPECT_EQ(entries[2], (NameEntry{"Cool_Guy", "@Cool Guy", {10, 40, 75, 20}, true, true, {}}));
+  EXPECT_EQ(entries[2], (NameEntry{"Cool_Guy", "@Cool Guy", {10, 40, 75, 20}, true, EntryKind::Join, {}, {}}));
   EXPECT_EQ(entries[3].username, "CoolGuy");
   // Three in a row: only neighbours are joined, never all three.
-  const auto three = name_entries({{"Ab", {0, 0, 20, 20}}, {"Cd", {25, 0, 20, 20}}, {"Ef", {50, 0, 20, 20}}});
+  const auto three =
+      name_entries({line("Ab", {0, 0, 20, 20}), line("Cd", {25, 0, 20, 20}), line("Ef", {50, 0, 20, 20})});
   EXPECT_EQ(names_of(three), (std::vector<std::string>{"Ab", "Cd", "Ef", "Ab_Cd", "AbCd", "Cd_Ef", "CdEf"}));
 }
 
@@ -167,7 +207,8 @@ TEST(Username, CandidatesAreFilteredDeduplicatedAndSorted) {
 TEST(Username, NothingReadGivesNoCandidates) {
   EXPECT_TRUE(collect_candidates(name_entries({}), 300, 100, {150, 50}).empty());
   EXPECT_TRUE(
-      collect_candidates(name_entries({{"...", {0, 0, 5, 5}}, {"12345", {9, 9, 5, 5}}}), 300, 100, {0, 0}).empty());
+      collect_candidates(name_entries({line("...", {0, 0, 5, 5}), line("12345", {9, 9, 5, 5})}), 300, 100, {0, 0})
+          .empty());
 }
 
 TEST(Username, ATinyRegionUsesADiagonalOfAtLeastOne) {
@@ -230,91 +271,117 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // A rank line under a long name: "Sheriff" under the first letters, "Postal214"
         // under the last ones, each with its centre nearer than the name's.
-        ChoiceCase{
-            "RankLineCursorOnFirstLetters",
-            {{"Tavish_Quorn42", {145, 38, 140, 22}}, {"Sheriff", {150, 62, 50, 16}}, {"Postal214", {215, 62, 65, 16}}},
-            {150, 50},
-            {"Tavish_Quorn42"}},
-        ChoiceCase{
-            "RankLineCursorOnLastLetters",
-            {{"Tavish_Quorn42", {10, 38, 140, 22}}, {"Sheriff", {20, 62, 50, 16}}, {"Postal214", {85, 62, 60, 16}}},
-            {145, 50},
-            {"Tavish_Quorn42"}},
+        ChoiceCase{"RankLineCursorOnFirstLetters",
+                   {line("Tavish_Quorn42", {145, 38, 140, 22}), line("Sheriff", {150, 62, 50, 16}),
+                    line("Postal214", {215, 62, 65, 16})},
+                   {150, 50},
+                   {"Tavish_Quorn42"}},
+        ChoiceCase{"RankLineCursorOnLastLetters",
+                   {line("Tavish_Quorn42", {10, 38, 140, 22}), line("Sheriff", {20, 62, 50, 16}),
+                    line("Postal214", {85, 62, 60, 16})},
+                   {145, 50},
+                   {"Tavish_Quorn42"}},
         ChoiceCase{"NeighbourAboveCursorOnLastLetters",
-                   {{"Maple_Ridge9", {100, 10, 100, 22}}, {"Brisk_Otter7", {20, 40, 120, 22}}},
+                   {line("Maple_Ridge9", {100, 10, 100, 22}), line("Brisk_Otter7", {20, 40, 120, 22})},
                    {135, 50},
                    {"Brisk_Otter7"}},
         ChoiceCase{"NeighbourBelowCursorOnFirstLetters",
-                   {{"Brisk_Otter7", {150, 30, 120, 22}}, {"Maple_Ridge9", {105, 60, 100, 22}}},
+                   {line("Brisk_Otter7", {150, 30, 120, 22}), line("Maple_Ridge9", {105, 60, 100, 22})},
                    {154, 48},
                    {"Brisk_Otter7"}},
         // A short name the cursor rests on, 9 px under a long one: the length term alone
         // would put the long one first.
         ChoiceCase{"ShortNameUnderALongNeighbour",
-                   {{"Tavish_Owl27", {60, 19, 130, 17}}, {"Rex5", {122, 45, 49, 17}}},
+                   {line("Tavish_Owl27", {60, 19, 130, 17}), line("Rex5", {122, 45, 49, 17})},
                    {150, 50},
                    {"Rex5"}},
         ChoiceCase{"ShortNameOverARankLine",
-                   {{"Koda", {130, 36, 50, 20}}, {"Trooper", {100, 62, 60, 16}}, {"Lincoln106", {165, 62, 80, 16}}},
+                   {line("Koda", {130, 36, 50, 20}), line("Trooper", {100, 62, 60, 16}),
+                    line("Lincoln106", {165, 62, 80, 16})},
                    {150, 54},
                    {"Koda"}},
         // The cursor on no box: the length term still counts, so the long name 5 px away
         // beats the short one 4 px away.
         ChoiceCase{"CursorOnNoBox",
-                   {{"Tavish_Owl27", {60, 19, 130, 17}}, {"Rex5", {122, 45, 49, 17}}},
+                   {line("Tavish_Owl27", {60, 19, 130, 17}), line("Rex5", {122, 45, 49, 17})},
                    {150, 41},
                    {"Tavish_Owl27"}}),
     case_name);
 
 class SplitName : public ::testing::TestWithParam<ChoiceCase> {};
 
-TEST_P(SplitName, IsJoinedInsideItsRow) {
+TEST_P(SplitName, IsReadAcrossItsParts) {
   EXPECT_EQ(leading_names(GetParam().lines, GetParam().cursor, GetParam().leading.size()), GetParam().leading);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, SplitName,
-                         ::testing::Values(
-                             // The part after the underscore starts with a capital: its box is a pixel taller
-                             // and a pixel higher.
-                             ChoiceCase{"RightPartAPixelTaller",
-                                        {{"Tavish", {100, 40, 60, 20}}, {"_Quorn42", {162, 39, 80, 21}}},
-                                        {104, 50},
-                                        {"Tavish_Quorn42"}},
-                             ChoiceCase{"RightPartAPixelTallerAndReadFirst",
-                                        {{"_Quorn42", {162, 39, 80, 21}}, {"Tavish", {100, 40, 60, 20}}},
-                                        {238, 50},
-                                        {"Tavish_Quorn42"}},
-                             // The detector grows both boxes towards each other by about a third of
-                             // their height: they overlap by nearly half of it.
-                             ChoiceCase{"GrownBoxesOverlap",
-                                        {{"557", {237, 34, 53, 20}},
-                                         {"MothGale", {142, 35, 104, 18}},
-                                         {"RangerIBoat60", {151, 58, 130, 20}}},
-                                        {240, 50},
-                                        {"MothGale_557", "MothGale557"}},
-                             ChoiceCase{"GrownBoxesOverlapCursorOnTheFirstPart",
-                                        {{"Lotus", {95, 34, 71, 21}}, {"_Prism", {159, 32, 86, 24}}},
-                                        {100, 50},
-                                        {"Lotus_Prism"}},
-                             ChoiceCase{"BetweenANeighbourAndARankLine",
-                                        {{"Maple_Ridge9", {110, 10, 110, 20}},
-                                         {"_Quorn42", {162, 39, 80, 21}},
-                                         {"Tavish", {100, 40, 60, 20}},
-                                         {"Sheriff", {120, 64, 50, 16}}},
-                                        {104, 50},
-                                        {"Tavish_Quorn42"}}),
-                         case_name);
+// A name the detector split: the recogniser reads the union of the two boxes as well, and its
+// word leads wherever on the name the cursor rests, even where a part scores better alone.
+INSTANTIATE_TEST_SUITE_P(
+    Table, SplitName,
+    ::testing::Values(ChoiceCase{"CursorOnTheFirstPart",
+                                 {union_line("Tavish_Quorn42", {100, 39, 142, 21}), line("Tavish", {100, 40, 60, 20}),
+                                  line("n_Quorn42", {150, 39, 92, 21})},
+                                 {104, 50},
+                                 {"Tavish_Quorn42"}},
+                      ChoiceCase{"CursorOnTheSecondPart",
+                                 {union_line("Tavish_Quorn42", {100, 39, 142, 21}), line("Tavish", {100, 40, 60, 20}),
+                                  line("n_Quorn42", {150, 39, 92, 21})},
+                                 {238, 50},
+                                 {"Tavish_Quorn42"}},
+                      ChoiceCase{"BetweenANeighbourAndARankLine",
+                                 {line("Maple_Ridge9", {110, 10, 110, 20}),
+                                  union_line("Tavish_Quorn42", {100, 39, 142, 21}), line("_Quorn42", {162, 39, 80, 21}),
+                                  line("Tavish", {100, 40, 60, 20}), line("Sheriff", {120, 64, 50, 16})},
+                                 {104, 50},
+                                 {"Tavish_Quorn42"}}),
+    case_name);
+
+// Without a reading across the two boxes, the word under the cursor stays first: a tag or a
+// verb beside a name is joined only as a fallback.
+class JoinBesideThePointedWord : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(JoinBesideThePointedWord, RanksBehindIt) {
+  EXPECT_EQ(leading_names(GetParam().lines, GetParam().cursor, GetParam().leading.size()), GetParam().leading);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, JoinBesideThePointedWord,
+    ::testing::Values(ChoiceCase{"ThreeLetterNameBesideATag",
+                                 {line("SHF", {100, 40, 40, 20}), line("Kai", {146, 40, 36, 20})},
+                                 {160, 50},
+                                 {"Kai", "SHF_Kai"}},
+                      ChoiceCase{"NameBesideAVerb",
+                                 {line("Liam", {100, 40, 48, 20}), line("warned", {152, 40, 70, 20})},
+                                 {120, 50},
+                                 {"Liam", "Liam_warned"}},
+                      ChoiceCase{"GrownBoxesOverlap",
+                                 {line("557", {237, 34, 53, 20}), line("MothGale", {142, 35, 104, 18}),
+                                  line("RangerIBoat60", {151, 58, 130, 20})},
+                                 {200, 45},
+                                 {"MothGale", "MothGale_557"}}),
+    case_name);
+
+// Lines of clearly different heights are different texts; a glyph or two makes a box of its
+// own height and is still joined.
+TEST(JoinBesideThePointedWord, NotAcrossDifferentHeights) {
+  EXPECT_EQ(names_of(join_adjacent_lines({line("Liam", {100, 40, 48, 24}), line("warned", {152, 46, 60, 14})})),
+            std::vector<std::string>{});
+  EXPECT_EQ(names_of(join_adjacent_lines({line("ViperLemur.", {121, 27, 134, 27}), line("3", {266, 31, 11, 15})})),
+            (std::vector<std::string>{"ViperLemur_3", "ViperLemur3"}));
+  // A blank or a colon after the word ends it.
+  EXPECT_EQ(names_of(join_adjacent_lines({line("Liam:", {100, 40, 48, 20}), line("warned", {152, 40, 60, 20})})),
+            std::vector<std::string>{});
+}
 
 TEST(SplitName, OnlyLinesOfOneRowArePaired) {
-  const std::vector<OcrLine> lines{{"Maple_Ridge9", {110, 10, 110, 20}},
-                                   {"_Quorn42", {162, 39, 80, 21}},
-                                   {"Tavish", {100, 40, 60, 20}},
-                                   {"Sheriff", {120, 64, 50, 16}},
-                                   {"Postal214", {172, 63, 60, 17}}};
+  const std::vector<OcrLine> lines{line("Maple_Ridge9", {110, 10, 110, 20}), line("_Quorn42", {162, 39, 80, 21}),
+                                   line("Tavish", {100, 40, 60, 20}), line("Sheriff", {120, 64, 50, 16}),
+                                   line("Postal214", {172, 63, 60, 17})};
   EXPECT_EQ(names_of(join_adjacent_lines(lines)),
             (std::vector<std::string>{"Tavish__Quorn42", "Tavish_Quorn42", "Sheriff_Postal214", "SheriffPostal214"}));
 }
 
+// The cursor in the gap between the two words: only the joined names hold it.
 class JoinedPair : public ::testing::TestWithParam<ChoiceCase> {};
 
 TEST_P(JoinedPair, RanksItsUnderscoreFormFirstAndKeepsTheGluedOne) {
@@ -325,33 +392,33 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinedPair,
                          ::testing::Values(
                              // Longer than 11 characters: the glued form is nearer the ideal length.
                              ChoiceCase{"FifteenCharacters",
-                                        {{"Jasper", {60, 40, 60, 20}}, {"Brisk422", {124, 40, 80, 20}}},
-                                        {100, 50},
+                                        {line("Jasper", {60, 40, 60, 20}), line("Brisk422", {124, 40, 80, 20})},
+                                        {122, 50},
                                         {"Jasper_Brisk422", "JasperBrisk422"}},
                              ChoiceCase{"FourteenCharacters",
-                                        {{"Tavish", {100, 40, 60, 20}}, {"Quorn42", {166, 40, 70, 20}}},
-                                        {230, 50},
+                                        {line("Tavish", {100, 40, 60, 20}), line("Quorn42", {166, 40, 70, 20})},
+                                        {163, 50},
                                         {"Tavish_Quorn42", "TavishQuorn42"}},
                              ChoiceCase{"EightCharacters",
-                                        {{"Cool", {10, 40, 40, 20}}, {"Guy", {55, 40, 30, 20}}},
-                                        {20, 50},
+                                        {line("Cool", {10, 40, 40, 20}), line("Guy", {55, 40, 30, 20})},
+                                        {52, 50},
                                         {"Cool_Guy", "CoolGuy"}},
-                             // The right part alone scores as well as the pair (9 and 13 characters lie as far
+                             // The right part scores as well as the pair (9 and 13 characters lie as far
                              // from 11): the pair, read from more of the text, goes first.
                              ChoiceCase{"PartScoresAsWellAsThePair",
-                                        {{"lark", {47, 34, 57, 22}}, {"nimbus774", {106, 34, 144, 22}}},
-                                        {150, 50},
+                                        {line("lark", {47, 34, 57, 22}), line("nimbus774", {106, 34, 144, 22})},
+                                        {105, 50},
                                         {"lark_nimbus774", "larknimbus774", "nimbus774"}},
                              // "Ab_c_Def1" is no name: the glued form stands alone.
                              ChoiceCase{"UnderscoreFormIsNoName",
-                                        {{"Ab_c", {60, 40, 40, 20}}, {"Def1", {104, 40, 40, 20}}},
-                                        {100, 50},
+                                        {line("Ab_c", {60, 40, 40, 20}), line("Def1", {104, 40, 40, 20})},
+                                        {102, 50},
                                         {"Ab_cDef1"}}),
                          case_name);
 
 TEST(JoinedPair, TheUnderscoreFormTakesThePairsBetterScore) {
   const auto candidates = collect_candidates(
-      name_entries({{"Jasper", {60, 40, 60, 20}}, {"Brisk422", {124, 40, 80, 20}}}), 300, 100, {100, 50});
+      name_entries({line("Jasper", {60, 40, 60, 20}), line("Brisk422", {124, 40, 80, 20})}), 300, 100, {122, 50});
   ASSERT_GE(candidates.size(), 2u);
   const float glued = candidate_score("JasperBrisk422", 0.0f, false);
   ASSERT_GT(glued, candidate_score("Jasper_Brisk422", 0.0f, false));

@@ -64,13 +64,19 @@ DecodedText decode(const std::vector<float>& values) {
   return greedy_ctc_decode(matrix, charset, allowed);
 }
 
+// The text and confidence of a decoded line, without its words.
+DecodedText summary(DecodedText decoded) {
+  decoded.words.clear();
+  return decoded;
+}
+
 TEST(Recognition, GreedyCtcCases) {
-  EXPECT_EQ(decode(steps_of({{1, 0.9f}, {1, 0.8f}, {0, 0.9f}, {1, 0.7f}, {2, 0.6f}, {2, 0.9f}})),
+  EXPECT_EQ(summary(decode(steps_of({{1, 0.9f}, {1, 0.8f}, {0, 0.9f}, {1, 0.7f}, {2, 0.6f}, {2, 0.9f}}))),
             (DecodedText{"aab", 0.9f + 0.7f + 0.6f, 3}));
   // A refused class on top: the best admitted class of that step is emitted instead.
   std::vector<float> refused = steps_of({{1, 0.9f}, {3, 0.8f}, {1, 0.9f}});
   refused[1 * 5 + 2] = 0.15f;  // 'b' is the best admitted class of step 1
-  EXPECT_EQ(decode(refused), (DecodedText{"aba", 0.9f + 0.15f + 0.9f, 3}));
+  EXPECT_EQ(summary(decode(refused)), (DecodedText{"aba", 0.9f + 0.15f + 0.9f, 3}));
   // The space wins the middle step but 'a' is its best admitted class: one 'a' across
   // three steps. With the blank best admitted instead, 'a' is emitted twice.
   std::vector<float> repeated = steps_of({{1, 0.9f}, {3, 0.9f}, {1, 0.9f}});
@@ -80,7 +86,83 @@ TEST(Recognition, GreedyCtcCases) {
   // A tie goes to the lower class.
   EXPECT_EQ(decode({0.1f, 0.4f, 0.4f, 0.05f, 0.05f}).text, "a");
   // Blanks only.
-  EXPECT_EQ(decode(steps_of({{0, 0.9f}, {0, 0.9f}})), (DecodedText{"", 0.0f, 0}));
+  EXPECT_EQ(summary(decode(steps_of({{0, 0.9f}, {0, 0.9f}}))), (DecodedText{"", 0.0f, 0}));
+}
+
+// Classes: blank, a, b, _, space, colon; the last two end a word.
+const std::vector<std::string> word_charset{"", "a", "b", "_", " ", ":"};
+const std::vector<bool> word_allowed{true, true, true, true, false, false};
+const std::vector<bool> word_breaks{false, false, false, false, true, true};
+
+// One row per step: the winner, then a second class with its probability (all else 0.01).
+struct Step {
+  std::uint32_t best;
+  float p;
+  std::uint32_t second = 0;
+  float q = 0.01f;
+};
+
+DecodedText decode_words(const std::vector<Step>& steps) {
+  std::vector<float> values;
+  for (const Step& step : steps)
+    for (std::uint32_t c = 0; c < word_charset.size(); ++c)
+      values.push_back(c == step.best ? step.p : c == step.second && step.second != step.best ? step.q : 0.01f);
+  const RecognitionMatrix matrix{values, static_cast<std::uint32_t>(steps.size()),
+                                 static_cast<std::uint32_t>(word_charset.size())};
+  return greedy_ctc_decode(matrix, word_charset, word_allowed, word_breaks);
+}
+
+std::vector<std::string> word_texts(const DecodedText& decoded) {
+  std::vector<std::string> texts;
+  for (const auto& word : decoded.words) texts.push_back(word.text);
+  return texts;
+}
+
+TEST(Recognition, BlanksAndPunctuationEndWords) {
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+    std::string text;
+    std::vector<std::string> words;
+  };
+  const Case cases[] = {
+      {"ColonAndBlank", {{1, 0.9f}, {5, 0.9f}, {4, 0.9f}, {2, 0.9f}}, "a: b", {"a", "b"}},
+      {"BlankBetweenEqualLetters", {{1, 0.9f}, {4, 0.9f}, {1, 0.9f}}, "a a", {"a", "a"}},
+      // A blank that loses to a name class ends nothing.
+      {"BreakLosesToALetter", {{1, 0.9f}, {1, 0.6f, 4, 0.3f}, {2, 0.9f}}, "ab", {"ab"}},
+      // A wide underscore's empty half read as a blank beside it.
+      {"BlankAfterAnUnderscore", {{1, 0.9f}, {3, 0.9f}, {4, 0.9f}, {2, 0.9f}}, "a_b", {"a_b"}},
+      {"BlankBeforeAnUnderscore", {{1, 0.9f}, {4, 0.9f}, {0, 0.9f}, {3, 0.9f}, {2, 0.9f}}, "a_b", {"a_b"}},
+      // A thin underscore read as a blank: the underscore is still the best name class there,
+      // where a blank between words leaves the CTC blank best.
+      {"UnderscoreReadAsABlank", {{1, 0.9f}, {4, 0.9f, 3, 0.08f}, {2, 0.9f}}, "a_b", {"a_b"}},
+      {"BlankBetweenWords", {{1, 0.9f}, {4, 0.9f, 0, 0.08f}, {2, 0.9f}}, "a b", {"a", "b"}},
+      // Only a blank: a colon is never an underscore.
+      {"ColonOverAnUnderscore", {{1, 0.9f}, {5, 0.9f, 3, 0.08f}, {2, 0.9f}}, "a:b", {"a", "b"}},
+  };
+  for (const auto& c : cases) {
+    const DecodedText decoded = decode_words(c.steps);
+    EXPECT_EQ(decoded.text, c.text) << c.name;
+    EXPECT_EQ(word_texts(decoded), c.words) << c.name;
+  }
+}
+
+TEST(Recognition, WordsKeepTheirStepsAndChoices) {
+  // a a _ blank b : blank b
+  const DecodedText decoded = decode_words(
+      {{1, 0.9f}, {1, 0.95f, 2, 0.04f}, {3, 0.9f}, {0, 0.9f}, {2, 0.8f, 1, 0.15f}, {5, 0.9f}, {0, 0.9f}, {2, 0.9f}});
+  ASSERT_EQ(decoded.words.size(), 2u);
+  EXPECT_EQ(decoded.words[0].text, "a_b");
+  EXPECT_EQ(decoded.words[0].first_step, 0u);
+  EXPECT_EQ(decoded.words[0].last_step, 4u);
+  EXPECT_EQ(decoded.words[1].first_step, 7u);
+  ASSERT_EQ(decoded.words[0].choices.size(), 3u);
+  // Each character's choices at its most probable step, most probable first.
+  EXPECT_EQ(decoded.words[0].choices[0][0], (ClassChoice{'a', 0.95f}));
+  EXPECT_EQ(decoded.words[0].choices[0][1], (ClassChoice{'b', 0.04f}));
+  EXPECT_EQ(decoded.words[0].choices[2][0], (ClassChoice{'b', 0.8f}));
+  EXPECT_EQ(decoded.words[0].choices[2][1], (ClassChoice{'a', 0.15f}));
+  EXPECT_LE(decoded.words[0].choices[2].size(), max_char_choices);
 }
 
 TEST(Recognition, NoAdmittedClassEmitsNothing) {
@@ -111,10 +193,73 @@ TEST(Recognition, LinesKeepTheirBoxesAndOrder) {
   auto lines = recognize_text(*engine, grey(300, 100), boxes);
   ASSERT_TRUE(lines) << lines.error().log_text();
   // The middle box lies outside the region and is skipped without a run.
-  EXPECT_EQ(*lines, (std::vector<OcrLine>{{"ab", boxes[0]}, {"ab", boxes[2]}}));
+  ASSERT_EQ(lines->size(), 2u);
+  EXPECT_EQ((*lines)[0].text, "ab");
+  EXPECT_EQ((*lines)[0].box, boxes[0]);
+  EXPECT_EQ((*lines)[1].box, boxes[2]);
   ASSERT_EQ(inputs->size(), 2u);
   EXPECT_EQ((*inputs)[0].shape(), (std::array<std::int64_t, 4>{1, 3, 48, 48}));
   EXPECT_EQ((*inputs)[1].shape(), (std::array<std::int64_t, 4>{1, 3, 48, 408}));
+}
+
+TEST(Recognition, WordsGetTheColumnsOfTheirSteps) {
+  // A 200 x 20 box: a 204 px crop read in 51 steps of 4 px each.
+  std::vector<std::pair<std::uint32_t, float>> winners(51, {0, 0.9f});
+  for (std::uint32_t t = 10; t <= 14; ++t) winners[t] = {1, 0.9f};
+  winners[20] = {3, 0.9f};
+  winners[30] = winners[31] = {2, 0.9f};
+  auto engine = engine_answering(testing::fixed_output({1, 51, 5}, steps_of(winners)));
+  const Rect box{50, 40, 200, 20};
+  auto lines = recognize_text(*engine, grey(300, 100), {box});
+  ASSERT_TRUE(lines) << lines.error().log_text();
+  ASSERT_EQ(lines->size(), 1u);
+  EXPECT_EQ((*lines)[0].text, "a b");
+  ASSERT_EQ((*lines)[0].words.size(), 2u);
+  // Half a step more on each side: steps 10-14 are columns 48 + 9.5 x 4 to 48 + 15.5 x 4.
+  EXPECT_EQ((*lines)[0].words[0].box, (Rect{86, 40, 24, 20}));
+  EXPECT_EQ((*lines)[0].words[1].box, (Rect{166, 40, 12, 20}));
+}
+
+TEST(Recognition, NeighboursInARowAreAlsoReadAsOneLine) {
+  const std::vector<Rect> boxes{
+      {50, 40, 60, 20},   // two parts of one text, 5 px apart,
+      {115, 40, 60, 20},  //
+      {111, 52, 4, 5},    // the underscore's own blob between them,
+      {250, 40, 40, 20},  // a part 75 px away,
+      {50, 70, 60, 20},   // and another row.
+  };
+  EXPECT_EQ(row_neighbour_pairs(boxes), (std::vector<BoxPair>{{0, 1}}));
+
+  auto inputs = std::make_shared<std::vector<ImageTensor>>();
+  auto engine = engine_answering(testing::fixed_output({1, 3, 5}, steps_of({{1, 0.9f}, {0, 0.9f}, {2, 0.9f}})), inputs);
+  auto lines = recognize_text(*engine, grey(300, 100), boxes);
+  ASSERT_TRUE(lines) << lines.error().log_text();
+  EXPECT_EQ(inputs->size(), boxes.size() + 1);
+  ASSERT_EQ(lines->size(), boxes.size() + 1);
+  EXPECT_TRUE((*lines)[0].spans_two_boxes);
+  EXPECT_EQ((*lines)[0].box, (Rect{50, 40, 125, 20}));
+  EXPECT_FALSE((*lines)[1].spans_two_boxes);
+
+  // Read as the two parts' texts glued: a real gap, the union line is dropped. With an
+  // underscore at the gap it is one name and stays.
+  const auto union_reads = [](std::vector<std::pair<std::uint32_t, float>> part,
+                              std::vector<std::pair<std::uint32_t, float>> whole) {
+    return [part = steps_of(part), whole = steps_of(whole)](const ImageTensor& input) -> Result<OutputTensor> {
+      const bool is_union = input.shape()[3] > 200;
+      const auto& values = is_union ? whole : part;
+      return OutputTensor::from_values({1, static_cast<std::int64_t>(values.size() / 5), 5}, values);
+    };
+  };
+  const std::vector<Rect> pair{boxes[0], boxes[1]};
+  auto glued = recognize_text(*engine_answering(union_reads({{1, 0.9f}}, {{1, 0.9f}, {0, 0.9f}, {1, 0.9f}})),
+                              grey(300, 100), pair);
+  ASSERT_TRUE(glued);
+  EXPECT_EQ(glued->size(), 2u);
+  auto spaced = recognize_text(*engine_answering(union_reads({{1, 0.9f}}, {{1, 0.9f}, {3, 0.9f}, {1, 0.9f}})),
+                               grey(300, 100), pair);
+  ASSERT_TRUE(spaced);
+  ASSERT_EQ(spaced->size(), 3u);
+  EXPECT_EQ((*spaced)[0].text, "a a");
 }
 
 TEST(Recognition, LowConfidenceLinesAreDropped) {
