@@ -4,9 +4,11 @@
 //              MANIFEST.jsonl
 //
 // Each manifest line is {"image": "a.png", "cursor": [x, y], "expect": "Name",
-// "roster": ["Name", ...], "cut": false} (roster and cut optional, other keys ignored,
-// paths relative to the manifest; "cut": true marks a name the region leaves partly out,
-// counted apart in the summary). Each picture is read as if it were the captured region:
+// "roster": ["Name", ...], "cut": false, "kind": "chat"} (roster, cut and kind optional,
+// other keys ignored, paths relative to the manifest; "cut": true marks a name the region
+// leaves partly out, counted apart in the summary; "kind" names the scene the name was
+// met in, and the pictures of each kind are then counted on a line of their own before
+// the summary). Each picture is read as if it were the captured region:
 // detection, recognition, name parsing and roster matching, no network. With --users, the names
 // then go through the capture's look-up and verification (spelling variants, hosts in
 // order, caches, the choice) against an in-process host that knows the players listed
@@ -204,6 +206,45 @@ struct Outcome {
   std::vector<double> ms;
 };
 
+// The counts of one kind of scene.
+struct KindTally {
+  std::string kind;
+  std::size_t whole = 0;
+  std::size_t read_when_whole = 0;
+  std::size_t cut = 0;
+  std::size_t wrong_players = 0;
+  std::size_t wrong_players_when_cut = 0;
+  std::size_t no_players = 0;
+};
+
+void count(std::vector<KindTally>& tallies, const std::string& kind, bool is_cut, const Outcome& outcome) {
+  auto tally = std::find_if(tallies.begin(), tallies.end(), [&](const KindTally& t) { return t.kind == kind; });
+  if (tally == tallies.end()) tally = tallies.insert(tallies.end(), KindTally{kind});
+  if (is_cut) {
+    ++tally->cut;
+    if (outcome.wrong_player) ++tally->wrong_players_when_cut;
+  } else {
+    ++tally->whole;
+    if (outcome.ok) ++tally->read_when_whole;
+  }
+  if (outcome.wrong_player) ++tally->wrong_players;
+  if (outcome.no_player) ++tally->no_players;
+}
+
+// One line a kind: names the region holds whole and how many of them came out right;
+// with the look-up also the pictures that showed another player's account (those with a
+// cut name among them) and those that showed none.
+void print_kinds(const std::vector<KindTally>& tallies, bool with_lookup) {
+  for (const KindTally& t : tallies) {
+    std::printf("kind %s: right %zu of the %zu the region holds whole, %zu cut", t.kind.c_str(), t.read_when_whole,
+                t.whole, t.cut);
+    if (with_lookup)
+      std::printf(", another player shown %zu (%zu of them cut), no player %zu", t.wrong_players,
+                  t.wrong_players_when_cut, t.no_players);
+    std::printf("\n");
+  }
+}
+
 // `lookup` is the session's look-up client with --users, null without.
 Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::json& entry,
                  const std::filesystem::path& base, int repeat, const Pacing& pacing) {
@@ -355,6 +396,7 @@ int main(int argc, char** argv) {
   std::size_t cut = 0;
   std::size_t read_when_whole = 0;
   std::vector<double> times;
+  std::vector<KindTally> kinds;
   std::string line;
   while (std::getline(manifest, line)) {
     if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
@@ -372,9 +414,11 @@ int main(int argc, char** argv) {
     if (outcome.read_ok) ++read_before_lookup;
     if (outcome.wrong_player) ++wrong_players;
     if (outcome.no_player) ++no_players;
+    if (entry.contains("kind") && entry["kind"].is_string()) count(kinds, entry["kind"], is_cut, outcome);
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
+  print_kinds(kinds, lookup != nullptr);
   if (lookup)
     std::printf(
         "with the look-up: chosen %zu of %zu (%zu of the %zu the region holds whole), read first before it %zu of "
