@@ -31,6 +31,14 @@ class Ink:
         self.touched = {(x, y) for x, y, v in inside if v > 0}
 
 
+def draw(command):
+    """ImageMagick's output; a face it lacks is an error, not a silent fall-back to another."""
+    done = subprocess.run(command, check=True, capture_output=True, timeout=60)
+    if b"unable to read font" in done.stderr:
+        raise RuntimeError(done.stderr.decode(errors="replace").strip())
+    return done.stdout
+
+
 def nearest(pixels, x, y):
     """The pixel of `pixels` nearest (x, y), ties to the upper left."""
     return min(pixels, key=lambda p: ((p[0] - x) ** 2 + (p[1] - y) ** 2, p[1], p[0]))
@@ -60,10 +68,10 @@ class NameWindow(Scene):
                 f"+{self.NAME_X}+{baseline}", text]
 
     def render(self):
-        subprocess.run([CONVERT, "-size", f"{self.WIDTH}x{self.HEIGHT}", f"xc:{self.field}",
-                        *self.text_args(self.name, self.px, self.BASELINE, self.ink_colour),
-                        *self.text_args(self.second_line, self.second_px, self.second_baseline, self.second_colour),
-                        "-strip", f"PNG24:{self.picture}"], check=True, timeout=30)
+        draw([CONVERT, "-size", f"{self.WIDTH}x{self.HEIGHT}", f"xc:{self.field}",
+              *self.text_args(self.name, self.px, self.BASELINE, self.ink_colour),
+              *self.text_args(self.second_line, self.second_px, self.second_baseline, self.second_colour),
+              "-strip", f"PNG24:{self.picture}"])
 
     def measure(self):
         """Draws, each alone in white on black where the picture has it, the name, every
@@ -74,8 +82,7 @@ class NameWindow(Scene):
         for text, px, baseline in texts:
             frames += ["(", "-size", f"{self.WIDTH}x{self.HEIGHT}", "xc:black",
                        *self.text_args(text, px, baseline, "white"), ")"]
-        grey = subprocess.run([CONVERT, *frames, "-append", "-depth", "8", "gray:-"], check=True,
-                              capture_output=True, timeout=60).stdout
+        grey = draw([CONVERT, *frames, "-append", "-depth", "8", "gray:-"])
         size = self.WIDTH * self.HEIGHT
         if len(grey) != size * len(texts):
             raise RuntimeError(f"unexpected drawing of {self.name!r}")

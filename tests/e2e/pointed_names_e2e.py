@@ -4,7 +4,7 @@ under it, the cursor at five places along the name's ink (each leaving the whole
 the capture region), the capture key pressed. Verification is on, against fake platform
 hosts whose directory also holds each name's harsh neighbours (its glued form, its
 pieces, the name without its first or last characters, its look-alike spellings) and the
-second line's words, so that a wrong reading shows another player's account. Every
+second line's words, so that a wrong reading often shows another player's account. Every
 capture must show the pointed player.
 
 One program serves every capture; the presses keep to its limit of 8 in any 20 seconds.
@@ -54,13 +54,14 @@ class ShownName:
         return "light" if self.colours == DARK_ON_LIGHT else "dark"
 
 
+# Each kind of face, both contrasts, 14 to 26 px; the issue's own picture first.
 NAMES = [
     ShownName("Tavish_Quorn42", "DejaVu-Sans", 22, DARK_ON_LIGHT, "Sheriff  |  Postal 214"),
-    ShownName("Kai_x", "DejaVu-Serif-Bold", 18, LIGHT_ON_DARK, "Deputy  |  Unit 12"),
-    ShownName("Oreo_Fox49", "Liberation-Serif", 16, LIGHT_ON_DARK, "Civilian  |  Taxi 7"),
-    ShownName("Ice_Pickle", "Liberation-Sans-Bold", 24, DARK_ON_LIGHT, "Police  |  Patrol 31"),
+    ShownName("Oreo_Fox49", "DejaVu-Sans-Bold", 20, DARK_ON_LIGHT, "Civilian  |  Taxi 7"),
+    ShownName("Ice_Pickle", "DejaVu-Sans-Bold", 21, LIGHT_ON_DARK, "Police  |  Patrol 31"),
     ShownName("SHF_Kai", "Liberation-Serif-Bold", 26, DARK_ON_LIGHT, "Fire  |  Engine 9"),
-    ShownName("RoadRunner88", "Liberation-Sans", 14, LIGHT_ON_DARK, "Medic  |  Rescue 4"),
+    ShownName("Brisk_Otter7", "Liberation-Serif", 14, LIGHT_ON_DARK, "Deputy  |  Unit 12"),
+    ShownName("RoadRunner88", "Liberation-Sans", 17, LIGHT_ON_DARK, "Medic  |  Rescue 4"),
 ]
 
 # Characters a recogniser confuses, each with what it may be taken for.
@@ -84,7 +85,7 @@ def neighbours(name):
 
 def line_words(line):
     """The second line's words that pass for names, and its last two glued ("Postal214")."""
-    words = [w for w in line.replace("|", " ").split()]
+    words = line.replace("|", " ").split()
     return words + ["".join(words[-2:])]
 
 
@@ -143,8 +144,10 @@ class Capture:
     def shown_text(self):
         if self.state.get("stage") == "error":
             return f"error: {self.state.get('message')}"
-        if self.user:
+        if self.right:
             return self.user["name"]
+        if self.user:
+            return f"{self.user['name']} (another player)"
         return f"{self.state['candidate']['username']} (no account)"
 
     @property
@@ -285,8 +288,9 @@ class PointedNamesTest(unittest.TestCase):
         with open(os.path.join(ARTEFACTS, "manifest.jsonl"), "w") as f:
             f.write("".join(json.dumps(line) + "\n" for line in manifest))
         right = sum(c.right for c in captures)
-        print(f"\n{table(captures)}\n\n{right} of {len(captures)} captures showed the pointed player; "
-              f"regions in {ARTEFACTS}", flush=True)
+        others = sum(bool(c.user) and not c.right for c in captures)
+        print(f"\n{table(captures)}\n\n{right} of {len(captures)} captures showed the pointed player, {others} "
+              f"another player's account; the regions are in {ARTEFACTS}", flush=True)
         wrong = [f"{c.shown.name} ({c.shown.face} {c.shown.px} px), cursor on {c.place} '{c.letter}': "
                  f"showed {c.shown_text}" for c in captures if not c.right]
         self.assertEqual(wrong, [], f"{len(wrong)} of {len(captures)} captures showed another name")
