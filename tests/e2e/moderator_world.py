@@ -76,9 +76,14 @@ def account(user_id, name, display_name):
 def route_player(platform):
     """The players on the game platform's mirror hosts (the look-up asks those first): names
     resolve as the platform resolves them, each account has a profile and an avatar."""
-    accounts = [account(PLAYER_ID, NAME, "Road Runner"), account(TAGGED_ID, TAGGED_NAME, "Brisk"),
-                account(NEIGHBOUR_ID, NEIGHBOUR_NAME, "Maple"), account(4000000001, "Sheriff", "Sheriff"),
-                account(4000000002, "Postal214", "Postal")]
+    route_accounts(platform, [account(PLAYER_ID, NAME, "Road Runner"), account(TAGGED_ID, TAGGED_NAME, "Brisk"),
+                              account(NEIGHBOUR_ID, NEIGHBOUR_NAME, "Maple"), account(4000000001, "Sheriff", "Sheriff"),
+                              account(4000000002, "Postal214", "Postal")])
+
+
+def route_accounts(platform, accounts):
+    """`accounts` on the game platform's mirror hosts: the batch name look-up answers from
+    them, each has a profile and an avatar."""
     platform.route("users.roproxy.com", "POST", "/v1/usernames/users", {"directory": accounts})
     for player in accounts:
         profile = {"description": "", "created": "2019-03-04T10:00:00.000Z", "isBanned": False,
@@ -90,7 +95,8 @@ def route_player(platform):
 
 class Scene:
     """A game-like picture (sky, road, buildings, a character with its name tag) in a window
-    of its own; `name_point` is the name tag's centre on the screen once it is shown."""
+    of its own; once it is shown, `origin` is the picture's top-left corner on the screen and
+    `name_point` the name tag's centre."""
 
     TITLE = "scene"
     LEFT, TOP = 410, 300
@@ -135,6 +141,7 @@ class Scene:
         info = subprocess.run(["xwininfo", "-id", window], env=env, capture_output=True, text=True, timeout=10).stdout
         place = {key.strip(): value.strip() for key, _, value in (line.partition(":") for line in info.splitlines())}
         left, top = int(place["Absolute upper-left X"]), int(place["Absolute upper-left Y"])
+        self.origin = (left, top)
         self.name_point = (left + self.NAME_CENTRE[0], top + self.NAME_CENTRE[1])
         wait_until(lambda: self.painted(left, top), 30, step=0.1, what="the scene to be painted")
         return window
