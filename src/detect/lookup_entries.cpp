@@ -66,19 +66,67 @@ VariantRoom push_spelling_variant(std::vector<std::string>& names, std::string_v
   return VariantRoom::Open;
 }
 
-std::vector<std::string> candidate_names(std::string_view username) {
-  std::vector<std::string> names{std::string(username)};
+namespace {
+
+// Below the recogniser's own line threshold.
+constexpr float stray_mark_confidence = 0.5f;
+
+struct Spelling {
+  std::string name;
+  // How probable the recogniser found the changed character where it was read; 0 when not
+  // known.
+  float probability = 0.0f;
+};
+
+float probability_of(const std::vector<CharChoices>& choices, std::size_t position, char character) {
+  if (position >= choices.size()) return 0.0f;
+  for (const ClassChoice& choice : choices[position])
+    if (choice.character == character) return choice.probability;
+  return 0.0f;
+}
+
+// Every one-character look-alike spelling, left to right and in table order. Where the
+// recogniser's choices are known, only those it found possible at all, the most probable
+// first: a spelling it ruled out is another player.
+std::vector<Spelling> look_alike_spellings(std::string_view username, const std::vector<CharChoices>& choices) {
+  const bool known = choices.size() == username.size();
+  std::vector<Spelling> spellings;
   for (std::size_t i = 0; i < username.size(); ++i) {
     for (char replacement : look_alikes(username[i])) {
       std::string variant(username);
       variant[i] = replacement;
-      if (push_spelling_variant(names, username, std::move(variant)) == VariantRoom::Full) return names;
+      const float probability = known ? probability_of(choices, i, replacement) : 0.0f;
+      if (known && !(probability > 0.0f)) continue;
+      spellings.push_back({std::move(variant), probability});
     }
   }
-  if (username.size() >= 4) {
-    if (push_spelling_variant(names, username, std::string(username.substr(1))) == VariantRoom::Full) return names;
-    push_spelling_variant(names, username, std::string(username.substr(0, username.size() - 1)));
+  std::stable_sort(spellings.begin(), spellings.end(),
+                   [](const Spelling& a, const Spelling& b) { return a.probability > b.probability; });
+  return spellings;
+}
+
+// Whether the character at `position` may be a stray mark read as one (an edge of a panel or
+// an icon beside the name): the recogniser was unsure of it, or its choices are not known.
+// A character it read with confidence is the name's own, and the name without it another
+// player's.
+bool may_be_stray(std::string_view username, const std::vector<CharChoices>& choices, std::size_t position) {
+  if (choices.size() != username.size()) return true;
+  return probability_of(choices, position, username[position]) < stray_mark_confidence;
+}
+
+}  // namespace
+
+std::vector<std::string> candidate_names(std::string_view username, const std::vector<CharChoices>& choices) {
+  std::vector<std::string> names{std::string(username)};
+  for (Spelling& spelling : look_alike_spellings(username, choices)) {
+    if (push_spelling_variant(names, username, std::move(spelling.name)) == VariantRoom::Full) return names;
   }
+  if (username.size() < 4) return names;
+  if (may_be_stray(username, choices, 0) &&
+      push_spelling_variant(names, username, std::string(username.substr(1))) == VariantRoom::Full)
+    return names;
+  if (may_be_stray(username, choices, username.size() - 1))
+    push_spelling_variant(names, username, std::string(username.substr(0, username.size() - 1)));
   return names;
 }
 
@@ -88,7 +136,7 @@ std::vector<LookupEntry> lookup_names(const std::vector<Candidate>& candidates) 
   const std::size_t count = std::min(candidates.size(), max_looked_up_candidates);
   for (std::size_t position = 0; position < count; ++position) {
     const std::string& username = candidates[position].username;
-    for (std::string& name : candidate_names(username)) {
+    for (std::string& name : candidate_names(username, candidates[position].choices)) {
       if (entries.size() >= max_lookup_entries) return entries;
       if (!taken.insert(text::ascii_lower(name)).second) continue;
       const bool is_base = name == username;

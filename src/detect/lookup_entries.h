@@ -33,8 +33,12 @@ enum class VariantRoom { Open, Full };
 // name and is new. Full once the list holds its six names: the caller stops there.
 VariantRoom push_spelling_variant(std::vector<std::string>& names, std::string_view base, std::string variant);
 
-// One candidate's names: its own, then its look-alike variants (at most six in all).
-std::vector<std::string> candidate_names(std::string_view username);
+// One candidate's names: its own, then its look-alike variants, then it without its first and
+// without its last character (at most six in all). `choices` are the recogniser's for each
+// character of `username` (empty when not known, as for a roster's or a joined name): the
+// look-alikes it found possible, the most probable first; without them every look-alike in
+// table order.
+std::vector<std::string> candidate_names(std::string_view username, const std::vector<CharChoices>& choices = {});
 
 // The look-up entries of the first four candidates, each lower-case name once, at most 40.
 std::vector<LookupEntry> lookup_names(const std::vector<Candidate>& candidates);

@@ -9,7 +9,7 @@ std::vector<LookupEntry> entries_for_the_pointed_name(const std::vector<LookupEn
                                                       const std::vector<Candidate>& candidates,
                                                       const RgbImage& region) {
   std::vector<LookupEntry> kept;
-  if (candidates.empty()) return kept;
+  if (candidates.empty() || !is_pointed_at(candidates.front(), region.width, region.height)) return kept;
   std::vector<bool> may_be_shown;
   may_be_shown.reserve(candidates.size());
   for (const Candidate& candidate : candidates)

@@ -5,11 +5,19 @@
 // nearer the cursor. A neighbour's name or a rank line is another player, even when it is
 // read more exactly or is somebody's account: a wrong player is worse than none.
 
+#include <cstdint>
+
 #include "ocr/candidate.h"
 
 namespace tavrin {
 
 // `other` has the box of `first`, or its box is strictly nearer the cursor.
 bool may_stand_for(const Candidate& first, const Candidate& other);
+
+// The cursor rests on the candidate's box, or no farther from it than half its height: a
+// candidate farther away is another line, the one pointed at was not read (too faint, too
+// blurred), and its account is not the pointed player's. `region_width` and `region_height`
+// are the capture region's, whose diagonal `centre_distance` is measured in.
+bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height);
 
 }  // namespace tavrin

@@ -1,8 +1,10 @@
 #include "ocr/paddle/recognition.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <thread>
 
 #include "ocr/line_geometry.h"
 #include "ocr/paddle/resize.h"
@@ -158,26 +160,50 @@ std::vector<BoxPair> row_neighbour_pairs(const std::vector<Rect>& boxes) {
   return pairs;
 }
 
+namespace {
+
+using LineRead = Result<std::optional<OcrLine>>;
+
+// Reads every box in `boxes`, two at a time: a recogniser run on one small crop keeps a
+// second processor mostly idle, so two side by side take about half as long. Each box gets
+// the same input either way, so the same text.
+std::vector<LineRead> read_lines_side_by_side(const OcrEngine& engine, const RgbImage& region,
+                                              const std::vector<Rect>& boxes) {
+  std::vector<LineRead> reads(boxes.size(), LineRead{std::optional<OcrLine>{}});
+  std::atomic<std::size_t> next{0};
+  const auto work = [&] {
+    for (std::size_t i = next++; i < boxes.size(); i = next++) reads[i] = read_line(engine, region, boxes[i]);
+  };
+  if (boxes.size() > 1) {
+    std::jthread second(work);
+    work();
+  } else {
+    work();
+  }
+  return reads;
+}
+
+}  // namespace
+
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
                                             const std::vector<Rect>& boxes) {
-  std::vector<std::optional<OcrLine>> read;
-  for (const auto& box : boxes) {
-    auto line = read_line(engine, region, box);
-    if (!line) return fail(line.error());
-    read.push_back(std::move(*line));
-  }
+  const std::vector<BoxPair> pairs = row_neighbour_pairs(boxes);
+  std::vector<Rect> crops = boxes;
+  for (const BoxPair& pair : pairs) crops.push_back(union_box(boxes[pair.left], boxes[pair.right]));
+  std::vector<LineRead> reads = read_lines_side_by_side(engine, region, crops);
+  for (const LineRead& read : reads)
+    if (!read) return fail(read.error());
+
+  const auto text_of = [&](std::size_t i) { return *reads[i] ? (*reads[i])->text : std::string(); };
   std::vector<OcrLine> lines;
-  for (const BoxPair& pair : row_neighbour_pairs(boxes)) {
-    auto joined = read_line(engine, region, union_box(boxes[pair.left], boxes[pair.right]));
-    if (!joined) return fail(joined.error());
-    if (!*joined) continue;
-    const auto text_of = [&](std::size_t i) { return read[i] ? read[i]->text : std::string(); };
-    if (reads_two_texts_glued((*joined)->text, text_of(pair.left), text_of(pair.right))) continue;
-    (*joined)->spans_two_boxes = true;
-    lines.push_back(std::move(**joined));
+  for (std::size_t p = 0; p < pairs.size(); ++p) {
+    std::optional<OcrLine>& joined = *reads[boxes.size() + p];
+    if (!joined || reads_two_texts_glued(joined->text, text_of(pairs[p].left), text_of(pairs[p].right))) continue;
+    joined->spans_two_boxes = true;
+    lines.push_back(std::move(*joined));
   }
-  for (auto& line : read)
-    if (line) lines.push_back(std::move(*line));
+  for (std::size_t i = 0; i < boxes.size(); ++i)
+    if (*reads[i]) lines.push_back(std::move(**reads[i]));
   return lines;
 }
 
