@@ -1,7 +1,7 @@
 #pragma once
 // Which candidates the look-up may show a player for: those that may stand for the name
-// under the cursor (`may_stand_for`), unless the region may have cut them
-// (`may_be_cut_by_region`).
+// under the cursor (`may_stand_for`) and that the cursor is on or beside (`is_pointed_at`),
+// unless the region may have cut them (`may_be_cut_by_region`).
 
 #include <vector>
 

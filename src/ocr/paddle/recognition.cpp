@@ -9,6 +9,7 @@
 #include "ocr/line_geometry.h"
 #include "ocr/paddle/resize.h"
 #include "ocr/paddle/rounding.h"
+#include "ocr/paddle/underscore_gap.h"
 
 namespace tavrin::paddle {
 namespace {
@@ -28,7 +29,52 @@ Rect word_box(const DecodedWord& word, const CropRect& crop, std::uint32_t steps
   return {static_cast<std::int32_t>(x), line.y, static_cast<std::uint32_t>(end - x), line.height};
 }
 
-OcrLine line_of(DecodedText decoded, const CropRect& crop, std::uint32_t steps, const Rect& box) {
+// Where each word starts in the decoded text; the words are its runs of name characters in
+// order.
+std::vector<std::size_t> word_offsets(const DecodedText& decoded) {
+  std::vector<std::size_t> offsets;
+  std::size_t at = 0;
+  for (const DecodedWord& word : decoded.words) {
+    at = decoded.text.find(word.text, at);
+    offsets.push_back(at);
+    at += word.text.size();
+  }
+  return offsets;
+}
+
+bool is_blank_text(std::string_view text) {
+  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c == ' '; });
+}
+
+// Two words a blank parts whose gap shows an underscore's stroke are one word with it.
+void join_words_over_underscores(DecodedText& decoded, const RgbImage& region, const CropRect& crop,
+                                 std::uint32_t steps, const Rect& box) {
+  const double step_width = static_cast<double>(crop.width()) / std::max<std::uint32_t>(steps, 1);
+  for (std::size_t i = 0; i + 1 < decoded.words.size();) {
+    const std::vector<std::size_t> offsets = word_offsets(decoded);
+    DecodedWord& left = decoded.words[i];
+    const DecodedWord& right = decoded.words[i + 1];
+    const std::size_t gap_start = offsets[i] + left.text.size();
+    if (offsets[i + 1] == std::string::npos || gap_start > offsets[i + 1]) return;
+    const std::string_view between = std::string_view(decoded.text).substr(gap_start, offsets[i + 1] - gap_start);
+    const auto gap_left = static_cast<std::uint32_t>(std::lround(crop.left + (left.last_step + 1) * step_width));
+    const auto gap_right = static_cast<std::uint32_t>(std::lround(crop.left + right.first_step * step_width));
+    if (!is_blank_text(between) || !gap_holds_an_underscore(region, box, gap_left, gap_right)) {
+      ++i;
+      continue;
+    }
+    decoded.text.replace(gap_start, between.size(), "_");
+    left.text += "_" + right.text;
+    left.last_step = right.last_step;
+    left.choices.push_back({ClassChoice{'_', 0.0f}});
+    left.choices.insert(left.choices.end(), right.choices.begin(), right.choices.end());
+    decoded.words.erase(decoded.words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
+  }
+}
+
+OcrLine line_of(DecodedText decoded, const RgbImage& region, const CropRect& crop, std::uint32_t steps,
+                const Rect& box) {
+  join_words_over_underscores(decoded, region, crop, steps, box);
   OcrLine line{std::move(decoded.text), box, {}};
   for (auto& word : decoded.words) {
     const Rect place = word_box(word, crop, steps, box);
@@ -109,7 +155,7 @@ Result<std::optional<OcrLine>> read_line(const OcrEngine& engine, const RgbImage
   if (auto fits = engine.check_class_count(matrix->classes); !fits) return fail(fits.error());
   DecodedText decoded = greedy_ctc_decode(*matrix, engine.charset(), engine.allowed(), engine.breaks());
   if (!is_confident_line(decoded, config.min_confidence)) return std::optional<OcrLine>{};
-  return std::optional<OcrLine>{line_of(std::move(decoded), *crop, matrix->steps, box)};
+  return std::optional<OcrLine>{line_of(std::move(decoded), region, *crop, matrix->steps, box)};
 }
 
 // The union read as the two texts with nothing between: the gap between the boxes was a

@@ -48,6 +48,49 @@ INSTANTIATE_TEST_SUITE_P(Table, CandidateNames,
                              // "Bo" + "o" replacements: "B0o" "Bo0", "8oo" is first.
                              VariantCase{"Boo", {"Boo", "8oo", "B0o", "Bo0"}}));
 
+// The recogniser's choices for each character of `name`: the character read, sure of it
+// (0.98) unless `unsure` lists another view of that position.
+std::vector<CharChoices> choices_for(std::string_view name, std::vector<std::pair<std::size_t, CharChoices>> unsure) {
+  std::vector<CharChoices> choices;
+  for (char c : name) choices.push_back({ClassChoice{c, 0.98f}});
+  for (auto& [position, view] : unsure) choices[position] = std::move(view);
+  return choices;
+}
+
+struct ProbableCase {
+  std::string name;
+  std::vector<CharChoices> choices;
+  Names expected;
+  friend void PrintTo(const ProbableCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class CandidateNamesWithChoices : public ::testing::TestWithParam<ProbableCase> {};
+
+TEST_P(CandidateNamesWithChoices, FollowTheRecognisersProbabilities) {
+  EXPECT_EQ(candidate_names(GetParam().name, GetParam().choices), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, CandidateNamesWithChoices,
+                         ::testing::Values(
+                             // "Ice_Pickle" read "lce_Pickle": the table tries "1" before "I", the recogniser
+                             // found "I" far likelier.
+                             ProbableCase{"lce_Pickle",
+                                          choices_for("lce_Pickle", {{0, {{'l', 0.6f}, {'I', 0.38f}, {'1', 0.01f}}}}),
+                                          {"lce_Pickle", "Ice_Pickle", "1ce_Pickle"}},
+                             // A look-alike it never considered is not tried; the name's confident edges are not
+                             // dropped either: each of those is another player.
+                             ProbableCase{"R0bin", choices_for("R0bin", {}), {"R0bin"}},
+                             // Past the table's first five: "JollyRo0_11" fills up on its "l"s, the "0" is the
+                             // recogniser's doubt.
+                             ProbableCase{"JollyRo0_11",
+                                          choices_for("JollyRo0_11", {{2, {{'l', 0.97f}, {'I', 0.02f}}},
+                                                                      {7, {{'0', 0.55f}, {'o', 0.4f}, {'O', 0.04f}}}}),
+                                          {"JollyRo0_11", "JollyRoo_11", "JollyRoO_11", "JoIlyRo0_11"}},
+                             // An edge the recogniser was unsure of may be a stray mark.
+                             ProbableCase{"lRaven7",
+                                          choices_for("lRaven7", {{0, {{'l', 0.45f}, {'I', 0.3f}}}}),
+                                          {"lRaven7", "IRaven7", "Raven7"}}));
+
 TEST(PushSpellingVariant, DropsDuplicatesOwnNameAndNonNamesAndStopsWhenFull) {
   Names names{"Robin"};
   EXPECT_EQ(push_spelling_variant(names, "Robin", "Robin"), VariantRoom::Open);

@@ -299,6 +299,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Quorn42"},
                     "Tavish_Quorn42",
                     false},
+        // The only line read is a line height away from the cursor: the one pointed at was
+        // not read at all (too faint), and the line read is another player.
+        PointedCase{"ALineHeightAwayFromTheCursor",
+                    {placed("Badger_87", 0.7f, above_box, 22)},
+                    {"Badger_87"},
+                    "Badger_87",
+                    false},
+        PointedCase{"BesideTheCursor", {placed("Badger_87", 0.7f, above_box, 9)}, {"Badger_87"}, "Badger_87", true},
         // Nearer the cursor than the first candidate: at least as likely the one pointed at.
         PointedCase{"NearerTheCursorThanTheFirst",
                     {placed("Tavish_Owl27", 0.78f, above_box, 14), placed("Rex5", 0.7f, rank_box, 6)},

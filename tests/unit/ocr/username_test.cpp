@@ -300,6 +300,12 @@ INSTANTIATE_TEST_SUITE_P(
                     line("Lincoln106", {165, 62, 80, 16})},
                    {150, 54},
                    {"Koda"}},
+        // The name under the cursor read past the name rule (its last glyph lost at the
+        // region's side): no line it does not hold stands in for it.
+        ChoiceCase{"NameUnderTheCursorIsNoName",
+                   {line("JuniperHarbor_", {80, 28, 192, 34}), line("Civilian | Taxi 176", {103, 64, 168, 21})},
+                   {150, 50},
+                   {}},
         // The cursor on no box: the length term still counts, so the long name 5 px away
         // beats the short one 4 px away.
         ChoiceCase{"CursorOnNoBox",

@@ -1,0 +1,40 @@
+#include "ocr/paddle/underscore_gap.h"
+
+#include <gtest/gtest.h>
+
+namespace tavrin::paddle {
+namespace {
+
+// A 60 x 30 dark picture with a light line box at (0, 5, 60, 16): two "glyphs" in columns
+// 5-19 and 36-50, and what `gap` draws in columns 20-35.
+enum class Gap { Clear, UnderscoreInTheBox, UnderscoreBelowTheBox, TallStroke };
+
+RgbImage line_with(Gap gap) {
+  RgbImage image = RgbImage::black(60, 30);
+  const auto ink = [&](std::uint32_t x0, std::uint32_t x1, std::uint32_t y0, std::uint32_t y1) {
+    for (std::uint32_t y = y0; y < y1; ++y)
+      for (std::uint32_t x = x0; x < x1; ++x)
+        for (int c = 0; c < 3; ++c) image.pixels[(std::size_t{y} * 60 + x) * 3 + c] = 230;
+  };
+  ink(5, 20, 8, 19);
+  ink(36, 51, 8, 19);
+  if (gap == Gap::UnderscoreInTheBox) ink(20, 36, 18, 20);
+  if (gap == Gap::UnderscoreBelowTheBox) ink(20, 36, 22, 24);
+  if (gap == Gap::TallStroke) ink(26, 30, 8, 20);
+  return image;
+}
+
+TEST(UnderscoreGap, AStrokeAlongTheBottomOfAClearGap) {
+  const Rect line{0, 5, 60, 16};
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::Clear), line, 20, 36));
+  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 20, 36));
+  // At descender depth, past a box whose line has no descender.
+  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreBelowTheBox), line, 20, 36));
+  // A glyph's stem in the gap is no underscore.
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::TallStroke), line, 20, 36));
+  // No gap at all.
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
+}
+
+}  // namespace
+}  // namespace tavrin::paddle
