@@ -182,6 +182,12 @@ void DesktopOverlay::hide_overlay() {
   });
   if (!hidden) diagnostics::warn(log_target, "could not hide the overlay: " + hidden.error().log_text());
   services_.control.set_left_panel(false);
+  services_.control.set_side_panel_open(false);
+}
+
+void DesktopOverlay::close_overlay() {
+  if (!services_.control.side_panel_open()) return hide_overlay();
+  services_.events.emit_to(overlay_label, close_panels_event, "null");
 }
 
 void DesktopOverlay::apply_conceal(bool concealed) {
