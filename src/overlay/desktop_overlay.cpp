@@ -200,6 +200,15 @@ void DesktopOverlay::apply_conceal(bool concealed) {
   services_.events.emit_to(overlay_label, overlay::conceal_event, concealed ? "true" : "false");
 }
 
+bool DesktopOverlay::over_own_window(double x, double y) {
+  auto owner = services_.pointer.window_owner_at({x, y});
+  if (!owner) {
+    diagnostics::warn(log_target, "could not tell whose window is under the cursor: " + owner.error().log_text());
+    return false;
+  }
+  return *owner && **owner == static_cast<std::uint32_t>(getpid());
+}
+
 platform::ForegroundClass DesktopOverlay::foreground_probe() {
   return focus::foreground_probe(services_.foreground, static_cast<std::uint32_t>(getpid()), [this] {
     auto focused = services_.main.call([&]() -> Result<bool> {

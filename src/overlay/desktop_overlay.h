@@ -106,6 +106,7 @@ class DesktopOverlay final : public pipeline::CaptureOverlay,
   void emit_overlay_state(const OverlayState& state) override;
   void arm_auto_hide(std::chrono::milliseconds delay) override;
   Result<platform::CursorPoint> cursor_position() override { return services_.pointer.cursor_position(); }
+  bool over_own_window(double x, double y) override;
   Result<void> write_clipboard(std::string_view text) override { return services_.clipboard.write_text(text); }
   platform::ForegroundClass foreground_probe() override;
   void discard_screen_access() override { services_.probe.discard_screen_access(); }
