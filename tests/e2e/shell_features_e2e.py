@@ -15,6 +15,7 @@ import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, default_binary, sample_settings, wait_until  # noqa: E402
+from fake_network import FakeNetwork  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 
 BINARY = default_binary()
@@ -185,6 +186,31 @@ class ShellFeaturesTest(unittest.TestCase):
         self.assertFalse(os.path.exists(os.path.join(app.folders["config"], "app.tavrin.desk", "history.json")))
         notices = [line["message"] for line in app.log_lines() if line["target"] == "notice"]
         self.assertIn("Couldn't read a username: Tavrin doesn't read its own windows.", notices)
+
+    def test_a_name_without_an_account_is_told_from_a_platform_out_of_reach(self):
+        network = FakeNetwork(os.path.join(self.session.root, "lookup-network"))
+        self.addCleanup(network.stop)
+        app = Tavrin(self.session, BINARY, settings=sample_settings(verifyWithRoblox=True), network=network.file)
+        app.start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("overlay")
+        x, y = self.show_name()
+        self.run_x("xdotool", "mousemove", str(x), str(y))
+        unreachable = {"status": 503, "body": "{}"}
+        # (what the directory does, its routes, what the card is told); an answer of "no
+        # account" is cached, a failure is not, so the failure comes first.
+        steps = [("out of reach", [("users.roproxy.com", unreachable), ("users.roblox.com", unreachable)], "unreachable"),
+                 ("no such account", [("users.roproxy.com", {"directory": []})], "noAccount")]
+        accepted = None
+        for step, routes, lookup in steps:
+            with self.subTest(step):
+                for host, reply in routes:
+                    network.platform.route(host, "POST", "/v1/usernames/users", reply)
+                accepted = self.capture_again(app, accepted)
+                state = wait_until(lambda: (s := app.invoke("overlay_state", label="overlay")["value"] or {})
+                                   .get("lookup") == lookup and s, 30, step=0.1,
+                                   what=lambda: f"the look-up {lookup}: {app.invoke('overlay_state', label='overlay')}")
+                self.assertEqual((state["stage"], state["candidate"]["username"], state["user"]), ("done", NAME, None))
 
     def test_a_held_key_is_one_capture(self):
         app = self.start()
