@@ -11,32 +11,24 @@ namespace tavrin::platform::linux_desktop {
 namespace {
 
 // A window manager puts each client into a frame of its own, and a toolkit may nest a
-// window or two: the client that names its process lies a few levels below the top.
-constexpr int owner_search_depth = 3;
+// window or two: the window that names its process lies a few levels below the top.
+constexpr int owner_search_depth = 6;
 
-std::optional<std::uint32_t> process_of(Display* display, Window window, Atom pid_atom, int depth) {
+std::optional<std::uint32_t> process_of(Display* display, Window window, Atom pid_atom) {
   Atom type = None;
   int format = 0;
   unsigned long count = 0, after = 0;
   unsigned char* data = nullptr;
-  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) ==
-          Success &&
-      data) {
-    std::optional<std::uint32_t> pid;
-    if (type == XA_CARDINAL && format == 32 && count == 1)
-      pid = static_cast<std::uint32_t>(*reinterpret_cast<unsigned long*>(data));
-    XFree(data);
-    if (pid) return pid;
+  if (XGetWindowProperty(display, window, pid_atom, 0, 1, False, XA_CARDINAL, &type, &format, &count, &after, &data) !=
+          Success ||
+      !data) {
+    return std::nullopt;
   }
-  if (depth == 0) return std::nullopt;
-  Window root = 0, parent = 0;
-  Window* children = nullptr;
-  unsigned int child_count = 0;
-  if (!XQueryTree(display, window, &root, &parent, &children, &child_count)) return std::nullopt;
-  std::optional<std::uint32_t> found;
-  for (unsigned int i = child_count; i-- > 0 && !found;) found = process_of(display, children[i], pid_atom, depth - 1);
-  if (children) XFree(children);
-  return found;
+  std::optional<std::uint32_t> pid;
+  if (type == XA_CARDINAL && format == 32 && count == 1)
+    pid = static_cast<std::uint32_t>(*reinterpret_cast<unsigned long*>(data));
+  XFree(data);
+  return pid;
 }
 
 }  // namespace
@@ -70,14 +62,21 @@ Result<std::optional<std::uint32_t>> X11Pointer::window_owner_at(platform::Curso
   if (auto opened = open(); !opened) return fail(opened.error());
   X11ErrorTrap trap(display_);
   const Window root = DefaultRootWindow(display_);
-  Window top = 0;
-  int x = 0, y = 0;
-  // The topmost child of the root at the point, frames and stacking as the server has them;
-  // a window that lets the pointer through (its input shape empty) is passed over.
-  XTranslateCoordinates(display_, root, root, static_cast<int>(std::lround(point.x)),
-                        static_cast<int>(std::lround(point.y)), &x, &y, &top);
+  const Atom pid_atom = XInternAtom(display_, "_NET_WM_PID", False);
+  const int x = static_cast<int>(std::lround(point.x));
+  const int y = static_cast<int>(std::lround(point.y));
+  // Down the windows that hold the point, topmost first at each level, as the server
+  // stacks and shapes them: a window that lets the pointer through (an empty input
+  // shape) holds no point, and the path ends at its frame.
   std::optional<std::uint32_t> owner;
-  if (top != 0) owner = process_of(display_, top, XInternAtom(display_, "_NET_WM_PID", False), owner_search_depth);
+  Window parent = root;
+  for (int depth = 0; depth < owner_search_depth && !owner; ++depth) {
+    Window child = 0;
+    int inner_x = 0, inner_y = 0;
+    if (!XTranslateCoordinates(display_, root, parent, x, y, &inner_x, &inner_y, &child) || child == 0) break;
+    owner = process_of(display_, child, pid_atom);
+    parent = child;
+  }
   // The window may have gone meanwhile.
   if (auto error = trap.sync_error()) return fail(AppError::runtime("the window under the pointer: " + *error));
   return owner;
