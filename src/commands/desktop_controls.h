@@ -30,6 +30,9 @@ class DesktopControls {
 
   // Registers the shortcuts of the stored bindings again; returns the combos that failed.
   virtual std::vector<std::string> register_global_shortcuts() = 0;
+  // While a key recorder of the settings pages records, every shortcut is given back so
+  // that the recorder hears the keys; they are taken again when it stops.
+  virtual void pause_global_shortcuts(bool paused) = 0;
   // A capture at the cursor, as the capture shortcut starts it.
   virtual void request_capture() = 0;
 

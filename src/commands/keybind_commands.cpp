@@ -167,6 +167,18 @@ void add_keybind_commands(std::vector<CommandEntry>& table, const CommandService
         [&services, state, id] { return as_json(promote_capture_keybind(keybind_services(services, *state), id)); });
   }));
 
+  table.push_back(sync("pause_shortcuts", [&services](const CommandContext& context) -> Arg<Body> {
+    auto state_read = context.state(services.states.app, "features");
+    if (!state_read) return rejection(state_read);
+    auto paused_read = context.args().boolean("paused");
+    if (!paused_read) return rejection(paused_read);
+    bool paused = *paused_read;
+    return Body([&services, paused]() -> Result<Json> {
+      services.desktop.pause_global_shortcuts(paused);
+      return Json(nullptr);
+    });
+  }));
+
   table.push_back(sync("save_global_keybind", [&services](const CommandContext& context) -> Arg<Body> {
     auto state_read = context.state(services.states.app, "features");
     if (!state_read) return rejection(state_read);

@@ -42,7 +42,12 @@ tl::expected<std::vector<ResolvedUser>, LookupError> post_username_lookup(Lookup
 }
 
 ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>& entries) {
-  ResolvedNames resolved;
+  return answer_names(client, entries).resolved;
+}
+
+NameAnswers answer_names(LookupClient& client, const std::vector<LookupEntry>& entries) {
+  NameAnswers out;
+  ResolvedNames& resolved = out.resolved;
   std::vector<std::string> misses;
   for (const LookupEntry& entry : entries) {
     std::string key = text::ascii_lower(entry.name);
@@ -53,10 +58,14 @@ ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>
       insert_result(resolved, std::move(key), **cached);
     }
   }
-  if (misses.empty()) return resolved;
+  if (misses.empty()) {
+    out.answered = true;
+    return out;
+  }
 
   auto answers = post_username_lookup(client, misses);
-  if (!answers) return resolved;
+  if (!answers) return out;
+  out.answered = true;
 
   ResolvedNames index = index_by_requested_name(std::move(*answers));
   for (const std::string& miss : misses) {
@@ -69,7 +78,7 @@ ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>
     client.names().insert(key, found->second, lifetimes::found_name);
     insert_result(resolved, std::move(key), found->second);
   }
-  return resolved;
+  return out;
 }
 
 std::optional<FirstResolved> first_resolved(const std::vector<LookupEntry>& entries, const ResolvedNames& resolved) {

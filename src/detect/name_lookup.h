@@ -35,8 +35,16 @@ void insert_result(ResolvedNames& resolved, std::string key, ResolvedUser user);
 tl::expected<std::vector<ResolvedUser>, LookupError> post_username_lookup(LookupClient& client,
                                                                           const std::vector<std::string>& names);
 
+struct NameAnswers {
+  ResolvedNames resolved;
+  // Every name was answered, by the cache or by a decoded reply: a name missing from
+  // `resolved` has no account.
+  bool answered = false;
+};
+
 // Answers from the cache, then one batch for the rest. Only a decoded reply is cached
 // (found 900 s, not found 300 s); after a total failure the cache hits are all there is.
+NameAnswers answer_names(LookupClient& client, const std::vector<LookupEntry>& entries);
 ResolvedNames resolve_names(LookupClient& client, const std::vector<LookupEntry>& entries);
 
 struct FirstResolved {

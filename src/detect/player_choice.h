@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "detect/lookup_client.h"
+#include "detect/lookup_outcome.h"
 #include "detect/verified_user.h"
 #include "image/rgb_image.h"
 #include "ocr/candidate.h"
@@ -16,15 +17,17 @@ namespace tavrin::detect {
 struct PlayerChoice {
   Candidate chosen;
   std::optional<VerifiedUser> user;
+  LookupOutcome lookup = LookupOutcome::Off;
 };
 
 // The first candidate unchanged and no player: verification off, no client, nothing
-// resolved. `candidates` must not be empty.
-PlayerChoice unverified_choice(const std::vector<Candidate>& candidates);
+// resolved; `lookup` says which. `candidates` must not be empty.
+PlayerChoice unverified_choice(const std::vector<Candidate>& candidates, LookupOutcome lookup);
 
 // `region` is the capture region the candidates were read in. Never fails: every network
-// failure, and a name under the cursor that resolves to no account or may be cut by the
-// region, ends in `unverified_choice`. `candidates` must not be empty.
+// failure (Unreachable), and a name under the cursor that resolves to no account or may
+// be cut by the region (NoAccount), ends in `unverified_choice`. `candidates` must not be
+// empty.
 PlayerChoice look_up_player(LookupClient& client, const std::vector<Candidate>& candidates, const RgbImage& region);
 
 }  // namespace tavrin::detect

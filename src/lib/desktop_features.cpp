@@ -20,15 +20,15 @@ DesktopFeatures::DesktopFeatures(App& app, DesktopPlatform platform)
     : app_(app),
       platform_(std::move(platform)),
       main_([&windows = app.windows()](std::function<void()> work) { windows.post_to_main(std::move(work)); }),
-      close_keys_(platform_.shortcuts),
+      widget_keys_(platform_.shortcuts),
       probe_(platform_.screen, platform_.processes),
       overlay_(std::make_unique<overlay::DesktopOverlay>(overlay::DesktopOverlayServices{
           main_, app.windows(), app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
           platform_.foreground, control_, probe_, [this](bool shown) {
             if (shown) {
-              close_keys_.overlay_shown();
+              widget_keys_.overlay_shown();
             } else {
-              close_keys_.overlay_hidden();
+              widget_keys_.overlay_hidden();
             }
           }})) {}
 
@@ -114,20 +114,42 @@ std::vector<std::string> DesktopFeatures::register_global_shortcuts() {
   AppState& state = this->state();
   // The presses act on the capture and the overlay themselves.
   shortcuts::ShortcutEffects effects{[capture = capture_context()] { pipeline::request_capture(capture); },
-                                     [desktop_overlay = overlay_.get()] { desktop_overlay->hide_overlay(); },
+                                     [desktop_overlay = overlay_.get()] { desktop_overlay->close_overlay(); },
                                      &app_.clipboard()};
   auto failed = main_.call([&]() -> Result<std::vector<std::string>> {
-    return shortcuts::register_global_shortcuts(
+    auto failures = shortcuts::register_global_shortcuts(
         state, platform_.shortcuts,
         [&state, effects](shortcuts::ShortcutAction action) {
           shortcuts::on_global_shortcut(action, platform::KeyState::Pressed, state, effects);
         },
-        &close_keys_);
+        &widget_keys_);
+    // Registered all the same, so that a combination another program holds is reported.
+    if (shortcuts_paused_) give_back_shortcuts();
+    return failures;
   });
   if (failed) return *failed;
   // Nothing was given back or registered: the bindings held before stay.
   diagnostics::warn(log_target, "could not register the global shortcuts: " + failed.error().log_text());
   return {};
+}
+
+void DesktopFeatures::give_back_shortcuts() {
+  platform_.shortcuts.unregister_all();
+  widget_keys_.adopt({});
+}
+
+void DesktopFeatures::pause_global_shortcuts(bool paused) {
+  auto changed = main_.call([&]() -> Result<bool> {
+    if (shortcuts_paused_ == paused) return false;
+    shortcuts_paused_ = paused;
+    if (paused) give_back_shortcuts();
+    return true;
+  });
+  if (!changed) {
+    diagnostics::warn(log_target, "could not pause the global shortcuts: " + changed.error().log_text());
+    return;
+  }
+  if (*changed && !paused) (void)register_global_shortcuts();
 }
 
 Result<void> DesktopFeatures::start_focus_watcher() {

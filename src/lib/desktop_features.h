@@ -18,7 +18,7 @@
 #include "platform/global_shortcuts.h"
 #include "platform/tray_icon.h"
 #include "runtime/main_thread_call.h"
-#include "shortcuts/close_overlay_keys.h"
+#include "shortcuts/widget_keys.h"
 #include "state/app_state.h"
 #include "system/probe.h"
 #include "tray/panel_control.h"
@@ -55,6 +55,7 @@ class DesktopFeatures final : public commands::DesktopControls {
   tray::DisplayAtPoint display_at() const override;
   // After the set-up step made AppState.
   std::vector<std::string> register_global_shortcuts() override;
+  void pause_global_shortcuts(bool paused) override;
   void request_capture() override;
   system::Probe& probe() override { return probe_; }
   const platform::ScreenSource& screen() const override { return platform_.screen; }
@@ -64,13 +65,17 @@ class DesktopFeatures final : public commands::DesktopControls {
   void on_tray_click(const platform::TrayIconClick& click);
   Result<void> create_panel_window();
   Result<void> start_focus_watcher();
+  // Main thread: every hot key given back, the widget keys forgotten.
+  void give_back_shortcuts();
   // Built on first use, once the set-up step made AppState and History.
   std::shared_ptr<pipeline::CaptureContext> capture_context();
 
   App& app_;
   DesktopPlatform platform_;
   runtime::MainThreadCaller main_;
-  shortcuts::CloseOverlayKeys close_keys_;
+  shortcuts::WidgetKeys widget_keys_;
+  // Main thread only: a key recorder records.
+  bool shortcuts_paused_ = false;
   overlay::OverlayControl control_;
   tray::PanelControl panel_;
   system::Probe probe_;

@@ -182,6 +182,12 @@ void DesktopOverlay::hide_overlay() {
   });
   if (!hidden) diagnostics::warn(log_target, "could not hide the overlay: " + hidden.error().log_text());
   services_.control.set_left_panel(false);
+  services_.control.set_side_panel_open(false);
+}
+
+void DesktopOverlay::close_overlay() {
+  if (!services_.control.side_panel_open()) return hide_overlay();
+  services_.events.emit_to(overlay_label, close_panels_event, "null");
 }
 
 void DesktopOverlay::apply_conceal(bool concealed) {
@@ -192,6 +198,15 @@ void DesktopOverlay::apply_conceal(bool concealed) {
   if (!applied)
     diagnostics::warn(log_target, "could not let mouse input through the overlay: " + applied.error().log_text());
   services_.events.emit_to(overlay_label, overlay::conceal_event, concealed ? "true" : "false");
+}
+
+bool DesktopOverlay::over_own_window(double x, double y) {
+  auto owner = services_.pointer.window_owner_at({x, y});
+  if (!owner) {
+    diagnostics::warn(log_target, "could not tell whose window is under the cursor: " + owner.error().log_text());
+    return false;
+  }
+  return *owner && **owner == static_cast<std::uint32_t>(getpid());
 }
 
 platform::ForegroundClass DesktopOverlay::foreground_probe() {

@@ -24,6 +24,9 @@
 
 namespace tavrin::overlay {
 
+// Asks the overlay page to close its side panels.
+inline constexpr std::string_view close_panels_event = "jix://close-panels";
+
 // The overlay window as it is built: hidden, undecorated, transparent, above, out of the
 // task bar, not focused when shown.
 platform::WindowSpec overlay_window_spec();
@@ -95,17 +98,24 @@ class DesktopOverlay final : public pipeline::CaptureOverlay,
   }
   std::uint64_t advance_overlay_generation() override { return services_.control.advance_generation(); }
   bool left_panel_open() override { return services_.control.left_panel(); }
-  void clear_left_panel() override { services_.control.set_left_panel(false); }
+  void clear_left_panel() override {
+    services_.control.set_left_panel(false);
+    services_.control.set_side_panel_open(false);
+  }
   void reset_conceal_state() override { services_.control.exchange_conceal_state(ConcealState::Undetermined); }
   void emit_overlay_state(const OverlayState& state) override;
   void arm_auto_hide(std::chrono::milliseconds delay) override;
   Result<platform::CursorPoint> cursor_position() override { return services_.pointer.cursor_position(); }
+  bool over_own_window(double x, double y) override;
   Result<void> write_clipboard(std::string_view text) override { return services_.clipboard.write_text(text); }
   platform::ForegroundClass foreground_probe() override;
   void discard_screen_access() override { services_.probe.discard_screen_access(); }
 
-  // Advances the generation, hides the overlay when it exists, clears the left panel.
+  // Advances the generation, hides the overlay when it exists, clears the panel flags.
   void hide_overlay();
+  // The close-overlay key: with a side panel open its page closes the panels and the
+  // overlay stays up, as Escape does on the page; else the overlay hides.
+  void close_overlay();
   // The overlay window when it exists (main thread), without building it.
   DesktopOverlayWindow* existing_overlay();
   // Mouse input passes through (or not) and the page hears "jix://conceal".

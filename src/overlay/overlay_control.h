@@ -1,6 +1,6 @@
 #pragma once
 // The overlay's process-wide state: the last stage sent to it, the generation counter
-// that cancels a pending auto-hide, the left-panel flag and the conceal state that the
+// that cancels a pending auto-hide, the side-panel flags and the conceal state that the
 // focus watcher applies.
 
 #include <atomic>
@@ -30,6 +30,11 @@ class OverlayControl {
   bool left_panel() const { return left_panel_.load(); }
   void set_left_panel(bool open) { left_panel_.store(open); }
 
+  // Either side panel is open, as the page's last resize said: the close-overlay key then
+  // closes the panels and leaves the overlay up.
+  bool side_panel_open() const { return side_panel_.load(); }
+  void set_side_panel_open(bool open) { side_panel_.store(open); }
+
   ConcealState conceal_state() const { return static_cast<ConcealState>(conceal_.load()); }
   // Returns the previous state.
   ConcealState exchange_conceal_state(ConcealState next) {
@@ -43,6 +48,7 @@ class OverlayControl {
   std::optional<std::string> last_json_;
   std::atomic<std::uint64_t> generation_{0};
   std::atomic<bool> left_panel_{false};
+  std::atomic<bool> side_panel_{false};
   std::atomic<std::uint8_t> conceal_{static_cast<std::uint8_t>(ConcealState::Undetermined)};
 };
 

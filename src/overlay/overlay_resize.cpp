@@ -57,6 +57,7 @@ Result<void> resize_overlay(OverlayControl& control, ResizableOverlay& window, c
   ResizePlan plan = plan_overlay_resize(frame, request, control.left_panel(), position);
 
   control.set_left_panel(request.left);
+  control.set_side_panel_open(request.left || request.right);
   if (auto sized = window.set_logical_size(plan.width, plan.height); !sized) return fail(sized.error());
   if (plan.move) {
     if (auto moved = window.set_logical_position(plan.x, plan.y); !moved) return fail(moved.error());

@@ -75,6 +75,9 @@ class CursorQuery {
  public:
   virtual ~CursorQuery() = default;
   virtual Result<platform::CursorPoint> cursor_position() = 0;
+  // The topmost window at the point (physical desktop pixels) is known to be one of this
+  // program's; false when nothing or something else is there, or it cannot be told.
+  virtual bool over_own_window(double x, double y) = 0;
 };
 
 class ClipboardWriter {

@@ -16,6 +16,13 @@ namespace geometry = overlay_geometry;
 
 constexpr std::chrono::milliseconds longest_error_display = 4000ms;
 
+void arm_error_auto_hide(CaptureContext& context) {
+  const std::uint64_t dismiss_ms = context.state.settings().behaviour.dismiss_after_ms;
+  if (dismiss_ms != 0) {
+    context.desktop.overlay.arm_auto_hide(std::min(std::chrono::milliseconds(dismiss_ms), longest_error_display));
+  }
+}
+
 OverlayPosition overlay_position(const CaptureContext& context) {
   return context.state.settings().behaviour.overlay_position;
 }
@@ -46,10 +53,17 @@ void publish_error(CaptureContext& context, const CaptureRequest& request, const
   diagnostics::warn(notice_log_target, "Couldn't read a username: " + std::string(error.user_message()));
   context.desktop.probes.discard_screen_access();
   context.desktop.overlay.emit_overlay_state(OverlayError{std::string(error.user_message())});
-  const std::uint64_t dismiss_ms = context.state.settings().behaviour.dismiss_after_ms;
-  if (dismiss_ms != 0) {
-    context.desktop.overlay.arm_auto_hide(std::min(std::chrono::milliseconds(dismiss_ms), longest_error_display));
-  }
+  arm_error_auto_hide(context);
+}
+
+// The program's own windows (the dashboard's tabs, the overlay's card) are full of words
+// that look like names: nothing is read there, and nothing is stored.
+void refuse_own_window(CaptureContext& context, const CaptureRequest& request) {
+  diagnostics::warn(pipeline_log_target, "username capture skipped: the cursor is over a Tavrin window",
+                    {diagnostics::number_field("ticket", request.ticket)});
+  diagnostics::warn(notice_log_target, "Couldn't read a username: " + std::string(own_window_message));
+  context.desktop.overlay.emit_overlay_state(OverlayError{std::string(own_window_message)});
+  arm_error_auto_hide(context);
 }
 
 // Sizes, places and shows the overlay on `display`, then gives it the focus.
@@ -104,12 +118,18 @@ Result<void> open_overlay(CaptureContext& context, const CaptureRequest& request
 
 void capture_job(CaptureContext& context, const CaptureRequest& request) {
   context.desktop.overlay.advance_overlay_generation();
+  // Asked before the overlay shows, which may come up under the cursor.
+  const bool over_own_window = context.desktop.cursor.over_own_window(request.x, request.y);
   if (auto opened = open_overlay(context, request); !opened) {
     diagnostics::error(pipeline_log_target, "capture overlay could not open: " + opened.error().log_text());
     return;
   }
   context.desktop.overlay.emit_overlay_state(OverlayCapturing{});
   context.desktop.overlay.emit_overlay_state(OverlayAnalyzing{});
+  if (over_own_window) {
+    if (context.flags.ticket.load() == request.ticket) refuse_own_window(context, request);
+    return;
+  }
 
   Result<CaptureResult> outcome = context.recognition.recognize_at(request.x, request.y);
   if (context.flags.ticket.load() != request.ticket) return;

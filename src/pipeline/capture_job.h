@@ -3,10 +3,15 @@
 // under the cursor, announce the stages, read the name, and publish the outcome unless
 // a newer press made it stale.
 
+#include <string_view>
+
 #include "pipeline/capture_context.h"
 #include "pipeline/capture_trigger.h"
 
 namespace tavrin::pipeline {
+
+// What the overlay says for a capture over one of the program's own windows.
+inline constexpr std::string_view own_window_message = "Tavrin doesn't read its own windows.";
 
 void capture_job(CaptureContext& context, const CaptureRequest& request);
 

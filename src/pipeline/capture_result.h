@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "detect/lookup_outcome.h"
 #include "detect/verified_user.h"
 #include "image/rect.h"
 #include "ocr/candidate.h"
@@ -21,6 +22,8 @@ struct CaptureResult {
   std::uint64_t elapsed_ms = 0;
   // The captured area, in physical desktop pixels.
   Rect region;
+  // Whether the name was looked up and what the directory said.
+  detect::LookupOutcome lookup = detect::LookupOutcome::Off;
 
   bool operator==(const CaptureResult&) const = default;
 };

@@ -23,6 +23,20 @@ Json user_json(const std::optional<VerifiedUser>& user) {
               {"isBanned", user->is_banned}};
 }
 
+const char* lookup_name(detect::LookupOutcome lookup) {
+  switch (lookup) {
+    case detect::LookupOutcome::Off:
+      return "off";
+    case detect::LookupOutcome::Found:
+      return "found";
+    case detect::LookupOutcome::NoAccount:
+      return "noAccount";
+    case detect::LookupOutcome::Unreachable:
+      return "unreachable";
+  }
+  return "off";
+}
+
 struct StageJson {
   Json operator()(const OverlayCapturing&) const { return Json{{"stage", "capturing"}}; }
   Json operator()(const OverlayAnalyzing&) const { return Json{{"stage", "analyzing"}}; }
@@ -34,7 +48,8 @@ struct StageJson {
                 {"alternates", std::move(alternates)},
                 {"user", user_json(done.result.user)},
                 {"elapsedMs", done.result.elapsed_ms},
-                {"region", rect_json(done.result.region)}};
+                {"region", rect_json(done.result.region)},
+                {"lookup", lookup_name(done.result.lookup)}};
   }
   Json operator()(const OverlayError& error) const { return Json{{"stage", "error"}, {"message", error.message}}; }
 };

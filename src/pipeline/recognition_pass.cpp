@@ -15,7 +15,7 @@ namespace {
 detect::PlayerChoice choose_player(const RecognitionSources& sources, AppState& state,
                                    const std::vector<Candidate>& candidates, const RgbImage& region) {
   auto client = state.lookup.get_or_try_init(sources.make_lookup_client);
-  if (!client || !*client) return detect::unverified_choice(candidates);
+  if (!client || !*client) return detect::unverified_choice(candidates, detect::LookupOutcome::Unreachable);
   return detect::look_up_player(**client, candidates, region);
 }
 
@@ -45,12 +45,13 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
 
   detect::PlayerChoice choice = settings.behaviour.verify_with_roblox && sources.make_lookup_client
                                     ? choose_player(sources, state, candidates, captured->image)
-                                    : detect::unverified_choice(candidates);
+                                    : detect::unverified_choice(candidates, detect::LookupOutcome::Off);
 
   CaptureResult result;
   result.alternates = detect::pick_alternates(candidates, choice.chosen.username);
   result.candidate = std::move(choice.chosen);
   result.user = std::move(choice.user);
+  result.lookup = choice.lookup;
   result.elapsed_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   result.region = captured->region;

@@ -12,11 +12,11 @@ constexpr std::string_view log_target = "jix_lumiro_lib::shortcuts";
 
 std::vector<std::string> register_global_shortcuts(AppState& state, platform::GlobalShortcuts& shortcuts,
                                                    std::function<void(ShortcutAction)> on_press,
-                                                   CloseOverlayKeys* close_keys) {
+                                                   WidgetKeys* widget_keys) {
   shortcuts.unregister_all();
-  std::vector<CloseOverlayKey> taken_close_keys;
+  std::vector<WidgetKey> taken_widget_keys;
   if (!state.settings().behaviour.capture_enabled) {
-    if (close_keys) close_keys->adopt({});
+    if (widget_keys) widget_keys->adopt({});
     return {};
   }
 
@@ -35,11 +35,11 @@ std::vector<std::string> register_global_shortcuts(AppState& state, platform::Gl
       diagnostics::warn(log_target,
                         "could not register shortcut " + entry.combo + ": " + registered.error().log_text());
       failures.push_back(entry.combo);
-    } else if (entry.action == ShortcutAction::CloseOverlay) {
-      taken_close_keys.push_back({entry.hotkey, entry.combo, std::move(handler)});
+    } else if (entry.action != ShortcutAction::Capture) {
+      taken_widget_keys.push_back({entry.hotkey, entry.combo, std::move(handler)});
     }
   }
-  if (close_keys) close_keys->adopt(std::move(taken_close_keys));
+  if (widget_keys) widget_keys->adopt(std::move(taken_widget_keys));
   return failures;
 }
 
@@ -51,7 +51,7 @@ void on_global_shortcut(ShortcutAction action, platform::KeyState key_state, App
       if (effects.request_capture) effects.request_capture();
       return;
     case ShortcutAction::CloseOverlay:
-      if (effects.hide_overlay) effects.hide_overlay();
+      if (effects.close_overlay) effects.close_overlay();
       return;
     case ShortcutAction::CopyUsername:
       if (effects.clipboard) copy_chosen_text(state, *effects.clipboard, pick_username);

@@ -230,7 +230,47 @@ class ModeratorScenario(unittest.TestCase):
         self.shot("3-overlay-logs")
 
         # Escape is the close-overlay shortcut by default: while the overlay is up it takes the
-        # key from every window, the overlay's page included, and hides the overlay with its panel.
+        # key from every window, the overlay's page included. With a panel open it closes the
+        # panel and leaves the overlay up.
+        self.x("xdotool", "key", "Escape")
+        wait_until(lambda: self.app.geometry("overlay")["width"] == OVERLAY_WIDTH, 5, what="Escape to close the panel")
+        self.assertTrue(self.app.geometry("overlay")["visible"])
+        self.assertFalse(self.app.eval(has_text(f"Logs for {NAME}"), "overlay"))
+
+        # So it does while a reason is typed; a punishment sent just before the Escape is still
+        # created, and the main window's inbox says so.
+        reason_field = "input[placeholder='Enter reason…']"
+        reason = "Speeding past the station"
+        for attempt, keys_after in (("escape while typing", ["Escape"]), ("escape after sending", ["Return", "Escape"])):
+            with self.subTest(attempt):
+                self.x("xdotool", "key", "p")
+                self.page_has(f"Create Log for {NAME}", "overlay")
+                self.x("xdotool", "key", "1")
+                self.page_shows(reason_field, "overlay")
+                wait_until(lambda: self.app.eval(f"return document.activeElement?.matches({json.dumps(reason_field)});",
+                                                 "overlay"), 5, what="the reason field focused")
+                self.x("xdotool", "type", "--delay", "40", reason)
+                wait_until(lambda: self.app.eval(f"return document.querySelector({json.dumps(reason_field)})?.value;",
+                                                 "overlay") == reason, 5, what="the typed reason")
+                self.x("xdotool", "key", *keys_after)
+                wait_until(lambda: self.app.geometry("overlay")["width"] == OVERLAY_WIDTH, 5,
+                           what="Escape to close the form")
+                self.assertTrue(self.app.geometry("overlay")["visible"])
+        wait_until(lambda: [r for r in self.network.service.requests()
+                            if r["method"] == "POST" and r["path"] == f"/v1/servers/{GUILD}/punishments"], 10,
+                   what="the punishment to be sent")
+        created = [r for r in self.network.service.requests()
+                   if r["method"] == "POST" and r["path"] == f"/v1/servers/{GUILD}/punishments"]
+        self.assertEqual(len(created), 1, created)
+        self.assertEqual(json.loads(created[0]["body"])["reason"], reason)
+        inbox = wait_until(lambda: self.app.eval("return JSON.parse(localStorage.getItem('jix.notifications') || '[]')"
+                                                 ".filter((entry) => entry.meta === 'Punishment');"), 10,
+                           what="the punishment in the main window's inbox")
+        self.assertEqual([(e["kind"], e["title"], e["body"], e["source"]) for e in inbox],
+                         [("done", f"Warning logged for {NAME}", reason, SERVER_NAME)])
+        # The answer came after the form closed: no panel opens by itself.
+        time.sleep(0.3)
+        self.assertEqual(self.app.geometry("overlay")["width"], OVERLAY_WIDTH)
         self.x("xdotool", "key", "Escape")
         wait_until(lambda: not self.app.geometry("overlay")["visible"], 5, what="Escape to hide the overlay")
 
@@ -295,6 +335,47 @@ class ModeratorScenario(unittest.TestCase):
         self.x("xdotool", "key", "Escape")
         wait_until(lambda: not self.app.geometry("overlay")["visible"], 5, what="Escape to hide the overlay")
         tags.close()
+
+    def test_4c_the_key_recorder_hears_tavrins_own_combinations(self):
+        self.click("Account")
+        self.click("Settings", selector="[role='menuitem']")
+        self.click("Keybinds", selector="nav[aria-label='Settings'] button")
+        recorder = "button[aria-label='Change keybind for Copy Username']"
+        self.page_shows(recorder)
+        main = str(self.app.geometry("main")["xid"])
+        self.x("xdotool", "windowactivate", "--sync", main)
+        origin = dict(line.split("=", 1) for line in self.x("xdotool", "getwindowgeometry", "--shell", main).stdout.split())
+        box = self.app.eval(f"const r = document.querySelector({json.dumps(recorder)}).getBoundingClientRect();"
+                            " return {x: Math.round(r.left + r.width / 2), y: Math.round(r.top + r.height / 2)};")
+        started = lambda: sum(1 for line in self.app.log_lines() if line["message"].startswith("username capture started"))
+        captures = started()
+        self.x("xdotool", "mousemove", str(int(origin["X"]) + box["x"]), str(int(origin["Y"]) + box["y"]))
+        self.x("xdotool", "click", "1")
+        wait_until(lambda: self.app.eval(f"return document.querySelector({json.dumps(recorder)})"
+                                         ".getAttribute('aria-pressed') === 'true';"), 5, what="the recorder to record")
+        # The shortcuts are given back while it records; the page asks for that as it starts.
+        time.sleep(0.5)
+        # The capture combination: the recorder hears it, and it is taken.
+        self.x("xdotool", "key", "ctrl+shift+x")
+        self.page_has("That combination is already taken. Press a different one.")
+        time.sleep(0.5)
+        self.assertEqual(started(), captures)
+        self.assertFalse(self.app.geometry("overlay")["visible"])
+        global_combos = {b["action"]: b["combo"] for b in self.app.invoke("snapshot")["value"]["keybinds"]["global"]}
+        self.assertEqual(global_combos["copyUsername"], "CommandOrControl+Shift+C")
+        self.shot("4c-keybind-taken")
+        # Recording is over: the capture key is Tavrin's again.
+        self.x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: started() > captures, 10, what="the capture key to work again")
+        # The cursor is over the main window, which Tavrin does not read.
+        # (The last capture before it read a name.)
+        state = wait_until(lambda: (s := self.overlay_state()).get("stage") == "error" and s, 30,
+                           what=lambda: f"the capture's error: {self.overlay_state()}")
+        self.assertEqual(state["message"], "Tavrin doesn't read its own windows.")
+        self.x("xdotool", "key", "Escape")
+        wait_until(lambda: not self.app.geometry("overlay")["visible"], 5, what="Escape to hide the overlay")
+        self.click("Mod Panel")
+        self.page_shows(YOUR_SHIFT)
 
     def test_5_the_shift_shows_in_discord(self):
         wait_until(lambda: any(a and a.get("details") == "Scrolling the Dashboard" for a in self.discord.activities()),

@@ -4,15 +4,18 @@ Xvfb with openbox."""
 
 import json
 import os
+import queue
 import shutil
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, default_binary, sample_settings, wait_until  # noqa: E402
+from fake_network import FakeNetwork  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 
 BINARY = default_binary()
@@ -114,7 +117,7 @@ class ShellFeaturesTest(unittest.TestCase):
         self.run_x("xdotool", "key", "Escape")
         wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
 
-    def test_the_close_overlay_key_is_held_only_while_the_overlay_is_up(self):
+    def test_the_widget_keys_are_held_only_while_the_overlay_is_up(self):
         app = self.start()
 
         def overlay_up():
@@ -125,15 +128,13 @@ class ShellFeaturesTest(unittest.TestCase):
             self.run_x("xdotool", "key", "Escape")
             wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
 
-        # (step, what it does, whether another program may then take each combination)
-        steps = [
-            ("after start", lambda: None, {"Escape": True, "ctrl+shift+x": False, "ctrl+shift+c": False,
-                                            "ctrl+shift+r": False}),
-            ("overlay up", overlay_up, {"Escape": False, "ctrl+shift+x": False, "ctrl+shift+c": False,
-                                        "ctrl+shift+r": False}),
-            ("closed with Escape", closed_with_escape, {"Escape": True, "ctrl+shift+x": False, "ctrl+shift+c": False,
-                                                        "ctrl+shift+r": False}),
-        ]
+        # (step, what it does, whether another program may then take each combination):
+        # the capture key always belongs to Tavrin, the keys of the global bindings only
+        # while the overlay is up.
+        hidden = {"Escape": True, "ctrl+shift+x": False, "ctrl+shift+c": True, "ctrl+shift+r": True}
+        up = {"Escape": False, "ctrl+shift+x": False, "ctrl+shift+c": False, "ctrl+shift+r": False}
+        steps = [("after start", lambda: None, hidden), ("overlay up", overlay_up, up),
+                 ("closed with Escape", closed_with_escape, hidden)]
         for step, act, free in steps:
             act()
             for combo, expected in free.items():
@@ -144,6 +145,72 @@ class ShellFeaturesTest(unittest.TestCase):
                     grabber.stdin.close()
                     grabber.wait(5)
                     self.assertEqual(answer, "grabbed" if expected else "refused")
+
+    def test_the_copy_keys_reach_the_window_in_front_while_the_overlay_is_hidden(self):
+        app = self.start()
+        helper = subprocess.Popen([GRAB_HELPER, "--window", "Terminal"], env=self.session.env, stdin=subprocess.PIPE,
+                                  stdout=subprocess.PIPE, text=True)
+        self.addCleanup(lambda: (helper.stdin.close(), helper.wait(5), helper.stdout.close()))
+        presses = queue.Queue()
+        window = helper.stdout.readline().strip()
+        threading.Thread(target=lambda: [presses.put(line.strip()) for line in helper.stdout], daemon=True).start()
+        self.run_x("xdotool", "windowactivate", "--sync", window)
+        self.assertFalse(app.geometry("overlay")["visible"])
+        for combo in ("ctrl+shift+c", "ctrl+shift+r"):
+            with self.subTest(combo=combo):
+                self.run_x("xdotool", "key", combo)
+                seen = []
+                deadline = time.monotonic() + 5
+                while ("press " + combo) not in seen and time.monotonic() < deadline:
+                    try:
+                        seen.append(presses.get(timeout=0.2))
+                    except queue.Empty:
+                        pass
+                self.assertIn("press " + combo, seen)
+
+    def test_a_capture_over_tavrins_own_window_reads_and_stores_nothing(self):
+        app = self.start()
+        main = wait_until(lambda: (g := app.geometry("main"))["visible"] and g, 10, what="the main window")
+        # A player's name on the dashboard, under the cursor, as in a list of players.
+        app.eval("const name = document.createElement('div'); name.textContent = %s;"
+                 " name.style.cssText = 'position:fixed;inset:0;display:grid;place-items:center;z-index:2147483647;"
+                 "background:#fff;color:#000;font:28px \"DejaVu Sans\"';"
+                 " document.body.append(name); return true;" % json.dumps(NAME))
+        time.sleep(0.5)
+        self.run_x("xdotool", "mousemove", str(main["x"] + main["width"] // 2), str(main["y"] + main["height"] // 2))
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: self.overlay_stage(app) in ("done", "error"), 60, step=0.1, what="the capture")
+        state = app.invoke("overlay_state", label="overlay")["value"]
+        self.assertEqual(state, {"stage": "error", "message": "Tavrin doesn't read its own windows."})
+        self.assertEqual(app.invoke("history")["value"], [])
+        self.assertFalse(os.path.exists(os.path.join(app.folders["config"], "app.tavrin.desk", "history.json")))
+        notices = [line["message"] for line in app.log_lines() if line["target"] == "notice"]
+        self.assertIn("Couldn't read a username: Tavrin doesn't read its own windows.", notices)
+
+    def test_a_name_without_an_account_is_told_from_a_platform_out_of_reach(self):
+        network = FakeNetwork(os.path.join(self.session.root, "lookup-network"))
+        self.addCleanup(network.stop)
+        app = Tavrin(self.session, BINARY, settings=sample_settings(verifyWithRoblox=True), network=network.file)
+        app.start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("overlay")
+        x, y = self.show_name()
+        self.run_x("xdotool", "mousemove", str(x), str(y))
+        unreachable = {"status": 503, "body": "{}"}
+        # (what the directory does, its routes, what the card is told); an answer of "no
+        # account" is cached, a failure is not, so the failure comes first.
+        steps = [("out of reach", [("users.roproxy.com", unreachable), ("users.roblox.com", unreachable)], "unreachable"),
+                 ("no such account", [("users.roproxy.com", {"directory": []})], "noAccount")]
+        accepted = None
+        for step, routes, lookup in steps:
+            with self.subTest(step):
+                for host, reply in routes:
+                    network.platform.route(host, "POST", "/v1/usernames/users", reply)
+                accepted = self.capture_again(app, accepted)
+                state = wait_until(lambda: (s := app.invoke("overlay_state", label="overlay")["value"] or {})
+                                   .get("lookup") == lookup and s, 30, step=0.1,
+                                   what=lambda: f"the look-up {lookup}: {app.invoke('overlay_state', label='overlay')}")
+                self.assertEqual((state["stage"], state["candidate"]["username"], state["user"]), ("done", NAME, None))
 
     def test_a_held_key_is_one_capture(self):
         app = self.start()

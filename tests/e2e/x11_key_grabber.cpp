@@ -1,7 +1,8 @@
 // A second X client for the end-to-end tests. "x11_key_grabber ctrl+alt+k" grabs that
 // combination on the root window and prints "grabbed" (or "refused"); "--window CLASS"
-// maps a window of that class owned by this process and prints its id. Either way it
-// holds on until its standard input closes.
+// maps a window of that class owned by this process and prints its id, then a line such
+// as "press ctrl+shift+c" for every key press it receives. Either way it holds on until
+// its standard input closes.
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -52,9 +53,23 @@ Window window_of_class(Display* x, const char* res_class) {
   XChangeProperty(x, window, XInternAtom(x, "_NET_WM_PID", False), XA_CARDINAL, 32, PropModeReplace,
                   reinterpret_cast<unsigned char*>(&pid), 1);
   XStoreName(x, window, res_class);
+  XSelectInput(x, window, KeyPressMask);
   XMapWindow(x, window);
   XSync(x, False);
   return window;
+}
+
+void print_press(const XKeyEvent& key) {
+  std::string combo;
+  if (key.state & ControlMask) combo += "ctrl+";
+  if (key.state & Mod1Mask) combo += "alt+";
+  if (key.state & ShiftMask) combo += "shift+";
+  // The key as unshifted, so that Shift+C reads "shift+c".
+  KeySym keysym = XLookupKeysym(const_cast<XKeyEvent*>(&key), 0);
+  const char* name = XKeysymToString(keysym);
+  combo += name ? name : "?";
+  std::printf("press %s\n", combo.c_str());
+  std::fflush(stdout);
 }
 
 }  // namespace
@@ -74,6 +89,7 @@ int main(int argc, char** argv) {
     while (XPending(x) > 0) {
       XEvent event;
       XNextEvent(x, &event);
+      if (event.type == KeyPress) print_press(event.xkey);
     }
     if (poll(fds, 2, 1000) < 0) break;
     if (fds[0].revents) {

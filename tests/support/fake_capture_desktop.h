@@ -129,6 +129,8 @@ class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
   // When set, asked for the cursor instead of `cursor` (a real pointer query).
   std::function<Result<platform::CursorPoint>()> cursor_query;
   platform::ForegroundClass foreground = platform::ForegroundClass::Other;
+  // One of the program's own windows is under the cursor.
+  bool own_window = false;
   bool clipboard_busy = false;
 
   std::atomic<std::uint64_t> generation{0};
@@ -178,6 +180,7 @@ class FakeCaptureDesktop final : public pipeline::CaptureOverlay,
     if (!cursor) return fail(AppError::runtime("no pointer"));
     return *cursor;
   }
+  bool over_own_window(double, double) override { return own_window; }
   Result<void> write_clipboard(std::string_view text) override {
     std::lock_guard lock(mutex_);
     if (clipboard_busy) return fail(AppError::runtime("clipboard busy"));

@@ -38,6 +38,7 @@ class IdleDesktopControls final : public commands::DesktopControls {
     ++registrations;
     return {};
   }
+  void pause_global_shortcuts(bool paused) override { shortcuts_paused = paused; }
   void request_capture() override { ++captures; }
   system::Probe& probe() override { return probe_; }
   const platform::ScreenSource& screen() const override { return screen_; }
@@ -45,6 +46,7 @@ class IdleDesktopControls final : public commands::DesktopControls {
   std::atomic<int> hides{0};
   std::atomic<int> registrations{0};
   std::atomic<int> captures{0};
+  std::atomic<bool> shortcuts_paused{false};
 
  private:
   NoDisplays screen_;

@@ -18,8 +18,11 @@ class X11Pointer final : public Pointer {
   X11Pointer& operator=(const X11Pointer&) = delete;
 
   Result<platform::CursorPoint> cursor_position() override;
+  Result<std::optional<std::uint32_t>> window_owner_at(platform::CursorPoint point) override;
 
  private:
+  Result<void> open();
+
   std::mutex mutex_;
   std::string display_name_;
   Display* display_ = nullptr;

@@ -78,7 +78,7 @@ class DispatcherTest : public ::testing::Test {
   std::vector<std::shared_ptr<std::atomic<int>>> answers_seen_;
 };
 
-TEST_F(DispatcherTest, HasExactlyTheThirtyTwoCommands) {
+TEST_F(DispatcherTest, HasExactlyTheThirtyThreeCommands) {
   auto names = dispatcher_.names();
   std::set<std::string> unique(names.begin(), names.end());
   const std::set<std::string> expected = {"snapshot",
@@ -88,6 +88,7 @@ TEST_F(DispatcherTest, HasExactlyTheThirtyTwoCommands) {
                                           "delete_capture_keybind",
                                           "promote_capture_keybind",
                                           "save_global_keybind",
+                                          "pause_shortcuts",
                                           "run_capture",
                                           "select_alternate",
                                           "history",
@@ -113,7 +114,7 @@ TEST_F(DispatcherTest, HasExactlyTheThirtyTwoCommands) {
                                           "set_presence",
                                           "clear_presence",
                                           "refresh_presence"};
-  EXPECT_EQ(names.size(), 32u);
+  EXPECT_EQ(names.size(), 33u);
   EXPECT_EQ(unique, expected);
 }
 
@@ -173,6 +174,15 @@ TEST_F(DispatcherTest, AbsentStringOrNullAndSurplusKeysAreFine) {
   EXPECT_EQ(answer.body, "null");
   ASSERT_EQ(notifier_.shown().size(), 1u);
   EXPECT_EQ(notifier_.shown()[0].summary, "Ban issued");
+}
+
+TEST_F(DispatcherTest, PauseShortcutsReachesTheDesktopAndNeedsItsFlag) {
+  register_state();
+  EXPECT_EQ(call("pause_shortcuts", {{"paused", true}}).body, "null");
+  EXPECT_TRUE(desktop_.shortcuts_paused.load());
+  EXPECT_EQ(call("pause_shortcuts", {{"paused", false}}).body, "null");
+  EXPECT_FALSE(desktop_.shortcuts_paused.load());
+  EXPECT_EQ(call("pause_shortcuts").outcome, Outcome::Rejected);
 }
 
 TEST_F(DispatcherTest, ARuntimeFailureKeepsItsOwnTextInTheLogOnly) {

@@ -117,6 +117,37 @@ TEST_F(LookupFixture, AMirrorAnsweringWithAnotherNameIsPassedOverForThePlatform)
   EXPECT_EQ(sent[1].url, platform);
 }
 
+TEST_F(LookupFixture, TheChoiceTellsAFoundNameFromNoAccountAndFromNoAnswer) {
+  struct Case {
+    const char* why;
+    std::vector<platform::HttpResult> mirror_replies;
+    std::vector<platform::HttpResult> platform_replies;
+    LookupOutcome lookup;
+  };
+  const Case cases[] = {
+      {"found",
+       {ok(R"({"data":[{"requestedUsername":"GhostRider404","id":3,"name":"GhostRider404"}]})")},
+       {},
+       LookupOutcome::Found},
+      {"no such account", {ok(R"({"data":[]})")}, {}, LookupOutcome::NoAccount},
+      {"no answer", {transport_failure()}, {status(503)}, LookupOutcome::Unreachable},
+      // The earlier "no account" answer is still cached: an answer all the same.
+      {"no account, cached", {transport_failure()}, {status(503)}, LookupOutcome::NoAccount},
+  };
+  LookupClient fresh{http, test_hosts(), clock.as_clock()};
+  for (const auto& [why, mirror_replies, platform_replies, lookup] : cases) {
+    SCOPED_TRACE(why);
+    http->script(mirror, mirror_replies);
+    http->script(platform, platform_replies);
+    const std::string name = std::string(why) == "found" ? "GhostRider404" : "GhostRider405";
+    LookupClient& used = std::string(why) == "no answer" ? fresh : client;
+    PlayerChoice choice = look_up_player(used, {candidate(name)}, plain_region);
+    EXPECT_EQ(choice.lookup, lookup);
+    EXPECT_EQ(choice.user.has_value(), lookup == LookupOutcome::Found);
+    EXPECT_EQ(choice.chosen.username, name);
+  }
+}
+
 TEST_F(LookupFixture, FoundNamesCachedFor900sMissingFor300s) {
   http->script(mirror, {ok(R"({"data":[{"requestedUsername":"abc","id":1,"name":"Abc"}]})"), ok(R"({"data":[]})")});
   const auto entries = lookup_names({candidate("abc"), candidate("def")});

@@ -127,6 +127,17 @@ TEST(OverlayResize, WorksInLogicalPixelsAndFollowsTheLeftPanelFlag) {
   EXPECT_EQ(nan.error().payload(), "that size is not a number");
 }
 
+TEST(OverlayResize, EitherPanelOpenIsRememberedForTheCloseKey) {
+  const std::pair<overlay::ResizeRequest, bool> requests[] = {
+      {{96, false, true}, true}, {{96, true, true}, true}, {{96, true, false}, true}, {{96, false, false}, false}};
+  overlay::OverlayControl control;
+  FakeOverlay window;
+  for (const auto& [request, open] : requests) {
+    ASSERT_TRUE(overlay::resize_overlay(control, window, request, OverlayPosition::TopCenter));
+    EXPECT_EQ(control.side_panel_open(), open) << request.left << request.right;
+  }
+}
+
 struct FakeTimers final : platform::MainLoopTimers {
   std::vector<std::function<void()>> pending;
   void run_after(std::chrono::milliseconds, std::function<void()> work) override { pending.push_back(std::move(work)); }

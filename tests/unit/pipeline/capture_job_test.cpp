@@ -177,6 +177,27 @@ TEST_F(CaptureFixture, ErrorPathLogsResetsProbeAndShowsTheUserMessage) {
   EXPECT_TRUE(history.entries().empty());
 }
 
+TEST_F(CaptureFixture, OverOwnWindowNothingIsReadOrStored) {
+  testing::LogCapture log;
+  change_settings([](auto& b) { b.copy_on_detect = true; });
+  shell.own_window = true;
+  bool read = false;
+  pass = [&read](std::int32_t, std::int32_t) {
+    read = true;
+    return Result<CaptureResult>(result_named("Calls"));
+  };
+  run_job({812, 440, 3});
+  EXPECT_FALSE(read);
+  EXPECT_EQ(stages(),
+            (std::vector<std::string>{"capturing", "analyzing", "error Tavrin doesn't read its own windows."}));
+  EXPECT_TRUE(log.contains("username capture skipped: the cursor is over a Tavrin window ticket=3"));
+  EXPECT_TRUE(log.contains("Couldn't read a username: Tavrin doesn't read its own windows."));
+  EXPECT_FALSE(state.chosen_candidate());
+  EXPECT_TRUE(history.entries().empty());
+  EXPECT_TRUE(shell.clipboard().empty());
+  EXPECT_EQ(shell.screen_access_discards.load(), 0);
+}
+
 TEST_F(CaptureFixture, AutoHideDelaysForResultAndError) {
   struct Case {
     std::uint64_t dismiss_ms;

@@ -5,9 +5,9 @@
 #include <map>
 
 #include "config/variant_names.h"
-#include "shortcuts/close_overlay_keys.h"
 #include "shortcuts/global_shortcut_handler.h"
 #include "shortcuts/registration_table.h"
+#include "shortcuts/widget_keys.h"
 #include "support/log_capture.h"
 
 namespace tavrin::shortcuts {
@@ -156,23 +156,23 @@ TEST(RegisterGlobalShortcuts, CaptureOffRegistersNothingAndReleasesEverything) {
   EXPECT_EQ(shortcuts.unregister_calls, 1);
 }
 
-TEST(CloseOverlayKeys, AreHeldOnlyWhileTheOverlayIsUp) {
+TEST(WidgetKeys, AreHeldOnlyWhileTheOverlayIsUp) {
   struct Step {
     const char* name;
-    std::function<void(CloseOverlayKeys&, std::function<void()> register_again)> act;
-    bool escape_held;
+    std::function<void(WidgetKeys&, std::function<void()> register_again)> act;
+    bool widget_keys_held;
   };
   const Step steps[] = {
-      {"registered while hidden", [](CloseOverlayKeys&, auto register_again) { register_again(); }, false},
-      {"overlay shown", [](CloseOverlayKeys& keys, auto) { keys.overlay_shown(); }, true},
-      {"shown twice", [](CloseOverlayKeys& keys, auto) { keys.overlay_shown(); }, true},
-      {"registered again while up", [](CloseOverlayKeys&, auto register_again) { register_again(); }, true},
-      {"overlay hidden", [](CloseOverlayKeys& keys, auto) { keys.overlay_hidden(); }, false},
-      {"hidden twice", [](CloseOverlayKeys& keys, auto) { keys.overlay_hidden(); }, false},
+      {"registered while hidden", [](WidgetKeys&, auto register_again) { register_again(); }, false},
+      {"overlay shown", [](WidgetKeys& keys, auto) { keys.overlay_shown(); }, true},
+      {"shown twice", [](WidgetKeys& keys, auto) { keys.overlay_shown(); }, true},
+      {"registered again while up", [](WidgetKeys&, auto register_again) { register_again(); }, true},
+      {"overlay hidden", [](WidgetKeys& keys, auto) { keys.overlay_hidden(); }, false},
+      {"hidden twice", [](WidgetKeys& keys, auto) { keys.overlay_hidden(); }, false},
   };
   AppState state(default_settings(), default_keybinds());
   FakeShortcuts shortcuts;
-  CloseOverlayKeys keys(shortcuts);
+  WidgetKeys keys(shortcuts);
   int hides = 0;
   ShortcutEffects effects{[] {}, [&] { ++hides; }, nullptr};
   auto register_again = [&] {
@@ -182,20 +182,22 @@ TEST(CloseOverlayKeys, AreHeldOnlyWhileTheOverlayIsUp) {
   };
   for (const auto& step : steps) {
     step.act(keys, register_again);
-    EXPECT_EQ(shortcuts.holds("Escape"), step.escape_held) << step.name;
-    // The capture and copy keys stay whatever the overlay does.
-    for (const char* key : {"X", "C", "R"}) EXPECT_TRUE(shortcuts.holds(key)) << step.name << ": " << key;
+    // Close, copy username and copy raw text follow the overlay.
+    for (const char* key : {"Escape", "C", "R"})
+      EXPECT_EQ(shortcuts.holds(key), step.widget_keys_held) << step.name << ": " << key;
+    // The capture key stays whatever the overlay does.
+    EXPECT_TRUE(shortcuts.holds("X")) << step.name;
   }
   keys.overlay_shown();
   shortcuts.press("Escape");
   EXPECT_EQ(hides, 1);
 }
 
-TEST(CloseOverlayKeys, ACombinationTakenWhileHiddenIsLoggedWhenShown) {
+TEST(WidgetKeys, ACombinationTakenWhileHiddenIsLoggedWhenShown) {
   testing::LogCapture log;
   AppState state(default_settings(), default_keybinds());
   FakeShortcuts shortcuts;
-  CloseOverlayKeys keys(shortcuts);
+  WidgetKeys keys(shortcuts);
   EXPECT_TRUE(register_global_shortcuts(
                   state, shortcuts, [](ShortcutAction) {}, &keys)
                   .empty());
@@ -205,12 +207,12 @@ TEST(CloseOverlayKeys, ACombinationTakenWhileHiddenIsLoggedWhenShown) {
   EXPECT_TRUE(log.contains("could not register shortcut Escape: the combination is taken by another program"));
 }
 
-TEST(CloseOverlayKeys, CaptureOffHoldsNoneEvenWhileShown) {
+TEST(WidgetKeys, CaptureOffHoldsNoneEvenWhileShown) {
   Settings off = default_settings();
   off.behaviour.capture_enabled = false;
   AppState state(off, default_keybinds());
   FakeShortcuts shortcuts;
-  CloseOverlayKeys keys(shortcuts);
+  WidgetKeys keys(shortcuts);
   keys.overlay_shown();
   register_global_shortcuts(
       state, shortcuts, [](ShortcutAction) {}, &keys);

@@ -3,6 +3,7 @@ import { useEffect, useRef, useState, type ReactNode } from "react";
 import { api } from "../shared/api";
 import type { NamedType } from "../shared/api/records";
 import { useRequest } from "../shared/cache/use-request";
+import { failedOutcome, loggedOutcome, reportOutcome } from "../shared/ipc/overlay-outcome";
 import { describeError } from "../shared/log/describe-error";
 import { logError, logLine, logNotice } from "../shared/log/log";
 import { Spinner } from "../shared/ui/spinner";
@@ -47,13 +48,15 @@ function promptText(types: NamedType[] | null, error: string | null, offered: nu
 
 export interface CreateLogPanelProps {
   guildId: string;
+  /** Named in the main window's record of what was logged. */
+  serverName: string | null;
   shownName: string;
   onBack: () => void;
   onCreated: () => void;
 }
 
 /** Logs a punishment for the captured player: pick a type, give a reason, create. */
-export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: CreateLogPanelProps) {
+export function CreateLogPanel({ guildId, serverName, shownName, onBack, onCreated }: CreateLogPanelProps) {
   const types = useRequest<NamedType[]>(
     `punishment-types:${guildId}`,
     () => api.punishments.types(guildId),
@@ -98,11 +101,14 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
     try {
       await api.punishments.create(guildId, { username: shownName, type: chosen.name, reason: text });
       logLine("info", "overlay", `Logged a ${chosen.name} from the capture overlay`);
+      reportOutcome(loggedOutcome(chosen.name, shownName, text, serverName));
       onCreated();
     } catch (error) {
       logError("overlay", error, "Logging a punishment failed");
       logNotice(`Couldn't log a ${chosen.name} for ${shownName}`, error);
-      setFailure(formErrorText(describeError(error)));
+      const shown = formErrorText(describeError(error));
+      reportOutcome(failedOutcome(chosen.name, shownName, shown, serverName));
+      setFailure(shown);
     } finally {
       inFlight.current = false;
       setSubmitting(false);

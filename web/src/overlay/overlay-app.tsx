@@ -4,6 +4,7 @@ import { api } from "../shared/api";
 import type { ServerRecord } from "../shared/api/records";
 import { emitTo, listen } from "../shared/bridge/native-bridge";
 import { currentWindow } from "../shared/bridge/platform";
+import { useSubscription } from "../shared/bridge/use-subscription";
 import { useRequest } from "../shared/cache/use-request";
 import { commands } from "../shared/ipc/commands";
 import { currentSession, subscribeSession } from "../shared/session/session-store";
@@ -109,6 +110,10 @@ export function OverlayApp() {
     [],
   );
 
+  // The close-overlay key is the native side's while the overlay is up; with a side panel
+  // open it closes the panels instead of the overlay, as Escape does on the page.
+  useSubscription(() => listen("jix://close-panels", () => dispatch({ kind: "close-all" })), []);
+
   const toggle = useCallback(
     (panel: PanelName) => {
       if (!result) return;
@@ -176,6 +181,7 @@ export function OverlayApp() {
           <CreateLogPanel
             key={result.username}
             guildId={guildId}
+            serverName={server?.name ?? null}
             shownName={result.shownName}
             onBack={() => dispatch({ kind: "close", panel: "create" })}
             onCreated={created}

@@ -33,6 +33,8 @@ export function overlayReducer(model: OverlayModel, action: OverlayAction): Over
     case "close-all":
       return { ...model, panels: { ...model.panels, create: false, logs: false } };
     case "created":
+      // An answer that comes after the form was closed (Escape, a new capture) opens nothing.
+      if (!model.panels.create || model.panels.for !== action.username) return model;
       return { ...model, panels: { create: false, logs: true, for: action.username } };
   }
 }

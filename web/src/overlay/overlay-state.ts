@@ -20,6 +20,11 @@ export interface VerifiedUserRecord {
   isBanned?: boolean;
 }
 
+/** What the game platform's directory said about the name: not asked, an account, none, no answer. */
+export type LookupOutcome = "off" | "found" | "noAccount" | "unreachable";
+
+const LOOKUP_OUTCOMES: readonly string[] = ["off", "found", "noAccount", "unreachable"];
+
 export type OverlayState =
   | { stage: "capturing" }
   | { stage: "analyzing" }
@@ -31,6 +36,7 @@ export type OverlayState =
       user: VerifiedUserRecord | null;
       elapsedMs?: number;
       region?: unknown;
+      lookup: LookupOutcome;
     };
 
 export const INITIAL_STATE: OverlayState = { stage: "capturing" };
@@ -68,6 +74,7 @@ export function readOverlayState(value: unknown): OverlayState | null {
         candidate: candidate as unknown as CandidateRecord,
         alternates: Array.isArray(value.alternates) ? (value.alternates as CandidateRecord[]) : [],
         user: readUser(value.user),
+        lookup: LOOKUP_OUTCOMES.includes(value.lookup as string) ? value.lookup : "off",
       } as OverlayState;
     }
     default:

@@ -9,6 +9,7 @@ import { TeamChip } from "../shared/ui/team-chip";
 import { TruncatedText } from "../shared/ui/truncated-text";
 import { cn } from "../shared/ui/cn";
 import { PulseBar } from "./card-frame";
+import { unverifiedIdLine } from "./overlay-texts";
 import type { CaptureResultView } from "./use-capture-result";
 
 const COPIED_MS = 1_200;
@@ -69,7 +70,7 @@ export function PlayerCard({ result }: { result: CaptureResultView }) {
     );
   };
 
-  const idLine = copied ? "Copied" : (result.shownId ?? "Not verified with Roblox");
+  const idLine = copied ? "Copied" : (result.shownId ?? unverifiedIdLine(result.lookup));
   return (
     <div className="flex items-center gap-3.5 px-4 py-3.5">
       <PlayerAvatar url={result.avatarUrl} inGame={result.record.live !== null} />

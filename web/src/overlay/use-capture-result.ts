@@ -2,7 +2,7 @@
 // the chosen server and the avatar.
 
 import { useHeadshots, usePlayerRecord } from "../shared/game/use-game-data";
-import { shownIdOf, type OverlayState } from "./overlay-state";
+import { shownIdOf, type LookupOutcome, type OverlayState } from "./overlay-state";
 
 export type PlayerRecordView = ReturnType<typeof usePlayerRecord>;
 
@@ -15,6 +15,7 @@ export interface CaptureResultView {
   record: PlayerRecordView;
   /** The record counts once its punishments have arrived. */
   recordPresent: boolean;
+  lookup: LookupOutcome;
 }
 
 export function useCaptureResult(state: OverlayState, guildId: string | null): CaptureResultView | null {
@@ -33,5 +34,6 @@ export function useCaptureResult(state: OverlayState, guildId: string | null): C
     avatarUrl: user?.avatarUrl ?? (shownId ? (headshots[shownId] ?? null) : null),
     record,
     recordPresent: record.punishments !== null,
+    lookup: done.lookup,
   };
 }

@@ -6,7 +6,11 @@ export const GUILD = SERVERS[0].id;
 export const MODERATOR_ID = "310000000000000002";
 export const PLAYER_ID = 1234567;
 
-export const captureStage = (username = "PlayerOne_23", user = { id: PLAYER_ID, name: username, avatarUrl: null }) => ({
+export const captureStage = (
+  username = "PlayerOne_23",
+  user = { id: PLAYER_ID, name: username, avatarUrl: null },
+  lookup = user ? "found" : "off",
+) => ({
   stage: "done",
   candidate: {
     username,
@@ -28,6 +32,7 @@ export const captureStage = (username = "PlayerOne_23", user = { id: PLAYER_ID, 
   },
   elapsedMs: 182,
   region: { x: 700, y: 400, width: 360, height: 120 },
+  lookup,
 });
 
 export function guildSeed(serviceUrl, overrides = {}) {

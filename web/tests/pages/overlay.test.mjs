@@ -278,14 +278,29 @@ describe("overlay stages", () => {
     );
   });
 
-  it("an unverified result says so and has no profile link", async () => {
-    await withOverlay({ currentState: captureStage("Ghost_Rider", null), seed: { players: [] } }, async ({ page }) => {
-      const card = page.getByRole("region", { name: "Capture" });
-      await card.getByText("Not verified with Roblox").waitFor();
-      await card.getByText("Not in Game").waitFor();
-      assert.equal(await card.getByRole("button", { name: "Open Roblox profile" }).count(), 0);
-      assert.equal(await card.getByRole("img", { name: "In game" }).count(), 0);
-    });
+  it("a result without an account says why: verification off, no such account, no answer; saved as screenshots", async () => {
+    const cases = [
+      ["off", "Not verified with Roblox", "overlay-id-verification-off.png"],
+      ["noAccount", "No Roblox account has this name", "overlay-id-no-account.png"],
+      ["unreachable", "Couldn't reach Roblox to check this name", "overlay-id-unreachable.png"],
+    ];
+    await withOverlay(
+      { currentState: captureStage("GhostRider404", null), seed: { players: [] } },
+      async ({ page, stage }) => {
+        const card = page.getByRole("region", { name: "Capture" });
+        await card.getByText("Not in Game").waitFor();
+        for (const [lookup, line, screenshot] of cases) {
+          await stage(captureStage("GhostRider404", null, lookup));
+          await eventually(async () => (await card.getByTestId("id-line").textContent()) === line, {
+            message: `the id line for ${lookup}`,
+          });
+          assert.equal(await card.getByRole("button", { name: "Open Roblox profile" }).count(), 0);
+          assert.equal(await card.getByRole("img", { name: "In game" }).count(), 0);
+          await page.mouse.move(400, 10);
+          await shot(page, screenshot);
+        }
+      },
+    );
   });
 });
 

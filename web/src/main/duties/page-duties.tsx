@@ -16,6 +16,7 @@ import { useToast } from "../toasts/toast-host";
 import { EMPTY_POLL_MEMORY, matchingAlert, pollWanted, runAlertPoll, type AlertPollMemory } from "./alert-poll";
 import { deliverAlert, makeAlertEvent } from "./alert-sinks";
 import { decideAutoShift, type ShiftState } from "./auto-shift";
+import { useOverlayOutcomes } from "./overlay-outcomes";
 import { PresenceSender, showsServer, wantedActivity } from "./presence-activity";
 import { playDing } from "./sounds";
 import { sessionMark, sessionToast, type SessionAnswer, type SessionMark } from "./session-watch";
@@ -190,6 +191,7 @@ export function PageDuties() {
   useAlertPoll(guildId, label, userId, behaviour);
   useLiveAlerts(guildId, label, behaviour);
   useSessionWatch(guildId, server?.name ?? null);
+  useOverlayOutcomes();
 
   const shifts = useShiftControl(guildId, userId);
   const shiftInput = shifts.shift ? { onBreak: shifts.shift.onBreak } : null;

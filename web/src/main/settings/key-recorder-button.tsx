@@ -1,11 +1,13 @@
 // A shortcut shown as key caps; a click records a new one from the next key press.
 
 import { useEffect, useRef, useState } from "react";
+import { commands } from "../../shared/ipc/commands";
 import { cn } from "../../shared/ui/cn";
 import { subscribeWindowFocus, windowFocused } from "../duties/window-focus";
 import { comboCaps, heldModifiers, recordKey } from "./key-recorder";
 import { KeyCap } from "./key-caps";
 
+const ignore = () => undefined;
 const isApple = () => /Mac|iPhone|iPad/i.test(navigator.userAgent);
 
 export function KeyRecorder({
@@ -36,6 +38,8 @@ export function KeyRecorder({
 
   useEffect(() => {
     if (!recording) return;
+    // Tavrin's own shortcuts would take their keys before the page hears them.
+    void commands.pauseShortcuts(true).catch(ignore);
     const stop = (cancelled: boolean) => {
       setRecording(false);
       setHeld([]);
@@ -64,6 +68,7 @@ export function KeyRecorder({
       window.removeEventListener("keydown", onKey, true);
       window.removeEventListener("keyup", onKey, true);
       unsubscribe();
+      void commands.pauseShortcuts(false).catch(ignore);
     };
   }, [recording, apple]);
 

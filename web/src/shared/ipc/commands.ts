@@ -24,6 +24,7 @@ export const commands = {
     callCommand<unknown>("label_capture_keybind", { id, name, platform }),
   promoteCaptureKeybind: (id: string) => callCommand<unknown>("promote_capture_keybind", { id }),
   saveGlobalKeybind: (action: string, combo: string) => callCommand<unknown>("save_global_keybind", { action, combo }),
+  pauseShortcuts: (paused: boolean) => callCommand<null>("pause_shortcuts", { paused }),
   runCapture: () => callCommand<null>("run_capture"),
   selectAlternate: (username: string) => callCommand<unknown>("select_alternate", { username }),
   overlayState: () => callCommand<unknown>("overlay_state"),

@@ -1,4 +1,4 @@
-#include "shortcuts/close_overlay_keys.h"
+#include "shortcuts/widget_keys.h"
 
 #include "diagnostics/log.h"
 
@@ -9,14 +9,14 @@ constexpr std::string_view log_target = "jix_lumiro_lib::shortcuts";
 
 }  // namespace
 
-void CloseOverlayKeys::adopt(std::vector<CloseOverlayKey> keys) {
+void WidgetKeys::adopt(std::vector<WidgetKey> keys) {
   std::lock_guard lock(mutex_);
   keys_ = std::move(keys);
   if (overlay_up_) return;
   for (const auto& key : keys_) shortcuts_.unregister_hotkey(key.hotkey);
 }
 
-void CloseOverlayKeys::overlay_shown() {
+void WidgetKeys::overlay_shown() {
   std::lock_guard lock(mutex_);
   if (overlay_up_) return;
   overlay_up_ = true;
@@ -27,7 +27,7 @@ void CloseOverlayKeys::overlay_shown() {
   }
 }
 
-void CloseOverlayKeys::overlay_hidden() {
+void WidgetKeys::overlay_hidden() {
   std::lock_guard lock(mutex_);
   if (!overlay_up_) return;
   overlay_up_ = false;
