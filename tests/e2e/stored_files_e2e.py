@@ -18,8 +18,8 @@ import time
 import unittest
 
 if __name__ == "__main__" and not os.environ.get("TAVRIN_MOUNT_NAMESPACE") and shutil.which("unshare"):
-    os.environ["TAVRIN_MOUNT_NAMESPACE"] = "1"
     if subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True).returncode == 0:
+        os.environ["TAVRIN_MOUNT_NAMESPACE"] = "1"
         os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable,
                               os.path.abspath(__file__), *sys.argv[1:]])
 
