@@ -1,6 +1,7 @@
 #include "commands/bridge_router.h"
 
 #include "diagnostics/log.h"
+#include "text/utf8.h"
 
 namespace tavrin::commands {
 namespace {
@@ -124,9 +125,8 @@ void BridgeRouter::framework(const std::string& window_label, const std::string&
   if (plugin == "http") return http_command(command, args, std::move(reply));
   if (plugin == "event") return event_command(window_label, command, args, std::move(reply));
   if (plugin == "log" && command == "log") {
-    std::string message = text(args, "message");
-    if (message.size() > max_log_message_bytes) message.resize(max_log_message_bytes);
-    diagnostics::log(page_level(args), page_log_target, message);
+    const std::string message = text(args, "message");
+    diagnostics::log(page_level(args), page_log_target, text::cut_to_bytes(message, max_log_message_bytes));
     return reply.resolve("null");
   }
   if (plugin == "clipboard-manager" && command == "write_text")

@@ -26,7 +26,9 @@ void answer(Reply& reply, const Result<nlohmann::ordered_json>& result) {
   std::string body;
   body.reserve(128);
   try {
-    body = result->dump();
+    // A text that is not UTF-8 (a file name in an error, say) is sent with U+FFFD in its
+    // place rather than failing the whole reply.
+    body = result->dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
   } catch (const nlohmann::json::exception& error) {
     reply.reject(error.what());
     return;

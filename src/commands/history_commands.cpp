@@ -30,11 +30,8 @@ void add_history_commands(std::vector<CommandEntry>& table, const SharedStates& 
     if (!id_read) return rejection(id_read);
     auto id = std::move(*id_read);
     return Body([history, id]() -> Result<Json> {
-      if (check_id(id)) {
-        history->forget(id);
-        history->persist();
-      }
-      return history_list(*history);
+      if (!check_id(id)) return history_list(*history);
+      return history->forget(id).map(history_entries_to_json);
     });
   }));
 
@@ -42,11 +39,7 @@ void add_history_commands(std::vector<CommandEntry>& table, const SharedStates& 
     auto history_read = context.state(states.history, "history");
     if (!history_read) return rejection(history_read);
     auto history = std::move(*history_read);
-    return Body([history]() -> Result<Json> {
-      history->clear();
-      history->persist();
-      return history_list(*history);
-    });
+    return Body([history]() -> Result<Json> { return history->clear().map(history_entries_to_json); });
   }));
 }
 

@@ -36,14 +36,15 @@ std::uint64_t size_limit(std::string_view file_name);
 // <roaming data>/<identifier>, created with any missing parents, readable by the user alone.
 Result<std::filesystem::path> config_dir(const platform::Folders& folders);
 
-// The file's bytes; none when the folder cannot be resolved or the file does not exist
-// (both silent), when it is not a plain file or reading fails (logged as "could not read
-// <name>: <reason>", with a notice; the file stays), or when it is over its size limit
-// (set aside as unreadable).
+// The file's bytes; none when the file does not exist (silent), when the folder cannot be
+// opened or the file is not a plain file or reading fails (logged as "could not read
+// <name>: <reason>", with a notice for the file; the file stays), or when it is over its
+// size limit (set aside as unreadable). A file that may be there and was not loaded is
+// held back: its saves are refused while it is still there.
 std::optional<std::string> read_config_file(const platform::Folders& folders, std::string_view file_name);
 
 // Logs "<name> is unreadable (<reason>), starting from defaults" and a notice, and moves
-// the file to its first free corrupt name; a failed move is ignored.
+// the file to its first free corrupt name; a file that cannot be moved is held back.
 void set_aside_unreadable(const platform::Folders& folders, std::string_view file_name, const AppError& reason);
 
 // Deletes the temporary files that saves of `file_name` killed half-way left behind, in
@@ -67,8 +68,11 @@ T load_or_default(const platform::Folders& folders, std::string_view file_name, 
 // Writes `value` in the pretty form through "<name>.<n>.tmp" and a rename, with mode
 // 0600. On failure (Runtime, the system's text) the temporary file is gone and the
 // target untouched; something other than a plain file in the target's place is never
-// replaced ("not a regular file").
+// replaced ("not a regular file"), nor is a file held back at start-up, and nothing
+// over the file's size limit is written (its reader would refuse it).
 Result<void> write_json_file(const platform::Folders& folders, std::string_view file_name,
                              const nlohmann::ordered_json& value);
+// The same with the text already in the pretty form.
+Result<void> write_json_text(const platform::Folders& folders, std::string_view file_name, std::string_view text);
 
 }  // namespace tavrin::config

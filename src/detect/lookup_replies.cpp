@@ -4,12 +4,14 @@
 #include <optional>
 #include <utility>
 
+#include "detect/user_id.h"
 #include "error/app_error.h"
 #include "json/parse_document.h"
 #include "json/record_fields.h"
 #include "json/value_readers.h"
 #include "ocr/username.h"
 #include "text/ascii_case.h"
+#include "text/utf8.h"
 
 namespace tavrin::detect {
 namespace {
@@ -24,6 +26,74 @@ constexpr std::size_t max_reply_depth = 64;
 
 // Replies may repeat keys their readers do not know; only a known key given twice fails.
 constexpr DuplicateKeys reply_duplicates = DuplicateKeys::KnownRefused;
+
+// What a capture keeps of a reply (the overlay, the history, the caches) must stay small
+// whatever a host sends: a longer text than the platform ever writes is no answer.
+constexpr std::size_t max_display_name_chars = 50;
+// Every name asked for is a user name.
+constexpr std::size_t max_requested_name_chars = 20;
+constexpr std::size_t max_avatar_url_bytes = 2048;
+
+AppError invalid_value(const Node& node, std::string_view expected) {
+  return json::error_at("invalid value: " + json::describe(node) + ", expected " + std::string(expected), node.end);
+}
+
+std::size_t char_count(std::string_view utf8) {
+  std::size_t count = 0;
+  text::for_each_scalar(utf8, text::Malformed::Replace, [&](char32_t, std::string_view) { ++count; });
+  return count;
+}
+
+// A text that `fits` accepts; anything else fails the reply like a value of the wrong type.
+template <class Fits>
+auto text_that(Fits fits, std::string_view expected) {
+  return [fits, expected](const Node& node) -> Result<std::string> {
+    auto text = json::read_string(node);
+    if (text && !fits(*text)) return fail(invalid_value(node, expected));
+    return text;
+  };
+}
+
+auto text_of_at_most_chars(std::size_t max, std::string_view expected) {
+  return text_that([max](std::string_view text) { return char_count(text) <= max; }, expected);
+}
+
+bool digits_at(std::string_view text, std::size_t at, std::size_t count) {
+  if (at + count > text.size()) return false;
+  for (std::size_t i = at; i < at + count; ++i) {
+    if (text[i] < '0' || text[i] > '9') return false;
+  }
+  return true;
+}
+
+int number_at(std::string_view text, std::size_t at, std::size_t count) {
+  int value = 0;
+  for (std::size_t i = at; i < at + count; ++i) value = value * 10 + (text[i] - '0');
+  return value;
+}
+
+// "2019-03-04T05:06:07Z" with an optional fraction of up to nine digits and "Z" or an
+// offset ("+01:00"), as the platform writes creation dates.
+bool is_timestamp(std::string_view text) {
+  if (!digits_at(text, 0, 4) || text.size() < 20 || text[4] != '-' || !digits_at(text, 5, 2) || text[7] != '-' ||
+      !digits_at(text, 8, 2) || text[10] != 'T' || !digits_at(text, 11, 2) || text[13] != ':' ||
+      !digits_at(text, 14, 2) || text[16] != ':' || !digits_at(text, 17, 2))
+    return false;
+  const int month = number_at(text, 5, 2), day = number_at(text, 8, 2);
+  if (month < 1 || month > 12 || day < 1 || day > 31 || number_at(text, 11, 2) > 23 || number_at(text, 14, 2) > 59 ||
+      number_at(text, 17, 2) > 60)
+    return false;
+  std::string_view rest = text.substr(19);
+  if (rest.starts_with('.')) {
+    std::size_t digits = 0;
+    while (digits + 1 < rest.size() && digits_at(rest, digits + 1, 1)) ++digits;
+    if (digits == 0 || digits > 9) return false;
+    rest.remove_prefix(digits + 1);
+  }
+  if (rest == "Z") return true;
+  return rest.size() == 6 && (rest[0] == '+' || rest[0] == '-') && digits_at(rest, 1, 2) && rest[3] == ':' &&
+         digits_at(rest, 4, 2) && number_at(rest, 1, 2) <= 23 && number_at(rest, 4, 2) <= 59;
+}
 
 Result<Node> parse_reply(std::string_view body) {
   if (body.starts_with("\xEF\xBB\xBF")) return fail(AppError::runtime("byte-order mark before JSON"));
@@ -54,13 +124,15 @@ Result<std::vector<T>> read_data_list(std::string_view body, ReadItem read_item)
 }
 
 Result<ResolvedUser> read_resolved_user(const Node& object) {
-  auto nullable_text = json::nullable(json::read_string);
+  auto display_name =
+      json::nullable(text_of_at_most_chars(max_display_name_chars, "a display name of up to 50 characters"));
+  auto requested = json::nullable(text_of_at_most_chars(max_requested_name_chars, "a name of up to 20 characters"));
   return json::read_record(object, "ResolvedUser", reply_duplicates, ResolvedUser{},
-                           required_field("id", &ResolvedUser::id, json::read_u64),
+                           required_field("id", &ResolvedUser::id, read_user_id),
                            required_field("name", &ResolvedUser::name, json::read_string),
-                           optional_field("displayName", &ResolvedUser::display_name, nullable_text),
+                           optional_field("displayName", &ResolvedUser::display_name, display_name),
                            optional_field("hasVerifiedBadge", &ResolvedUser::has_verified_badge, json::read_bool),
-                           optional_field("requestedUsername", &ResolvedUser::requested_username, nullable_text));
+                           optional_field("requestedUsername", &ResolvedUser::requested_username, requested));
 }
 
 bool was_requested(std::string_view name, const std::vector<std::string>& requested) {
@@ -86,16 +158,19 @@ ThumbnailState thumbnail_state(std::string_view text) {
 Result<ThumbnailState> read_thumbnail_state(const Node& node) { return json::read_string(node).map(thumbnail_state); }
 
 Result<Thumbnail> read_thumbnail(const Node& object) {
+  auto image_url = json::nullable(text_that([](std::string_view url) { return url.size() <= max_avatar_url_bytes; },
+                                            "an address of up to 2048 bytes"));
   return json::read_record(object, "Thumbnail", reply_duplicates, Thumbnail{},
-                           required_field("targetId", &Thumbnail::target_id, json::read_u64),
+                           required_field("targetId", &Thumbnail::target_id, read_user_id),
                            required_field("state", &Thumbnail::state, read_thumbnail_state),
-                           optional_field("imageUrl", &Thumbnail::image_url, json::nullable(json::read_string)));
+                           optional_field("imageUrl", &Thumbnail::image_url, image_url));
 }
 
 Result<UserProfile> read_profile(std::string_view body) {
   return parse_reply(body).and_then([](const Node& root) {
+    auto created = json::nullable(text_that(is_timestamp, "a timestamp"));
     return json::read_record(root, "UserProfile", reply_duplicates, UserProfile{},
-                             optional_field("created", &UserProfile::created, json::nullable(json::read_string)),
+                             optional_field("created", &UserProfile::created, created),
                              optional_field("isBanned", &UserProfile::is_banned, json::read_bool));
   });
 }

@@ -1,7 +1,9 @@
 #pragma once
 // Strict readers of the three replies of the platform's hosts. A missing required field,
 // a value of the wrong type or a known key given twice makes the whole reply
-// undecodable; keys they do not know are ignored.
+// undecodable; keys they do not know are ignored. So does a value no platform writes: a
+// user id above 2^53 - 1, a display name over 50 characters, a requested name over 20, a
+// creation date that is not a timestamp, an avatar address over 2,048 bytes.
 
 #include <cstdint>
 #include <optional>

@@ -54,6 +54,41 @@ void merge_earlier(HistoryEntry& fresh, const HistoryEntry& earlier, bool has_us
   }
 }
 
+// history.json's text with as many entries, newest first, as its reader takes; and how
+// many that is.
+struct FittingArchive {
+  std::string text;
+  std::size_t kept = 0;
+};
+
+Result<std::string> archive_text(const std::vector<HistoryEntry>& list, std::size_t count) {
+  const auto end = list.begin() + static_cast<std::ptrdiff_t>(count);
+  return json::pretty_text(history_archive_to_json(std::vector<HistoryEntry>(list.begin(), end)));
+}
+
+Result<FittingArchive> fitting_archive(const std::vector<HistoryEntry>& list) {
+  auto whole = archive_text(list, list.size());
+  if (!whole) return fail(std::move(whole.error()));
+  if (whole->size() <= config::history_size_limit) return FittingArchive{std::move(*whole), list.size()};
+  // The largest count that fits: `fits` always does, `too_many` never.
+  auto best = archive_text(list, 0);
+  if (!best) return fail(std::move(best.error()));
+  std::size_t fits = 0;
+  std::size_t too_many = list.size();
+  while (too_many - fits > 1) {
+    const std::size_t middle = fits + (too_many - fits) / 2;
+    auto text = archive_text(list, middle);
+    if (!text) return fail(std::move(text.error()));
+    if (text->size() <= config::history_size_limit) {
+      fits = middle;
+      best = std::move(text);
+    } else {
+      too_many = middle;
+    }
+  }
+  return FittingArchive{std::move(*best), fits};
+}
+
 void report_dropped_entries(const HistoryArchive& archive) {
   const std::string count = std::to_string(archive.dropped);
   const bool one = archive.dropped == 1;
@@ -87,6 +122,7 @@ std::vector<HistoryEntry> History::entries() const {
 void History::record(const Candidate& chosen, const std::optional<VerifiedUser>& user) {
   const std::uint64_t now = clock_();
   HistoryEntry fresh = entry_for_capture(chosen, user, now);
+  std::lock_guard save_lock(save_mutex_);
   {
     std::unique_lock lock(entries_mutex_);
     const auto earlier =
@@ -98,26 +134,82 @@ void History::record(const Candidate& chosen, const std::optional<VerifiedUser>&
     entries_.push_front(std::move(fresh));
     while (entries_.size() > capacity) entries_.pop_back();
   }
-  persist();
+  persist_locked();
 }
 
-void History::forget(std::string_view id) {
-  std::unique_lock lock(entries_mutex_);
-  std::erase_if(entries_, [&](const HistoryEntry& e) { return e.id == id; });
+Result<std::vector<HistoryEntry>> History::forget(std::string_view id) {
+  return change_and_save(
+      [id](Entries& entries) { std::erase_if(entries, [&](const HistoryEntry& e) { return e.id == id; }); });
 }
 
-void History::clear() {
-  std::unique_lock lock(entries_mutex_);
-  entries_.clear();
+Result<std::vector<HistoryEntry>> History::clear() {
+  return change_and_save([](Entries& entries) { entries.clear(); });
 }
 
 void History::persist() {
   std::lock_guard save_lock(save_mutex_);
-  const auto list = entries();
-  if (auto saved = config::write_json_file(folders_, config::history_file_name, history_archive_to_json(list));
-      !saved) {
-    diagnostics::warn(log_target, "could not save history: " + saved.error().log_text());
+  persist_locked();
+}
+
+void History::persist_locked() {
+  Entries copy;
+  {
+    std::shared_lock lock(entries_mutex_);
+    copy = entries_;
   }
+  auto saved = save(copy);
+  if (!saved) {
+    diagnostics::warn(log_target, "could not save history: " + saved.error().log_text());
+    announce({copy.begin(), copy.end()});
+    return;
+  }
+  if (saved->size() < copy.size()) {
+    // Every change holds the save lock, so the list is still the one just copied.
+    std::unique_lock lock(entries_mutex_);
+    entries_.resize(saved->size());
+  }
+  announce(*saved);
+}
+
+Result<std::vector<HistoryEntry>> History::change_and_save(const std::function<void(Entries&)>& change) {
+  std::lock_guard save_lock(save_mutex_);
+  Entries next;
+  {
+    std::shared_lock lock(entries_mutex_);
+    next = entries_;
+  }
+  change(next);
+  auto saved = save(next);
+  if (!saved) {
+    diagnostics::warn(log_target, "could not save history: " + saved.error().log_text());
+    return saved;
+  }
+  {
+    std::unique_lock lock(entries_mutex_);
+    entries_.assign(saved->begin(), saved->end());
+  }
+  announce(*saved);
+  return saved;
+}
+
+Result<std::vector<HistoryEntry>> History::save(const Entries& entries) {
+  std::vector<HistoryEntry> list(entries.begin(), entries.end());
+  auto archive = fitting_archive(list);
+  if (!archive) return fail(std::move(archive.error()));
+  if (archive->kept < list.size()) {
+    // Its reader would set a larger file aside, and the whole history with it.
+    diagnostics::warn(log_target, std::string(config::history_file_name) + " would be larger than " +
+                                      std::to_string(config::history_size_limit) + " bytes: left out the " +
+                                      std::to_string(list.size() - archive->kept) + " oldest entries");
+    list.resize(archive->kept);
+  }
+  if (auto saved = config::write_json_text(folders_, config::history_file_name, archive->text); !saved) {
+    return fail(std::move(saved.error()));
+  }
+  return list;
+}
+
+void History::announce(const std::vector<HistoryEntry>& list) {
   if (auto payload = json::compact_text(history_entries_to_json(list))) {
     events_.emit_to(history_event_window, history_event, std::move(*payload));
   }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "detect/verified_user.h"
+#include "error/app_error.h"
 #include "history/history_entry.h"
 #include "ocr/candidate.h"
 #include "platform/event_emitter.h"
@@ -40,21 +41,34 @@ class History {
 
   // Merges one capture into the history (moving the name's entry to the front), then persists.
   void record(const Candidate& chosen, const std::optional<VerifiedUser>& user);
-  // Removes every entry whose id is exactly `id`. The caller persists.
-  void forget(std::string_view id);
-  // Removes all entries. The caller persists.
-  void clear();
+  // Removes every entry whose id is exactly `id`, saves and announces the list, and
+  // returns it. When the save fails nothing changes, in memory or on disk, and the save's
+  // error is returned: the user must not believe an entry erased that the file still holds.
+  Result<std::vector<HistoryEntry>> forget(std::string_view id);
+  // Removes all entries, the same way.
+  Result<std::vector<HistoryEntry>> clear();
 
   // Saves history.json and announces the list; a failed save is logged, the event goes anyway.
   void persist();
 
  private:
+  using Entries = std::deque<HistoryEntry>;
+  // The save of `entries` (less the oldest ones that do not fit in the file), with the
+  // save lock held; what was saved, or the save's error.
+  Result<std::vector<HistoryEntry>> save(const Entries& entries);
+  // With the save lock held.
+  void persist_locked();
+  void announce(const std::vector<HistoryEntry>& list);
+  Result<std::vector<HistoryEntry>> change_and_save(const std::function<void(Entries&)>& change);
+
   const platform::Folders& folders_;
   platform::EventEmitter& events_;
   Clock clock_;
   mutable std::shared_mutex entries_mutex_;
-  std::deque<HistoryEntry> entries_;
-  // Keeps two persists from interleaving, so the last event carries the last save's list.
+  Entries entries_;
+  // Held by every change from the change to its event (the entries lock only while the
+  // list changes or is copied), so the last event carries the last save's list and a
+  // change that is undone for a failed save undoes no one else's.
   std::mutex save_mutex_;
 };
 

@@ -1,5 +1,6 @@
 #include "history/history_json.h"
 
+#include "detect/user_id.h"
 #include "json/float_number.h"
 #include "json/parse_document.h"
 #include "json/record_fields.h"
@@ -83,7 +84,7 @@ Result<HistoryEntry> history_entry_from_json(const Node& node) {
       node, "HistoryEntry", HistoryEntry{}, required_field("id", &HistoryEntry::id, json::read_string),
       required_field("username", &HistoryEntry::username, json::read_string),
       optional_field("displayName", &HistoryEntry::display_name, json::nullable(json::read_string)),
-      optional_field("userId", &HistoryEntry::user_id, json::nullable(json::read_u64)),
+      optional_field("userId", &HistoryEntry::user_id, json::nullable(read_user_id)),
       optional_field("avatarUrl", &HistoryEntry::avatar_url, json::nullable(json::read_string)),
       required_field("hasVerifiedBadge", &HistoryEntry::has_verified_badge, json::read_bool),
       required_field("isBanned", &HistoryEntry::is_banned, json::read_bool),

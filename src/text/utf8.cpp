@@ -78,6 +78,15 @@ std::string take_chars(std::string_view utf8, std::size_t count) {
   return out;
 }
 
+std::string_view cut_to_bytes(std::string_view utf8, std::size_t max_bytes) {
+  if (utf8.size() <= max_bytes) return utf8;
+  // Back over the continuation bytes (10xxxxxx) of the character the cut falls inside; a
+  // sequence is at most four bytes long.
+  std::size_t cut = max_bytes;
+  for (int back = 0; back < 3 && cut > 0 && (static_cast<unsigned char>(utf8[cut]) & 0xC0) == 0x80; ++back) --cut;
+  return utf8.substr(0, cut);
+}
+
 bool is_white_space(char32_t c) {
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
          (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;

@@ -29,6 +29,9 @@ bool is_valid_utf8(std::string_view text);
 
 // The first `count` scalar values of the text, malformed bytes skipped.
 std::string take_chars(std::string_view utf8, std::size_t count);
+// The text cut to at most `max_bytes`, at a character boundary: a character the limit
+// falls inside is left out whole.
+std::string_view cut_to_bytes(std::string_view utf8, std::size_t max_bytes);
 // Unicode's White_Space property.
 bool is_white_space(char32_t c);
 // The text without white space at either end; a malformed byte is not white space.

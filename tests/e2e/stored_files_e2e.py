@@ -2,14 +2,26 @@
 folder, a link to a device like /dev/zero, a NUL byte, trailing garbage, a file over the
 size limit, a byte-order mark, an empty file, a cut-off file): it starts as usual with the
 defaults and a notice for each file, and loses nothing. Also the modes of the folders and
-files it makes. Prints how long each start took to the loaded main page."""
+files it makes, and its folder on a small tmpfs that turns read-only or fills up. Prints
+how long each start took to the loaded main page.
+
+The tmpfs tests need a mount namespace of their own: the script puts itself under
+`unshare --mount` (mounts made there end with it) and skips them where that is refused."""
 
 import json
 import os
+import shutil
 import stat
+import subprocess
 import sys
 import time
 import unittest
+
+if __name__ == "__main__" and not os.environ.get("TAVRIN_MOUNT_NAMESPACE") and shutil.which("unshare"):
+    if subprocess.run(["unshare", "--mount", "--propagation", "private", "true"], capture_output=True).returncode == 0:
+        os.environ["TAVRIN_MOUNT_NAMESPACE"] = "1"
+        os.execvp("unshare", ["unshare", "--mount", "--propagation", "private", sys.executable,
+                              os.path.abspath(__file__), *sys.argv[1:]])
 
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, default_binary, sample_settings  # noqa: E402
@@ -203,6 +215,127 @@ class StoredFilesTest(unittest.TestCase):
             self.assertEqual({p: oct(m) for p, m in modes.items()}, {p: oct(m) for p, m in expected.items()})
         finally:
             app.stop()
+
+
+def mount(*args):
+    subprocess.run(["mount", *args], check=True, capture_output=True, timeout=20)
+
+
+def fill(folder):
+    """Writes a file in `folder` until the file system is full."""
+    try:
+        with open(os.path.join(folder, "filler"), "wb") as f:
+            while True:
+                f.write(b"f" * 4096)
+                f.flush()
+    except OSError:
+        pass
+
+
+def history_entry(name, seen):
+    entry = dict(HISTORY["entries"][0])
+    entry.update(id=name.lower(), username=name, firstSeen=seen, lastSeen=seen)
+    return entry
+
+
+@unittest.skipUnless(os.environ.get("TAVRIN_MOUNT_NAMESPACE") == "1" and os.geteuid() == 0,
+                     "needs root in a mount namespace of its own")
+class StoredFilesOnATmpfsTest(unittest.TestCase):
+    """The program's configuration folder is a small tmpfs of the test's own."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.session = DesktopSession()
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.session.close()
+
+    def start(self, files, mode=0o700, size="256k"):
+        """The program on a tmpfs holding `files` (name -> bytes), the folder at `mode`."""
+        app = Tavrin(self.session, BINARY)
+        self.config = os.path.join(app.folders["config"], APP)
+        os.makedirs(self.config)
+        mount("-t", "tmpfs", "-o", f"size={size},mode={mode:o}", "tmpfs", self.config)
+        self.addCleanup(lambda: subprocess.run(["umount", "-l", self.config], capture_output=True))
+        for name, data in files.items():
+            write(os.path.join(self.config, name), data)
+        return app
+
+    def run_app(self, app):
+        self.addCleanup(app.stop)
+        app.start()
+        app.wait_loaded("main")
+        return app
+
+    def read(self, name):
+        with open(os.path.join(self.config, name), "rb") as f:
+            return f.read()
+
+    def messages(self, app):
+        return [line["message"] for line in app.log_lines()]
+
+    def test_a_read_only_folder_open_to_others_still_loads_and_later_saves_lose_nothing(self):
+        history = {"entries": [history_entry("PlayerOne", 1700000000), history_entry("PlayerTwo", 1700000100)]}
+        app = self.start({"settings.json": sample_bytes("settings.json"), "keybinds.json": sample_bytes("keybinds.json"),
+                          "history.json": json.dumps(history).encode()}, mode=0o755)
+        mount("-o", "remount,ro", self.config)
+        self.run_app(app)
+        snapshot = app.invoke("snapshot")["value"]
+        self.assertEqual(snapshot["settings"]["behaviour"]["dingVolume"], 33)
+        self.assertEqual(snapshot["keybinds"]["capture"][0]["combo"], "F8")
+        self.assertEqual([entry["id"] for entry in app.invoke("history")["value"]], ["playerone", "playertwo"])
+        self.assertIn(f"could not close {self.config} to other users (Read-only file system); going on with its "
+                      "rights as they are", self.messages(app))
+
+        # Writable again: a change saves the user's settings with it, a forget the rest of the history.
+        mount("-o", "remount,rw", self.config)
+        settings = snapshot["settings"]
+        settings["behaviour"]["onlyOverRoblox"] = False
+        self.assertTrue(app.invoke("update_settings", {"settings": settings})["ok"])
+        stored = json.loads(self.read("settings.json"))
+        self.assertEqual((stored["behaviour"]["dingVolume"], stored["behaviour"]["onlyOverRoblox"]), (33, False))
+        self.assertTrue(app.invoke("forget_history_entry", {"id": "playerone"})["ok"])
+        self.assertEqual([entry["id"] for entry in json.loads(self.read("history.json"))["entries"]], ["playertwo"])
+
+    def test_files_that_could_not_be_loaded_are_never_replaced(self):
+        # Unparsable, and the read-only folder keeps them from being moved aside.
+        cut = {name: sample_bytes(name)[:40] for name in SAMPLES}
+        app = self.start(cut)
+        mount("-o", "remount,ro", self.config)
+        self.run_app(app)
+        messages = self.messages(app)
+        for name in SAMPLES:
+            self.assertIn(f"{name} was not loaded, so it is kept as it is: saves of it are refused until it loads",
+                          messages)
+        mount("-o", "remount,rw", self.config)
+        settings = app.invoke("snapshot")["value"]["settings"]
+        self.assertFalse(app.invoke("update_settings", {"settings": settings})["ok"])
+        self.assertFalse(app.invoke("save_capture_keybind", {"combo": "F9"})["ok"])
+        self.assertFalse(app.invoke("clear_history")["ok"])
+        for name in SAMPLES:
+            self.assertEqual(self.read(name), cut[name], name)
+        self.assertTrue(any(m.startswith("settings.json was not loaded, so it is not replaced (") for m in
+                            self.messages(app)))
+
+    def test_a_history_change_on_a_full_disk_is_refused_and_nothing_changes(self):
+        history = {"entries": [history_entry("PlayerOne", 1700000000), history_entry("PlayerTwo", 1700000100)]}
+        app = self.start({"history.json": json.dumps(history, indent=2).encode()}, size="64k")
+        self.run_app(app)
+        before = self.read("history.json")
+        fill(self.config)
+        for command, args in (("clear_history", {}), ("forget_history_entry", {"id": "playerone"})):
+            with self.subTest(command):
+                answer = app.invoke(command, args)
+                self.assertEqual(answer, {"ok": False, "error": "Something went wrong. Try again. (E_RUNTIME)"})
+                self.assertEqual([entry["id"] for entry in app.invoke("history")["value"]],
+                                 ["playerone", "playertwo"])
+                self.assertEqual(self.read("history.json"), before)
+        self.assertIn("could not save history: No space left on device", self.messages(app))
+        # Room again: the change goes through.
+        os.unlink(os.path.join(self.config, "filler"))
+        self.assertEqual(app.invoke("clear_history"), {"ok": True, "value": []})
+        self.assertEqual(json.loads(self.read("history.json")), {"entries": []})
 
 
 if __name__ == "__main__":

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <future>
 #include <limits>
 #include <set>
@@ -19,6 +20,7 @@
 #include "state/app_state.h"
 #include "support/idle_desktop_controls.h"
 #include "support/log_capture.h"
+#include "support/temp_dir.h"
 
 namespace tavrin::commands {
 namespace {
@@ -202,6 +204,34 @@ TEST_F(DispatcherTest, DiagnosticLogRepliesWithTheRingOldestFirst) {
   EXPECT_EQ(answer.outcome, Outcome::Resolved);
   EXPECT_EQ(answer.body, R"([{"at":1700000000000,"level":"INFO","target":"jix_lumiro_lib","message":"first"},)"
                          R"({"at":1700000000001,"level":"WARN","target":"notice","message":"second \"quoted\""}])");
+}
+
+TEST_F(DispatcherTest, ALogLineThatIsNotUtf8StillLetsTheLogBeRead) {
+  log_sinks::log_ring().clear();
+  log_sinks::log_sink("1700000000000\tINFO\twebview\tcut \xE2\x82");
+  auto answer = call("diagnostic_log");
+  EXPECT_EQ(answer.outcome, Outcome::Resolved);
+  EXPECT_EQ(answer.body,
+            "[{\"at\":1700000000000,\"level\":\"INFO\",\"target\":\"webview\",\"message\":\"cut \xEF\xBF\xBD\"}]");
+}
+
+TEST_F(DispatcherTest, AHistoryChangeThatCannotBeSavedIsRefusedAndNotMade) {
+  // A file where the configuration folder should be: no save can succeed.
+  testing::TempDir dir;
+  std::ofstream(dir.path() / "roaming") << "not a folder";
+  platform::FixedFolders blocked(dir.path() / "roaming", dir.path() / "local");
+  HistoryEntry entry;
+  entry.id = entry.username = "alpha";
+  auto history = std::make_shared<History>(blocked, events_, std::vector<HistoryEntry>{entry});
+  states_.history.set(history);
+  for (const auto& [command, args] : std::vector<std::pair<std::string, nlohmann::json>>{
+           {"forget_history_entry", {{"id", "alpha"}}}, {"clear_history", nlohmann::json::object()}}) {
+    auto answer = call(command, args);
+    EXPECT_EQ(answer.outcome, Outcome::Rejected) << command;
+    EXPECT_EQ(answer.body, generic) << command;
+    EXPECT_EQ(history->entries().size(), 1u) << command;
+  }
+  EXPECT_TRUE(events_.events().empty());
 }
 
 TEST_F(DispatcherTest, ShowMainAndQuit) {

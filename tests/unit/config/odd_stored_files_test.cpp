@@ -252,11 +252,13 @@ TEST_P(OddStoredFile, LoadsPromptlyAndLosesNothing) {
       return;
     case Outcome::LeftAlone: {
       EXPECT_EQ(loaded, kind.loaded_default);
-      ASSERT_EQ(lines.size(), 2u);
+      ASSERT_EQ(lines.size(), 3u);
       EXPECT_EQ(lines[0].level, "WARN");
       EXPECT_EQ(lines[0].message, "could not read " + kind.file_name + ": " + odd.reason);
       EXPECT_EQ(lines[1].target, "notice");
       EXPECT_EQ(lines[1].message, kind.file_name + " couldn't be read, so Tavrin started from the defaults");
+      EXPECT_EQ(lines[2].message,
+                kind.file_name + " was not loaded, so it is kept as it is: saves of it are refused until it loads");
       EXPECT_EQ(type_of(path), type_before);
       EXPECT_FALSE(fs::exists(folder() / (kind.file_name + ".corrupt.1")));
       // A save must not put a file in its place either.

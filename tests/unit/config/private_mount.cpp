@@ -61,4 +61,8 @@ bool remount_read_only(const std::filesystem::path& mount_point) {
   return ::mount("none", mount_point.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0;
 }
 
+bool remount_writable(const std::filesystem::path& mount_point) {
+  return ::mount("none", mount_point.c_str(), nullptr, MS_REMOUNT, nullptr) == 0;
+}
+
 }  // namespace tavrin::testing

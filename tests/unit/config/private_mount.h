@@ -16,7 +16,8 @@ namespace tavrin::testing {
 std::optional<std::string> run_on_private_tmpfs(const std::filesystem::path& mount_point, const std::string& options,
                                                 const std::function<std::string()>& body);
 
-// Inside `body`: makes the tmpfs read-only. False when the remount failed.
+// Inside `body`: makes the tmpfs read-only, or writable again. False when the remount failed.
 bool remount_read_only(const std::filesystem::path& mount_point);
+bool remount_writable(const std::filesystem::path& mount_point);
 
 }  // namespace tavrin::testing

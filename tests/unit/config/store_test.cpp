@@ -145,19 +145,22 @@ TEST_F(StoreTest, AFileThatCannotBeReadStaysWhereItIs) {
   EXPECT_EQ(load_or_default(folders, keybinds_file_name, read_keybinds, default_keybinds()), default_keybinds());
   EXPECT_EQ(log.messages(), (std::vector<std::string>{"could not read keybinds.json: Is a directory",
                                                       "keybinds.json couldn't be read, so Tavrin started from the "
-                                                      "defaults"}));
+                                                      "defaults",
+                                                      "keybinds.json was not loaded, so it is kept as it is: saves of "
+                                                      "it are refused until it loads"}));
   EXPECT_TRUE(fs::is_directory(folder() / "keybinds.json"));
   EXPECT_FALSE(fs::exists(folder() / "keybinds.json.corrupt"));
 }
 
-TEST_F(StoreTest, UnresolvableFolderGivesDefaultsSilentlyAndSaveFails) {
+TEST_F(StoreTest, UnresolvableFolderGivesDefaultsWithAWarningAndSaveFails) {
   struct NoHome final : platform::Folders {
     Result<fs::path> roaming_data() const override { return fail(AppError::runtime("no home folder")); }
     Result<fs::path> local_data() const override { return fail(AppError::runtime("no home folder")); }
   } no_home;
   testing::LogCapture log;
   EXPECT_EQ(load_settings(no_home), default_settings());
-  EXPECT_TRUE(log.lines().empty());
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"could not read settings.json: the configuration folder could "
+                                                     "not be opened (no home folder)"});
   auto saved = write_json_file(no_home, settings_file_name, settings_to_json(default_settings()));
   ASSERT_FALSE(saved);
   EXPECT_EQ(saved.error(), AppError::runtime("no home folder"));
@@ -353,6 +356,68 @@ TEST_F(StoreOnPrivateMount, FullFileSystemFailsTheSaveAndKeepsTheOldFile) {
   });
   if (!report) GTEST_SKIP() << "private mounts are not available here";
   EXPECT_EQ(*report, "No space left on device|settings.json|10");
+}
+
+TEST_F(StoreOnPrivateMount, AReadOnlyFolderOpenToOthersIsStillRead) {
+  const auto mp = mount_point();
+  auto report = testing::run_on_private_tmpfs(mp, "size=1m", [mp] {
+    platform::FixedFolders folders(mp, mp / "local");
+    if (!write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(10))))
+      return std::string("first save failed");
+    ::chmod((mp / "app.tavrin.desk").c_str(), 0755);
+    if (!testing::remount_read_only(mp)) return std::string("remount failed");
+    testing::LogCapture log;
+    const int volume = load_settings(folders).behaviour.ding_volume;
+    (void)load_settings(folders);
+    std::string messages;
+    for (const auto& message : log.messages()) messages += message + ";";
+    return std::to_string(volume) + "|" + messages;
+  });
+  if (!report) GTEST_SKIP() << "private mounts are not available here";
+  // Warned about once, not at every look at the folder.
+  EXPECT_EQ(*report, "10|could not close " + (mp / "app.tavrin.desk").string() +
+                         " to other users (Read-only file system); going on with its rights as they are;");
+}
+
+TEST_F(StoreOnPrivateMount, AFileThatWasNotLoadedIsNeverReplaced) {
+  const auto mp = mount_point();
+  auto report = testing::run_on_private_tmpfs(mp, "size=1m", [mp] {
+    platform::FixedFolders folders(mp, mp / "local");
+    fs::create_directories(mp / "app.tavrin.desk");
+    write_file(mp / "app.tavrin.desk" / "settings.json", "{\"capture\": cut off");
+    // Unparsable, and the read-only folder keeps it from being moved aside.
+    if (!testing::remount_read_only(mp)) return std::string("remount failed");
+    testing::LogCapture log;
+    const bool defaults = load_settings(folders) == default_settings();
+    const bool logged = log.contains("settings.json was not loaded, so it is kept as it is");
+    if (!testing::remount_writable(mp)) return std::string("remount failed");
+    auto refused = write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(20)));
+    const std::string kept = read_file(mp / "app.tavrin.desk" / "settings.json");
+    // Once the user has taken it away, nothing is lost by a save.
+    fs::remove(mp / "app.tavrin.desk" / "settings.json");
+    auto saved = write_json_file(folders, settings_file_name, settings_to_json(settings_with_volume(20)));
+    return std::string(defaults ? "defaults" : "read") + "|" + (logged ? "logged" : "silent") + "|" +
+           (refused ? std::string("replaced") : refused.error().payload()) + "|" + kept + "|" +
+           (saved ? "saved" : saved.error().payload()) + "|" +
+           std::to_string(load_settings(folders).behaviour.ding_volume);
+  });
+  if (!report) GTEST_SKIP() << "private mounts are not available here";
+  EXPECT_EQ(*report,
+            "defaults|logged|settings.json was not loaded, so it is not replaced (unreadable and could not be moved "
+            "aside: parse error at line 1, column 13: syntax error while parsing value - invalid literal; last read: "
+            "'\"capture\": c')|{\"capture\": cut off|saved|20")
+      << *report;
+}
+
+TEST_F(StoreTest, NothingIsWrittenThatItsReaderWouldRefuse) {
+  Settings huge = default_settings();
+  huge.behaviour.alerts.resize(1);
+  huge.behaviour.alerts[0].server = std::string(settings_size_limit, 'x');
+  auto saved = write_json_file(folders, settings_file_name, settings_to_json(huge));
+  ASSERT_FALSE(saved);
+  EXPECT_EQ(saved.error().payload(), "settings.json would be larger than 1048576 bytes");
+  EXPECT_FALSE(fs::exists(folder() / "settings.json"));
+  EXPECT_TRUE(files_in(folder()).empty());
 }
 
 }  // namespace

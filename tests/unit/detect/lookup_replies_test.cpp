@@ -11,13 +11,84 @@ namespace {
 TEST(ResolvedUsersReply, ReadsFieldsDefaultsAndIgnoresUnknownKeys) {
   auto users = read_resolved_users(
       R"({"data":[{"requestedUsername":"r0bin","hasVerifiedBadge":true,"id":42,"name":"Robin","displayName":"Rob","extra":[1,{"x":2}]},)"
-      R"({"id":18446744073709551615,"name":"Max","displayName":null}]," previousPageCursor":null})",
+      R"({"id":9007199254740991,"name":"Max","displayName":null}]," previousPageCursor":null})",
       {"r0bin", "robin", "max"});
   ASSERT_TRUE(users) << users.error().text;
   ASSERT_EQ(users->size(), 2u);
   EXPECT_EQ((*users)[0], (ResolvedUser{42, "Robin", "Rob", true, "r0bin"}));
-  EXPECT_EQ((*users)[1], (ResolvedUser{18446744073709551615ull, "Max", std::nullopt, false, std::nullopt}));
+  EXPECT_EQ((*users)[1], (ResolvedUser{9007199254740991ull, "Max", std::nullopt, false, std::nullopt}));
 }
+
+std::string repeated(std::string_view piece, std::size_t times) {
+  std::string out;
+  for (std::size_t i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+// A value of one field against its bound: what the platform could write is read, what it
+// never writes makes the reply undecodable (a host that sends it is not believed at all).
+struct FieldCase {
+  const char* name;
+  // "user", "profile" or "thumbnail": which reply the field is in.
+  std::string reply;
+  std::string field;
+  // The field's JSON value.
+  std::string value;
+  bool read;
+  friend void PrintTo(const FieldCase& c, std::ostream* out) { *out << c.name; }
+};
+
+// The reply with the field's value in place of its ordinary one.
+bool reply_reads(const FieldCase& c) {
+  auto member = [&](const std::string& key, const std::string& ordinary) {
+    return "\"" + key + "\":" + (key == c.field ? c.value : ordinary);
+  };
+  if (c.reply == "user") {
+    const std::string user = "{" + member("id", "42") + ",\"name\":\"Abc\"," + member("displayName", "null") + "," +
+                             member("requestedUsername", "null") + "}";
+    return read_resolved_users(R"({"data":[)" + user + "]}", {"abc"}).has_value();
+  }
+  if (c.reply == "profile") return read_user_profile("{" + member("created", "null") + "}").has_value();
+  const std::string thumbnail =
+      "{" + member("targetId", "42") + ",\"state\":\"Completed\"," + member("imageUrl", "null") + "}";
+  return read_thumbnails(R"({"data":[)" + thumbnail + "]}").has_value();
+}
+
+class BoundedReplyField : public ::testing::TestWithParam<FieldCase> {};
+
+TEST_P(BoundedReplyField, IsReadOnlyWithinItsBound) { EXPECT_EQ(reply_reads(GetParam()), GetParam().read); }
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, BoundedReplyField,
+    ::testing::Values(
+        FieldCase{"display_name_of_50_characters", "user", "displayName", "\"" + repeated("\u00e9", 50) + "\"", true},
+        FieldCase{"display_name_of_51_characters", "user", "displayName", "\"" + repeated("a", 51) + "\"", false},
+        FieldCase{"display_name_of_a_million", "user", "displayName", "\"" + repeated("a", 1'000'000) + "\"", false},
+        FieldCase{"requested_name_of_20", "user", "requestedUsername", "\"" + repeated("a", 20) + "\"", true},
+        FieldCase{"requested_name_of_21", "user", "requestedUsername", "\"" + repeated("a", 21) + "\"", false},
+        FieldCase{"id_2_53_minus_1", "user", "id", "9007199254740991", true},
+        FieldCase{"id_2_53", "user", "id", "9007199254740992", false},
+        FieldCase{"id_2_53_plus_1", "user", "id", "9007199254740993", false},
+        FieldCase{"id_2_64_minus_1", "user", "id", "18446744073709551615", false},
+        FieldCase{"created_whole_seconds", "profile", "created", R"("2019-03-04T05:06:07Z")", true},
+        FieldCase{"created_milliseconds", "profile", "created", R"("2015-03-01T10:00:00.000Z")", true},
+        FieldCase{"created_seven_digits_and_offset", "profile", "created", R"("2019-03-04T05:06:07.1234567+01:00")",
+                  true},
+        FieldCase{"created_a_word", "profile", "created", R"("c")", false},
+        FieldCase{"created_empty", "profile", "created", R"("")", false},
+        FieldCase{"created_date_alone", "profile", "created", R"("2019-03-04")", false},
+        FieldCase{"created_month_13", "profile", "created", R"("2019-13-04T05:06:07Z")", false},
+        FieldCase{"created_empty_fraction", "profile", "created", R"("2019-03-04T05:06:07.Z")", false},
+        FieldCase{"created_ten_digit_fraction", "profile", "created", R"("2019-03-04T05:06:07.1234567890Z")", false},
+        FieldCase{"created_trailing_blank", "profile", "created", R"("2019-03-04T05:06:07Z ")", false},
+        FieldCase{"created_a_million_characters", "profile", "created",
+                  "\"2019-03-04T05:06:07Z" + repeated("0", 1'000'000) + "\"", false},
+        FieldCase{"avatar_of_2048_bytes", "thumbnail", "imageUrl", "\"https://t/" + repeated("a", 2048 - 10) + "\"",
+                  true},
+        FieldCase{"avatar_of_2049_bytes", "thumbnail", "imageUrl", "\"https://t/" + repeated("a", 2049 - 10) + "\"",
+                  false},
+        FieldCase{"thumbnail_target_beyond_2_53", "thumbnail", "targetId", "9007199254740993", false}),
+    [](const ::testing::TestParamInfo<FieldCase>& info) { return std::string(info.param.name); });
 
 TEST(ResolvedUsersReply, UnknownKeysMayRepeat) {
   auto users =

@@ -184,23 +184,25 @@ TEST_F(VerifyFixture, ProfileAndAvatarRunInParallel) {
       return ok(body);
     };
   };
-  http->respond_with(mirror_profile, rendezvous(R"({"created":"c","isBanned":true})"));
+  http->respond_with(mirror_profile, rendezvous(R"({"created":"2016-05-01T00:00:00Z","isBanned":true})"));
   http->respond_with(
       mirror_avatar,
       rendezvous(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})"));
   Verification verification = verify_user(client, 42);
-  EXPECT_EQ(verification, (Verification{"https://img.test/a.png", UserProfile{"c", true}}));
+  EXPECT_EQ(verification, (Verification{"https://img.test/a.png", UserProfile{"2016-05-01T00:00:00Z", true}}));
 }
 
 TEST_F(VerifyFixture, ACachedHalfIsAnsweredWithoutARequestAndTheOtherHalfIsFetched) {
   http->script(mirror_avatar,
                {ok(R"({"data":[{"targetId":42,"state":"Completed","imageUrl":"https://img.test/a.png"}]})")});
-  http->script(mirror_profile, {ok(R"({"created":"c"})")});
+  http->script(mirror_profile, {ok(R"({"created":"2016-05-01T00:00:00Z"})")});
   EXPECT_EQ(fetch_avatar(client, 42), "https://img.test/a.png");
-  EXPECT_EQ(verify_user(client, 42), (Verification{"https://img.test/a.png", UserProfile{"c", false}}));
+  EXPECT_EQ(verify_user(client, 42),
+            (Verification{"https://img.test/a.png", UserProfile{"2016-05-01T00:00:00Z", false}}));
   EXPECT_EQ(requests_to(mirror_avatar), 1u);
   EXPECT_EQ(requests_to(mirror_profile), 1u);
-  EXPECT_EQ(verify_user(client, 42), (Verification{"https://img.test/a.png", UserProfile{"c", false}}));
+  EXPECT_EQ(verify_user(client, 42),
+            (Verification{"https://img.test/a.png", UserProfile{"2016-05-01T00:00:00Z", false}}));
   EXPECT_EQ(http->sent_count(), 2u);
 }
 

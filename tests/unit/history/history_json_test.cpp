@@ -116,6 +116,8 @@ INSTANTIATE_TEST_SUITE_P(
                       EntryChange{"NegativeCaptures", "\"captures\": 3", "\"captures\": -1", "invalid value"},
                       EntryChange{"CapturesOver32Bits", "\"captures\": 3", "\"captures\": 4294967296", "invalid value"},
                       EntryChange{"ScoreBeyondFloat", "0.82", "1e39", "invalid value"},
+                      // A page would show and link it as 9007199254740992, another account.
+                      EntryChange{"UserIdBeyondWhatAPageHolds", "123456789", "9007199254740993", "invalid value"},
                       EntryChange{"ScoreAsText", "0.82", "\"0.82\"", "invalid type: string"},
                       EntryChange{"DuplicateId", "\"username\": \"PlayerOne_23\"", "\"id\": \"x\"",
                                   "duplicate field `id`"}),

@@ -8,12 +8,14 @@
 #include <limits>
 #include <thread>
 
+#include "config/store.h"
 #include "history/history_json.h"
 #include "json/json_text.h"
 #include "log_sinks/log_ring.h"
 #include "platform/fake/recording_event_emitter.h"
 #include "support/log_capture.h"
 #include "support/temp_dir.h"
+#include "unit/config/private_mount.h"
 
 namespace tavrin {
 namespace {
@@ -176,22 +178,24 @@ TEST_F(HistoryTest, NonFiniteScoreIsStoredAsZeroSoTheFileStaysReadable) {
 
 TEST_F(HistoryTest, ForgetRemovesEveryExactMatchOnly) {
   auto history = make({stored("dup", 1), stored("x", 2), stored("dup", 3)});
-  history.forget("DUP");
+  EXPECT_EQ(history.forget("DUP").value().size(), 3u);
   EXPECT_EQ(history.entries().size(), 3u);
-  history.forget("dup");
+  const auto left = history.forget("dup").value();
+  EXPECT_EQ(left, history.entries());
   ASSERT_EQ(history.entries().size(), 1u);
   EXPECT_EQ(history.entries()[0].id, "x");
-  history.clear();
+  EXPECT_EQ(on_disk(), history.entries());
+  EXPECT_TRUE(history.clear().value().empty());
   EXPECT_TRUE(history.entries().empty());
 }
 
 TEST_F(HistoryTest, EveryPersistAnnouncesTheCompactListToTheMainWindow) {
   auto history = make();
   history.record(candidate("PlayerOne", 0.82f), std::nullopt);
-  history.clear();
+  ASSERT_TRUE(history.clear());
   history.persist();
   const auto sent = events.events();
-  ASSERT_EQ(sent.size(), 2u);
+  ASSERT_EQ(sent.size(), 3u);
   EXPECT_EQ(sent[0].window_label, "main");
   EXPECT_EQ(sent[0].event, "lumiro://history");
   EXPECT_EQ(sent[0].json_payload,
@@ -199,6 +203,7 @@ TEST_F(HistoryTest, EveryPersistAnnouncesTheCompactListToTheMainWindow) {
             R"("hasVerifiedBadge":false,"isBanned":false,"created":null,"verified":false,"score":0.82,"captures":1,)"
             R"("firstSeen":1700000000,"lastSeen":1700000000}])");
   EXPECT_EQ(sent[1].json_payload, "[]");
+  EXPECT_EQ(sent[2].json_payload, "[]");
   EXPECT_EQ(read_file(file()), "{\n  \"entries\": []\n}");
 }
 
@@ -238,6 +243,56 @@ TEST_F(HistoryTest, ConcurrentRecordsEndWithTheLastSaveMatchingTheLastEvent) {
   ASSERT_EQ(sent.size(), 100u);
   EXPECT_EQ(sent.back().json_payload, json::compact_text(history_entries_to_json(on_disk())).value());
   EXPECT_EQ(on_disk(), history.entries());
+}
+
+TEST_F(HistoryTest, AHistoryTooLargeForItsReaderDropsItsOldestEntries) {
+  // Entries of a file written before texts from the hosts had bounds: 20 of 1 MiB each.
+  std::vector<HistoryEntry> loaded;
+  for (int i = 0; i < 20; ++i) {
+    loaded.push_back(stored("big" + std::to_string(i), 100 + i));
+    loaded.back().display_name = std::string(1 << 20, 'x');
+  }
+  auto history = make(loaded);
+  testing::LogCapture log;
+  history.record(candidate("PlayerOne"), std::nullopt);
+  EXPECT_LE(fs::file_size(file()), config::history_size_limit);
+  const auto kept = on_disk();
+  ASSERT_EQ(kept.size(), 16u);
+  EXPECT_EQ(kept.front().id, "playerone");
+  EXPECT_EQ(kept.back().id, "big14");
+  EXPECT_EQ(history.entries(), kept);
+  EXPECT_EQ(log.messages(), std::vector<std::string>{"history.json would be larger than 16777216 bytes: left out "
+                                                     "the 5 oldest entries"});
+  EXPECT_EQ(load_history(folders), kept);
+}
+
+// A full disk: a change that cannot be saved is not made, so what the user is told, what
+// the program holds and what the file holds stay the same.
+TEST_F(HistoryTest, ForgetAndClearThatCannotBeSavedChangeNothing) {
+  const fs::path mp = dir.path() / "mnt";
+  fs::create_directories(mp);
+  auto report = testing::run_on_private_tmpfs(mp, "size=64k", [mp] {
+    platform::FixedFolders full(mp, mp / "local");
+    platform::fake::RecordingEventEmitter sent;
+    History history(full, sent, {stored("alpha", 1), stored("bravo", 2)}, [] { return 5; });
+    history.persist();
+    const fs::path history_file = mp / "app.tavrin.desk" / "history.json";
+    const std::string before = read_file(history_file);
+    {
+      std::ofstream filler(mp / "filler", std::ios::binary);
+      const std::string block(4096, 'f');
+      for (int i = 0; i < 64 && filler.write(block.data(), block.size()).flush(); ++i) {
+      }
+    }
+    auto forgotten = history.forget("alpha");
+    auto cleared = history.clear();
+    return (forgotten ? std::string("forgotten") : forgotten.error().payload()) + "|" +
+           (cleared ? std::string("cleared") : cleared.error().payload()) + "|" +
+           std::to_string(history.entries().size()) + "|" + (read_file(history_file) == before ? "same" : "changed") +
+           "|" + std::to_string(sent.events().size());
+  });
+  if (!report) GTEST_SKIP() << "private mounts are not available here";
+  EXPECT_EQ(*report, "No space left on device|No space left on device|2|same|1");
 }
 
 }  // namespace

@@ -334,7 +334,7 @@ TEST_F(CaptureFixture, OverlappingJobsOnlyTheNewerPublishes) {
     }
     return Result<CaptureResult>(result_named("NewName"));
   };
-  history.clear();
+  ASSERT_TRUE(history.clear());
   request_capture(context);
   {
     std::unique_lock lock(mutex);

@@ -30,5 +30,26 @@ TEST(Utf8, TrimmingKeepsAMalformedByteAndTakingSkipsIt) {
             "a");
 }
 
+TEST(Utf8, CuttingToBytesNeverSplitsACharacter) {
+  // "aé€😀": 1, 2, 3 and 4 bytes.
+  const std::string text = "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80";
+  const std::vector<std::string> cuts = {"",
+                                         "a",
+                                         "a",
+                                         "a\xC3\xA9",
+                                         "a\xC3\xA9",
+                                         "a\xC3\xA9",
+                                         "a\xC3\xA9\xE2\x82\xAC",
+                                         "a\xC3\xA9\xE2\x82\xAC",
+                                         "a\xC3\xA9\xE2\x82\xAC",
+                                         "a\xC3\xA9\xE2\x82\xAC",
+                                         text,
+                                         text};
+  for (std::size_t max = 0; max < cuts.size(); ++max) {
+    EXPECT_EQ(cut_to_bytes(text, max), cuts[max]) << max;
+    EXPECT_TRUE(is_valid_utf8(cut_to_bytes(text, max))) << max;
+  }
+}
+
 }  // namespace
 }  // namespace tavrin::text

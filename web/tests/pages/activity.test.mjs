@@ -101,6 +101,28 @@ describe("activity pages", () => {
     }
   });
 
+  it("says so when a forget or a clear could not be saved, and keeps the list", async () => {
+    const app = await h.newApp();
+    try {
+      const entries = [historyEntry("Alpha1", { lastSeen: now - 60 }), historyEntry("Bravo2", { lastSeen: now - 120 })];
+      const page = await openActivity(app, "History", (a) => {
+        a.desktop.history = entries;
+        a.desktop.failHistory = "Something went wrong. Try again. (E_RUNTIME)";
+      });
+      await page.getByText("2 captures").waitFor();
+      await page.getByRole("button", { name: "Clear", exact: true }).click();
+      await page.getByText("History couldn't be saved").first().waitFor();
+      await page.getByRole("button", { name: "Forget Alpha1" }).click();
+      await eventually(async () => (await page.getByText("History couldn't be saved").count()) >= 1, {
+        message: "the toast",
+      });
+      await page.getByText("2 captures").waitFor();
+      assert.equal(app.desktop.history.length, 2);
+    } finally {
+      await app.close();
+    }
+  });
+
   it("shows the history as a finished list", async () => {
     const app = await h.newApp();
     try {

@@ -204,11 +204,13 @@ export class FakeDesktop {
     });
     native.reply("history", () => clone(this.history));
     native.reply("forget_history_entry", async (args) => {
+      if (this.failHistory) throw new CommandError(this.failHistory);
       this.history = this.history.filter((entry) => entry.id !== args.id);
       await this.native.deliver("main", "lumiro://history", clone(this.history));
       return clone(this.history);
     });
     native.reply("clear_history", async () => {
+      if (this.failHistory) throw new CommandError(this.failHistory);
       this.history = [];
       await this.native.deliver("main", "lumiro://history", []);
       return [];

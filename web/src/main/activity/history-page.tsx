@@ -248,8 +248,10 @@ export function HistoryPage() {
     },
     [setEntries],
   );
+  // A change the native side could not save is not made there either: the list stays.
+  const notSaved = useCallback(() => showToast({ kind: "error", title: "History couldn't be saved" }), [showToast]);
   const forget = (ids: string[]) => {
-    for (const id of ids) commands.forgetHistoryEntry(id).then(replace, () => undefined);
+    for (const id of ids) commands.forgetHistoryEntry(id).then(replace, notSaved);
   };
   const copyUsername = (entry: HistoryEntry) => void copyText(entry.username).catch(() => undefined);
   const toggle = (id: string) =>
@@ -308,7 +310,7 @@ export function HistoryPage() {
         <Button
           variant="secondary"
           disabled={entries.length === 0}
-          onClick={() => commands.clearHistory().then(replace, () => undefined)}
+          onClick={() => commands.clearHistory().then(replace, notSaved)}
         >
           <Trash2 size={14} aria-hidden /> Clear
         </Button>
