@@ -16,16 +16,24 @@ namespace {
 
 AppError unexpected_output() { return AppError::recognition("unexpected recognition output"); }
 
+// Which ends of its line a word is at.
+struct LineEnds {
+  bool first = false;
+  bool last = false;
+};
+
 // Where a word lies in the line: every output step covers the same share of the crop's
 // width, so a word's steps give its columns. Its first and last steps fall inside its
-// first and last glyphs, so half a step is added on each side. Kept inside the line's box.
-Rect word_box(const DecodedWord& word, const CropRect& crop, std::uint32_t steps, const Rect& line) {
+// first and last glyphs, so half a step is added on each side. Kept inside the line's box;
+// a line that reaches a side of the region gives its word at that side the rest of the box,
+// so that a word the side may cut still reaches it (the cut glyph is read or not at all).
+Rect word_box(const DecodedWord& word, const CropRect& crop, std::uint32_t steps, const Rect& line, LineEnds ends) {
   const double step_width = static_cast<double>(crop.width()) / std::max<std::uint32_t>(steps, 1);
   const double left = crop.left + (word.first_step - 0.5) * step_width;
   const double right = crop.left + (word.last_step + 1.5) * step_width;
   const std::int64_t line_right = std::int64_t{line.x} + line.width;
-  const std::int64_t x = std::clamp<std::int64_t>(std::llround(left), line.x, line_right);
-  const std::int64_t end = std::clamp<std::int64_t>(std::llround(right), x, line_right);
+  const std::int64_t x = ends.first ? line.x : std::clamp<std::int64_t>(std::llround(left), line.x, line_right);
+  const std::int64_t end = ends.last ? line_right : std::clamp<std::int64_t>(std::llround(right), x, line_right);
   return {static_cast<std::int32_t>(x), line.y, static_cast<std::uint32_t>(end - x), line.height};
 }
 
@@ -76,8 +84,14 @@ OcrLine line_of(DecodedText decoded, const RgbImage& region, const CropRect& cro
                 const Rect& box) {
   join_words_over_underscores(decoded, region, crop, steps, box);
   OcrLine line{std::move(decoded.text), box, {}};
-  for (auto& word : decoded.words) {
-    const Rect place = word_box(word, crop, steps, box);
+  // Up to a few pixels short: the detector's map fades at the region's border.
+  constexpr std::int64_t near_the_side = 3;
+  const bool at_left = box.x <= near_the_side;
+  const bool at_right = std::int64_t{box.x} + box.width >= std::int64_t{region.width} - near_the_side;
+  for (std::size_t i = 0; i < decoded.words.size(); ++i) {
+    DecodedWord& word = decoded.words[i];
+    const LineEnds ends{at_left && i == 0, at_right && i + 1 == decoded.words.size()};
+    const Rect place = word_box(word, crop, steps, box, ends);
     line.words.push_back({std::move(word.text), place, std::move(word.choices)});
   }
   return line;

@@ -4,11 +4,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
 #include "capture/geometry.h"
+#include "detect/lookup_entries.h"
+#include "detect/pointed_name.h"
 #include "ocr/paddle/engine_loader.h"
 #include "ocr/paddle/image_file.h"
 #include "ocr/paddle/reader.h"
@@ -105,6 +108,41 @@ TEST_F(RealModels, ChoosesTheNameUnderTheCursorOnScreenLikePictures) {
     EXPECT_EQ(candidates.front().username, entry.at("expect").get<std::string>());
   }
   EXPECT_GE(pictures, 6);
+}
+
+// Game scenes (tests/fixtures/scenes, cut from the scenes of render-scenes and from captures):
+// chat lines, feeds, player lists and panel rows. The name under the cursor comes out first,
+// and only where the reading may be the pointed player's is a look-up allowed to show one.
+TEST_F(RealModels, ChoosesThePointedNameInScenes) {
+  const fs::path folder = source_dir() / "tests" / "fixtures" / "scenes";
+  std::ifstream manifest(folder / "manifest.jsonl");
+  ASSERT_TRUE(manifest) << "no manifest in " << folder;
+  std::string line;
+  int pictures = 0;
+  while (std::getline(manifest, line)) {
+    const auto entry = nlohmann::json::parse(line);
+    SCOPED_TRACE(entry.at("image").get<std::string>() + ": " + entry.at("why").get<std::string>());
+    ++pictures;
+    auto image = load_rgb_image(folder / entry.at("image").get<std::string>());
+    ASSERT_TRUE(image) << image.error().log_text();
+    const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
+    const Rect region{0, 0, image->width, image->height};
+    auto lines = read_lines(*engine_, *image);
+    ASSERT_TRUE(lines) << lines.error().log_text();
+    const auto candidates =
+        names_in_region(*lines, image->width, image->height, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
+    if (entry.at("expect").is_null()) {
+      EXPECT_TRUE(candidates.empty()) << candidates.front().username;
+      continue;
+    }
+    ASSERT_FALSE(candidates.empty());
+    EXPECT_EQ(candidates.front().username, entry.at("expect").get<std::string>());
+    const auto shown = detect::entries_for_the_pointed_name(detect::lookup_names(candidates), candidates, *image);
+    const bool first_may_be_shown =
+        std::any_of(shown.begin(), shown.end(), [](const detect::LookupEntry& e) { return e.candidate == 0; });
+    EXPECT_EQ(first_may_be_shown, entry.at("shown").get<bool>());
+  }
+  EXPECT_GE(pictures, 11);
 }
 
 TEST_F(RealModels, APlainBackgroundHasNoName) {
