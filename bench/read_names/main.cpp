@@ -42,6 +42,7 @@
 
 #include "capture/geometry.h"
 #include "detect/lookup_client.h"
+#include "detect/lookup_entries.h"
 #include "detect/player_choice.h"
 #include "detect/reported_candidate.h"
 #include "ocr/paddle/engine_loader.h"
@@ -201,6 +202,8 @@ struct Outcome {
   bool read_ok = false;
   // With the look-up: an account was shown, and it is not the expected player's.
   bool wrong_player = false;
+  // Two or more spellings the look-up asks for the name read first are players.
+  bool spellings_resolve = false;
   // With the look-up: no account was shown.
   bool no_player = false;
   std::vector<double> ms;
@@ -246,8 +249,17 @@ void print_kinds(const std::vector<KindTally>& tallies, bool with_lookup) {
 }
 
 // `lookup` is the session's look-up client with --users, null without.
-Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::json& entry,
-                 const std::filesystem::path& base, int repeat, const Pacing& pacing) {
+// How many of the names the look-up asks for the candidate read first are players.
+std::size_t players_among_the_first_names(const bench::UsersDirectory& directory,
+                                          const std::vector<Candidate>& candidates) {
+  std::size_t players = 0;
+  for (const detect::LookupEntry& entry : detect::lookup_names(candidates))
+    if (entry.candidate == 0 && directory.find(entry.name)) ++players;
+  return players;
+}
+
+Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const bench::UsersDirectory* directory,
+                 const nlohmann::json& entry, const std::filesystem::path& base, int repeat, const Pacing& pacing) {
   nlohmann::ordered_json out;
   const std::string image_name = entry.value("image", "");
   out["image"] = image_name;
@@ -319,6 +331,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const nlohmann::
       outcome.ok = choice.chosen.username == expect;
       outcome.wrong_player = choice.user && choice.user->name != expect;
       outcome.no_player = !choice.user;
+      if (directory) outcome.spellings_resolve = players_among_the_first_names(*directory, candidates) >= 2;
     } else {
       out["chosen"] = nullptr;
       out["player"] = nullptr;
@@ -366,8 +379,9 @@ int main(int argc, char** argv) {
   // One client for the whole run, as one program session has: its caches carry over
   // from picture to picture.
   std::unique_ptr<LookupClient> lookup;
+  std::optional<bench::UsersDirectory> directory;
   if (!options->users.empty()) {
-    const auto directory = bench::UsersDirectory::read(options->users);
+    directory = bench::UsersDirectory::read(options->users);
     if (!directory) {
       std::cerr << "read_names: cannot open " << options->users << "\n";
       return 2;
@@ -392,6 +406,7 @@ int main(int argc, char** argv) {
   std::size_t read_before_lookup = 0;
   std::size_t wrong_players = 0;
   std::size_t no_players = 0;
+  std::size_t spellings_resolve = 0;
   // Pictures whose manifest line says "cut": true (the region leaves part of the name out).
   std::size_t cut = 0;
   std::size_t read_when_whole = 0;
@@ -406,7 +421,8 @@ int main(int argc, char** argv) {
       continue;
     }
     ++total;
-    const Outcome outcome = read_one(**engine, lookup.get(), entry, base, options->repeat, options->pacing);
+    const Outcome outcome = read_one(**engine, lookup.get(), directory ? &*directory : nullptr, entry, base,
+                                     options->repeat, options->pacing);
     if (outcome.ok) ++read;
     const bool is_cut = entry.value("cut", false);
     if (is_cut) ++cut;
@@ -414,11 +430,16 @@ int main(int argc, char** argv) {
     if (outcome.read_ok) ++read_before_lookup;
     if (outcome.wrong_player) ++wrong_players;
     if (outcome.no_player) ++no_players;
+    if (outcome.spellings_resolve) ++spellings_resolve;
     if (entry.contains("kind") && entry["kind"].is_string()) count(kinds, entry["kind"], is_cut, outcome);
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
   print_kinds(kinds, lookup != nullptr);
+  if (lookup)
+    std::printf(
+        "spellings: %zu of %zu pictures with two or more of the names asked for the name read first being players\n",
+        spellings_resolve, total);
   if (lookup)
     std::printf(
         "with the look-up: chosen %zu of %zu (%zu of the %zu the region holds whole), read first before it %zu of "
