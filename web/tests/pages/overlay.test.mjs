@@ -278,6 +278,16 @@ describe("overlay stages", () => {
     );
   });
 
+  it("stops the chips' pulse and says so when the session ended before the record came", async () => {
+    await withOverlay({}, async ({ page, stage }) => {
+      await h.control("revoke-tokens");
+      await stage(captureStage());
+      const card = page.getByRole("region", { name: "Capture" });
+      await card.getByTestId("player-chips").getByText("Records didn't load").waitFor();
+      assert.equal(await card.locator("span.h-2\\.5").count(), 0, "no pulsing bar is left");
+    });
+  });
+
   it("an unverified result says so and has no profile link", async () => {
     await withOverlay({ currentState: captureStage("Ghost_Rider", null), seed: { players: [] } }, async ({ page }) => {
       const card = page.getByRole("region", { name: "Capture" });
