@@ -366,4 +366,36 @@ describe("Mod Panel", () => {
       }
     });
   }
+
+  it("says while refreshes fail that it can't reach Jix and since when, until one succeeds", async () => {
+    const { app, page } = await openPanel();
+    try {
+      await page.getByRole("heading", { name: "5 players in game" }).waitFor();
+      await page.getByText("Exploiting: flying cars through the map").waitFor();
+      const minute = (at) =>
+        page.evaluate((time) => new Intl.DateTimeFormat(undefined, { timeStyle: "short" }).format(time), at);
+      const lastGood = [await minute(Date.now() - 6_000), await minute(Date.now())];
+      await h.control("queue", {
+        method: "GET",
+        path: `/v1/servers/${GUILD}/`,
+        prefix: true,
+        status: 500,
+        times: 10_000,
+      });
+      const notice = page.getByRole("status").filter({ hasText: "Can't reach Jix" });
+      await notice.waitFor({ timeout: 15_000 });
+      const text = await notice.textContent();
+      assert.ok(
+        lastGood.some((time) => text === `Can't reach Jix, showing data from ${time}`),
+        `${text} names the time of the last data (${lastGood.join(" or ")})`,
+      );
+      // The data stays on screen beside it.
+      await page.getByRole("heading", { name: "5 players in game" }).waitFor();
+      await shot(page, "mod-panel-stale");
+      await h.control("unqueue");
+      await notice.waitFor({ state: "detached", timeout: 15_000 });
+    } finally {
+      await app.close();
+    }
+  });
 });

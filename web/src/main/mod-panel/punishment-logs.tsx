@@ -5,7 +5,8 @@ import { Trash2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { api } from "../../shared/api";
 import type { MemberRecord, PunishmentRecord } from "../../shared/api/records";
-import { readCache, writeCache } from "../../shared/cache/request-cache";
+import { isUnreachable } from "../../shared/api/api-error";
+import { cachedAt, readCache, writeCache } from "../../shared/cache/request-cache";
 import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { relativeTime } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
@@ -19,6 +20,7 @@ import { EvidenceLink } from "./evidence-link";
 import { EmptyState, PanelCard, Placeholder } from "./panel-card";
 import { runPanelAction } from "./panel-action";
 import { appendPage, mergeFirstPage, type PunishmentListState } from "./punishment-list";
+import { afterRefresh, type Freshness } from "./stale-data";
 
 export const PUNISHMENT_PAGE = 25;
 export const PUNISHMENT_PERIOD_MS = 5_000;
@@ -54,6 +56,7 @@ export function PunishmentLogs({
   now,
   onOpen,
   onList,
+  onFreshness,
 }: {
   guildId: string;
   tier: string;
@@ -64,6 +67,7 @@ export function PunishmentLogs({
   now: number;
   onOpen: (username: string, id: string | null) => void;
   onList: (items: PunishmentRecord[]) => void;
+  onFreshness: (freshness: Freshness) => void;
 }) {
   const showToast = useToast();
   const cacheKey = `punishments:${guildId}`;
@@ -71,6 +75,11 @@ export function PunishmentLogs({
     const cached = readCache<PunishmentRecord[]>(cacheKey, false);
     return cached ? { items: cached, cursor: null, extended: false } : null;
   });
+  const [freshness, setFreshness] = useState<Freshness>(() => ({
+    shown: state !== null,
+    updatedAt: state === null ? null : cachedAt(cacheKey),
+    unreachable: false,
+  }));
   const [failed, setFailed] = useState(false);
   const [loadingMore, setLoadingMore] = useState(false);
   const [armed, setArmed] = useState<string | null>(null);
@@ -83,8 +92,10 @@ export function PunishmentLogs({
     const mine = ++sequence.current;
     api.punishments.list(guildId, { limit: PUNISHMENT_PAGE }).then(
       ({ items, page }) => {
-        writeCache(cacheKey, items, false);
+        const at = Date.now();
+        writeCache(cacheKey, items, false, at);
         if (mine !== sequence.current) return;
+        setFreshness((previous) => afterRefresh(previous, { ok: true, at }));
         const first = !loaded.current;
         loaded.current = true;
         setFailed(false);
@@ -92,8 +103,10 @@ export function PunishmentLogs({
           mergeFirstPage(first || !previous ? { items: [], cursor: null, extended: false } : previous, items, page),
         );
       },
-      () => {
-        if (mine === sequence.current && !loaded.current) setFailed(true);
+      (error: unknown) => {
+        if (mine !== sequence.current) return;
+        setFreshness((previous) => afterRefresh(previous, { ok: false, unreachable: isUnreachable(error) }));
+        if (!loaded.current) setFailed(true);
       },
     );
   }, [guildId, cacheKey]);
@@ -120,6 +133,8 @@ export function PunishmentLogs({
   useEffect(() => {
     if (state) onList(state.items);
   }, [state, onList]);
+
+  useEffect(() => onFreshness(freshness), [freshness, onFreshness]);
 
   useEffect(() => {
     if (!armed) return;
