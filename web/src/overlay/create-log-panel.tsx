@@ -130,6 +130,7 @@ export function CreateLogPanel({ guildId, shownName, onBack, onCreated }: Create
           </div>
           <input
             autoFocus
+            autoComplete="off"
             value={reason}
             maxLength={REASON_LIMIT}
             placeholder="Enter reason…"
