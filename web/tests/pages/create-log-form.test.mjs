@@ -84,4 +84,32 @@ describe("Create New Log", () => {
       await app.close();
     }
   });
+
+  it("logs 20 reasons typed fast and sent with a click at once, each exactly as typed", async () => {
+    const { app, page, form } = await openForm();
+    try {
+      const username = form.getByRole("combobox", { name: "Roblox Username" });
+      const reason = form.getByRole("textbox", { name: "Reason" });
+      const button = form.getByRole("button", { name: "Log Warning" });
+      const typed = [];
+      for (let attempt = 1; attempt <= 20; attempt += 1) {
+        const text = `Attempt ${attempt} reason typed fast: RDM`;
+        typed.push(text);
+        await username.click();
+        await page.keyboard.type("RoadRunner88");
+        await reason.click({ noWaitAfter: true });
+        await page.keyboard.type(text);
+        await button.click({ noWaitAfter: true });
+        await eventually(async () => (await createdReasons()).length === attempt, { message: `log ${attempt}` });
+        await eventually(async () => (await reason.inputValue()) === "", { message: "the form to clear" });
+      }
+      assert.deepEqual(await createdReasons(), typed);
+      const usernames = (
+        await h.requests((r) => r.method === "POST" && r.path === `/v1/servers/${GUILD}/punishments`)
+      ).map((r) => JSON.parse(r.body).username);
+      assert.deepEqual(new Set(usernames), new Set(["RoadRunner88"]));
+    } finally {
+      await app.close();
+    }
+  });
 });

@@ -19,12 +19,15 @@ import { evidenceProblem, isValidUsername, usernameProblem } from "./player-name
 
 export function CreateLog({
   guildId,
+  serverName,
   types,
   players,
   headshots,
   onLogged,
 }: {
   guildId: string;
+  /** Where a failure happened, for the inbox. */
+  serverName: string;
   types: string[];
   players: readonly PlayerRecord[];
   headshots: Record<string, string>;
@@ -64,7 +67,13 @@ export function CreateLog({
     } catch (error) {
       logError("panel", error, "Logging a punishment failed");
       logNotice(`Couldn't log a ${type} for ${target}`, error);
-      showToast({ kind: "error", title: "That punishment wasn't logged", body: withoutCode(describeError(error)) });
+      showToast({
+        kind: "error",
+        meta: `${type} for ${target}`,
+        title: "That punishment wasn't logged",
+        body: withoutCode(describeError(error)),
+        source: serverName,
+      });
     } finally {
       setSending(false);
     }

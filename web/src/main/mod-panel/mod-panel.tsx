@@ -8,6 +8,7 @@ import { useRequest } from "../../shared/cache/use-request";
 import { useHeadshots, useMembers } from "../../shared/game/use-game-data";
 import { cn } from "../../shared/ui/cn";
 import { useAccount } from "../account/account-provider";
+import { serverLabel } from "../account/servers";
 import { AccountMenu } from "../frame/account-menu";
 import { useDashboardNav } from "../frame/dashboard-nav";
 import { ServerSwitcher } from "../frame/server-switcher";
@@ -143,6 +144,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           {showCreate && (
             <CreateLog
               guildId={guildId}
+              serverName={serverLabel(server)}
               types={types}
               players={players}
               headshots={headshots}
@@ -176,6 +178,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           key={openPlayer.username}
           guildId={guildId}
           tier={server.tier}
+          serverName={serverLabel(server)}
           player={openPlayer}
           players={players}
           types={types}

@@ -156,7 +156,9 @@ export function PunishmentLogs({
     }
   };
 
-  const remove = async (record: PunishmentRecord) => {
+  const remove = async (record: PunishmentRecord, clickCount: number) => {
+    // The second click of one double click does not confirm: the press has to be its own.
+    if (armed === record.id && clickCount > 1) return;
     if (armed !== record.id) {
       setArmed(record.id);
       return;
@@ -199,7 +201,7 @@ export function PunishmentLogs({
                             : `Delete the ${record.type.toLowerCase()} for ${record.username}`
                         }
                         title={isArmed ? "Press again to delete" : "Delete"}
-                        onClick={() => void remove(record)}
+                        onClick={(event) => void remove(record, event.detail)}
                         className={cn(
                           "flex h-6 shrink-0 items-center gap-1 rounded-control border text-xs font-medium outline-none transition-all duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
                           isArmed
