@@ -46,6 +46,9 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   const [servers, setServers] = useState<ServerRecord[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const serversGeneration = useRef(0);
+  // A second press while the first is still under way (one double click) sends nothing more.
+  const startingSignIn = useRef(false);
+  const refreshingServers = useRef(false);
 
   // Another window changed the stored session: follow it.
   useEffect(
@@ -161,6 +164,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   }, [token, userId]);
 
   const signIn = useCallback(() => {
+    if (startingSignIn.current) return;
+    startingSignIn.current = true;
     setError(null);
     setStatus("signingIn");
     void (async () => {
@@ -176,6 +181,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
         logNotice("Sign-in couldn't start", failure);
         setStatus("signedOut");
         setError(signInFailureText(failure));
+      } finally {
+        startingSignIn.current = false;
       }
     })();
   }, []);
@@ -194,6 +201,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const refreshServers = useCallback(async () => {
+    if (refreshingServers.current) return;
+    refreshingServers.current = true;
     try {
       await api.auth.refreshServers();
       const list = await api.auth.servers();
@@ -203,6 +212,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
       if (isApiError(failure) && failure.status === 401) return; // signed out, and told why
       logError("auth", failure, "Could not refresh servers");
       setError(signInFailureText(failure));
+    } finally {
+      refreshingServers.current = false;
     }
   }, []);
 
