@@ -14,6 +14,7 @@ import { Button } from "../../shared/ui/button";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { cn } from "../../shared/ui/cn";
+import { OutsideText } from "../../shared/ui/outside-text";
 import { PunishmentChip } from "../../shared/ui/punishment-chip";
 import { useToast } from "../toasts/toast-host";
 import { EvidenceLink } from "./evidence-link";
@@ -235,7 +236,7 @@ export function PunishmentLogs({
                     <div className="col-span-2">
                       <Detail label="Reason">
                         <span className="block whitespace-pre-wrap select-text [overflow-wrap:anywhere]">
-                          {record.reason}
+                          <OutsideText text={record.reason} />
                         </span>
                         {record.proof && <EvidenceLink proof={record.proof} />}
                       </Detail>
