@@ -20,6 +20,7 @@
 #include "platform/embedded_files.h"
 #include "platform/linux/gobject_handles.h"
 #include "platform/linux/gtk_window_entrance.h"
+#include "platform/linux/key_order_guard.h"
 #include "platform/linux/script_reply.h"
 #include "platform/private_folder.h"
 #include "runtime/panic.h"
@@ -191,6 +192,7 @@ class GtkWebWindow final : public Window {
     gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
     gtk_widget_show(GTK_WIDGET(view_));
     entrance_ = std::make_unique<GtkWindowEntrance>(window_, GTK_WIDGET(view_));
+    key_order_ = std::make_unique<KeyOrderGuard>(view_);
     std::string url = desktop_.options.development_url.empty() ? page_origin() + spec_.page
                                                                : desktop_.options.development_url + "/" + spec_.page;
     webkit_web_view_load_uri(view_, url.c_str());
@@ -413,6 +415,7 @@ class GtkWebWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
     auto* self = static_cast<GtkWebWindow*>(data);
     if (event == WEBKIT_LOAD_STARTED) self->loaded_ = false;
+    if (event == WEBKIT_LOAD_COMMITTED && self->key_order_) self->key_order_->page_started();
     if (event == WEBKIT_LOAD_FINISHED) self->loaded_ = true;
   }
 
@@ -463,6 +466,7 @@ class GtkWebWindow final : public Window {
   WebKitWebView* view_ = nullptr;
   WebKitUserContentManager* manager_ = nullptr;
   std::unique_ptr<GtkWindowEntrance> entrance_;
+  std::unique_ptr<KeyOrderGuard> key_order_;
   std::function<void(WindowEvent)> handler_;
   bool loaded_ = false;
   bool iconified_ = false;

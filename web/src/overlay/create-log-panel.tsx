@@ -136,6 +136,7 @@ export function CreateLogPanel({ guildId, serverName, shownName, onBack, onCreat
           </div>
           <input
             autoFocus
+            autoComplete="off"
             value={reason}
             maxLength={REASON_LIMIT}
             placeholder="Enter reason…"

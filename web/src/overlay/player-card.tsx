@@ -2,6 +2,7 @@ import { ExternalLink } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { copyText, openUrl } from "../shared/bridge/platform";
 import { durationText } from "../shared/format/time";
+import { currentSession } from "../shared/session/session-store";
 import { gameProfileUrl } from "../shared/hosts";
 import { RemoteImage } from "../shared/ui/remote-image";
 import { Chip } from "../shared/ui/chip";
@@ -14,8 +15,27 @@ import type { CaptureResultView } from "./use-capture-result";
 
 const COPIED_MS = 1_200;
 
+/** Why no record can come, or null while one still may. */
+function noRecordText(result: CaptureResultView): string | null {
+  if (result.record.loading) return null;
+  if (result.record.error) return "Records didn't load";
+  return currentSession() ? null : "Signed out of Jix";
+}
+
 function Chips({ result }: { result: CaptureResultView }) {
-  if (!result.recordPresent) return <PulseBar className="mt-1 w-40" />;
+  if (!result.recordPresent) {
+    // The bar pulses only while a record may still come; a failed load or a session that
+    // ended says so instead of pulsing on.
+    const text = noRecordText(result);
+    if (text === null) return <PulseBar className="mt-1 w-40" />;
+    return (
+      <div className="flex flex-wrap items-center gap-1.5" data-testid="player-chips">
+        <Chip tone="muted" fit="flow">
+          {text}
+        </Chip>
+      </div>
+    );
+  }
   const { live, playtime } = result.record;
   const permission = live?.permission?.trim();
   return (

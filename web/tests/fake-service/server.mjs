@@ -209,6 +209,9 @@ export function startFakeService({ allowedOrigin = "*", lifetimeMs = 15 * 60_000
       case "/__control/queue":
         state.queued.push({ times: 1, status: 200, ...input });
         return json(res, 200, { ok: true });
+      case "/__control/unqueue":
+        state.queued = [];
+        return json(res, 200, { ok: true });
       case "/__control/approve": {
         // The browser side of sign-in: Discord approved the latest (or a given) challenge.
         const pending = input.challengeId

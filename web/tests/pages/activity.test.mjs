@@ -123,6 +123,31 @@ describe("activity pages", () => {
     }
   });
 
+  it("shows the selection bar whole below the title bar after Ctrl+A far down the list", async () => {
+    const app = await h.newApp();
+    try {
+      const entries = Array.from({ length: 40 }, (_, index) =>
+        historyEntry(`Player${index}`, { lastSeen: now - index * 60 }),
+      );
+      const page = await openActivity(app, "History", (a) => (a.desktop.history = entries));
+      await page.getByText("40 captures").waitFor();
+      await page.evaluate(() => document.querySelector("main").scrollTo(0, 10_000));
+      await page.getByRole("listbox", { name: "Captures" }).focus({ preventScroll: true });
+      await page.keyboard.press("Control+a");
+      await page.getByText("40 selected").waitFor();
+      const place = await page.evaluate(() => {
+        const top = document.querySelector("main").getBoundingClientRect().top;
+        const count = [...document.querySelectorAll("main span")].find((span) => span.textContent === "40 selected");
+        const box = count.parentElement.getBoundingClientRect();
+        return { main: top, top: box.top, bottom: box.bottom };
+      });
+      assert.ok(place.top >= place.main, `the bar starts below the title bar (${JSON.stringify(place)})`);
+      assert.ok(place.bottom <= place.main + 120, `the bar is at the top of the page (${JSON.stringify(place)})`);
+    } finally {
+      await app.close();
+    }
+  });
+
   it("shows the history as a finished list", async () => {
     const app = await h.newApp();
     try {

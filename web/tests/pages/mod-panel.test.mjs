@@ -366,4 +366,98 @@ describe("Mod Panel", () => {
       }
     });
   }
+
+  it("says while refreshes fail that it can't reach Jix and since when, until one succeeds", async () => {
+    const { app, page } = await openPanel();
+    try {
+      await page.getByRole("heading", { name: "5 players in game" }).waitFor();
+      await page.getByText("Exploiting: flying cars through the map").waitFor();
+      const minute = (at) =>
+        page.evaluate((time) => new Intl.DateTimeFormat(undefined, { timeStyle: "short" }).format(time), at);
+      const lastGood = [await minute(Date.now() - 6_000), await minute(Date.now())];
+      await h.control("queue", {
+        method: "GET",
+        path: `/v1/servers/${GUILD}/`,
+        prefix: true,
+        status: 500,
+        times: 10_000,
+      });
+      const notice = page.getByRole("status").filter({ hasText: "Can't reach Jix" });
+      await notice.waitFor({ timeout: 15_000 });
+      const text = await notice.textContent();
+      assert.ok(
+        lastGood.some((time) => text === `Can't reach Jix, showing data from ${time}`),
+        `${text} names the time of the last data (${lastGood.join(" or ")})`,
+      );
+      // The data stays on screen beside it.
+      await page.getByRole("heading", { name: "5 players in game" }).waitFor();
+      await shot(page, "mod-panel-stale");
+      await h.control("unqueue");
+      await notice.waitFor({ state: "detached", timeout: 15_000 });
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("a double click on a log's delete button only arms it; a press of its own deletes", async () => {
+    const { app, page } = await openPanel();
+    try {
+      const logs = page.getByRole("region", { name: "Punishment Logs" });
+      await logs.getByRole("button", { name: "Delete the ban for GhostRider" }).dblclick();
+      await logs.getByRole("button", { name: "Press again to delete" }).waitFor();
+      await page.waitForTimeout(300);
+      assert.equal((await h.requests((r) => r.method === "DELETE")).length, 0, "nothing was deleted");
+      await logs.getByRole("button", { name: "Press again to delete" }).click();
+      await toast(page, "Punishment deleted").waitFor();
+      assert.equal((await h.requests((r) => r.method === "DELETE")).length, 1);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("counts no players before the game server answers", async () => {
+    const app = await h.newApp();
+    try {
+      await h.control("queue", { method: "GET", path: `/v1/servers/${GUILD}/erlc/snapshot`, hold: "snapshot" });
+      const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
+      const players = page.getByRole("region", { name: "Players" });
+      await players.getByRole("heading", { name: "Players in game" }).waitFor();
+      assert.equal(await players.getByText(/\d+ players? in game/).count(), 0);
+      await h.control("release", { name: "snapshot" });
+      await players.getByRole("heading", { name: "5 players in game" }).waitFor();
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("says for whom and where a punishment wasn't logged, in the toast and the inbox", async () => {
+    const { app, page } = await openPanel();
+    try {
+      await h.control("queue", {
+        method: "POST",
+        path: `/v1/servers/${GUILD}/punishments`,
+        status: 503,
+        body: {
+          error: "Unavailable",
+          detail: "The game server is busy.",
+          code: "BUSY",
+          issues: null,
+          requestId: null,
+          timestamp: new Date().toISOString(),
+        },
+      });
+      const form = page.getByRole("region", { name: "Create New Log" });
+      await form.getByRole("combobox", { name: "Roblox Username" }).fill("EmberFox");
+      await form.getByRole("textbox", { name: "Reason" }).fill("Fail RP");
+      await form.getByRole("button", { name: "Log Warning" }).click();
+      await toast(page, "That punishment wasn't logged").waitFor();
+      const inbox = await page.evaluate(() => JSON.parse(localStorage.getItem("jix.notifications"))[0]);
+      assert.equal(inbox.title, "That punishment wasn't logged");
+      assert.equal(inbox.meta, "Warning for EmberFox");
+      assert.equal(inbox.source, "Liberty County RP");
+      assert.equal(inbox.body, "The game server is busy.");
+    } finally {
+      await app.close();
+    }
+  });
 });

@@ -278,6 +278,16 @@ describe("overlay stages", () => {
     );
   });
 
+  it("stops the chips' pulse and says so when the session ended before the record came", async () => {
+    await withOverlay({}, async ({ page, stage }) => {
+      await h.control("revoke-tokens");
+      await stage(captureStage());
+      const card = page.getByRole("region", { name: "Capture" });
+      await card.getByTestId("player-chips").getByText("Records didn't load").waitFor();
+      assert.equal(await card.locator("span.h-2\\.5").count(), 0, "no pulsing bar is left");
+    });
+  });
+
   it("a result without an account says why: verification off, no such account, no answer; saved as screenshots", async () => {
     const cases = [
       ["off", "Not verified with Roblox", "overlay-id-verification-off.png"],

@@ -2,7 +2,7 @@ import assert from "node:assert/strict";
 import { after, before, describe, it } from "node:test";
 import { eventually, startHarness } from "./harness.mjs";
 import { SERVERS, signIn } from "./flows.mjs";
-import { signOutThroughMenu } from "./dashboard-flows.mjs";
+import { GUILD, gameData, openSignedIn, shot, signOutThroughMenu, splashGone } from "./dashboard-flows.mjs";
 
 let h;
 before(async () => {
@@ -44,6 +44,30 @@ describe("session", () => {
       assert.ok(app.native.logLines().includes("[auth] Session expired, signing out"));
       await eventually(() => app.native.keychain === null, { message: "the token to be deleted" });
       assert.equal(await page.evaluate(() => localStorage.getItem("jix.session")), null);
+    } finally {
+      await app.close();
+    }
+  });
+
+  it("signs out to the sign-in screen, saying why, on a 401 from any call of the session", async () => {
+    const app = await h.newApp();
+    try {
+      const page = await openSignedIn(h, app, { guildId: GUILD, guilds: { [GUILD]: gameData() } });
+      const card = page.getByRole("region", { name: "Your Shift" });
+      await card.getByRole("button", { name: "Start Shift" }).waitFor();
+      await splashGone(page);
+      await h.control("revoke-tokens");
+      await card.getByRole("button", { name: "Start Shift" }).click();
+      await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
+      await page
+        .getByRole("alert")
+        .getByText("Your session with Jix ended, so you were signed out. Sign in again to carry on.")
+        .waitFor();
+      assert.equal(await page.getByRole("region", { name: "Your Shift" }).count(), 0);
+      assert.equal((await h.requests((r) => r.path === "/v1/oauth/logout")).length, 0);
+      assert.equal(app.native.logLines().filter((line) => line === "[auth] Session expired, signing out").length, 1);
+      await eventually(() => app.native.keychain === null, { message: "the token to be deleted" });
+      await shot(page, "signed-out-after-401");
     } finally {
       await app.close();
     }

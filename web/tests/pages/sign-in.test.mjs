@@ -172,4 +172,29 @@ describe("sign-in", () => {
       await app.close();
     }
   });
+
+  it("sends one request for a double click on Continue with Discord and on Refresh Servers", async () => {
+    const app = await h.newApp();
+    try {
+      await h.control("seed", { servers: SERVERS });
+      const page = await app.openMain();
+      await page.getByRole("button", { name: "Continue with Discord" }).dblclick();
+      await eventually(() => app.native.opened.length > 0, { message: "the browser to open" });
+      await page.waitForTimeout(500);
+      assert.equal(app.native.opened.length, 1, "one browser tab");
+      assert.equal((await h.requests((r) => r.path === "/v1/oauth/desktop/authorize")).length, 1);
+
+      const { ticket } = await h.control("approve");
+      await app.native.deliver("main", "deep-link://new-url", [`jix://auth?ticket=${ticket}`]);
+      await page.getByRole("heading", { name: "Your Servers" }).waitFor();
+      await page.getByRole("button", { name: "Refresh Servers" }).dblclick();
+      await eventually(async () => (await h.requests((r) => r.path === "/v1/me/servers/refresh")).length > 0, {
+        message: "the refresh",
+      });
+      await page.waitForTimeout(500);
+      assert.equal((await h.requests((r) => r.path === "/v1/me/servers/refresh")).length, 1);
+    } finally {
+      await app.close();
+    }
+  });
 });

@@ -61,8 +61,14 @@
     }
   }
 
+  // Every key press the page has been given; the native side holds a click until the page
+  // has seen the keys typed before it.
+  let keysSeen = 0;
+  window.addEventListener("keydown", () => { keysSeen += 1; }, true);
+
   const bridge = Object.freeze({
     windowLabel: label,
+    keysSeen: () => keysSeen,
     invoke,
     listen,
     unlisten,

@@ -1,5 +1,5 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { api } from "../../shared/api";
+import { api, apiClient } from "../../shared/api";
 import { isApiError } from "../../shared/api/api-error";
 import type { DiscordUser, ServerRecord, SessionRecord } from "../../shared/api/records";
 import { currentDeepLinks, onDeepLinks, openUrl } from "../../shared/bridge/platform";
@@ -10,7 +10,7 @@ import { parseAuthLink } from "../../shared/session/auth-link";
 import { challengeFor, makeVerifier } from "../../shared/session/pkce";
 import { currentSession, sessionRecord, setSession, subscribeSession } from "../../shared/session/session-store";
 import { clearVerifier, readVerifier, storeVerifier } from "../../shared/session/sign-in-verifier";
-import { CANCELLED_TEXT, signInFailureText, TOO_LATE_TEXT, UNFINISHED_TEXT } from "./sign-in-texts";
+import { CANCELLED_TEXT, SESSION_ENDED_TEXT, signInFailureText, TOO_LATE_TEXT, UNFINISHED_TEXT } from "./sign-in-texts";
 
 export type AccountStatus = "signedOut" | "signingIn" | "signedIn";
 
@@ -46,6 +46,9 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   const [servers, setServers] = useState<ServerRecord[] | null>(null);
   const [error, setError] = useState<string | null>(null);
   const serversGeneration = useRef(0);
+  // A second press while the first is still under way (one double click) sends nothing more.
+  const startingSignIn = useRef(false);
+  const refreshingServers = useRef(false);
 
   // Another window changed the stored session: follow it.
   useEffect(
@@ -55,6 +58,21 @@ export function AccountProvider({ children }: { children: ReactNode }) {
           if (previous === "signingIn" && !currentSession()) return previous;
           return currentSession() ? "signedIn" : "signedOut";
         });
+      }),
+    [],
+  );
+
+  // The service turned the session down on any call: sign out and say why. A 401 to a token
+  // that is no longer the current one (signed out or in again meanwhile) changes nothing.
+  useEffect(
+    () =>
+      apiClient.onSessionRejected((token) => {
+        if (currentSession()?.session !== token) return;
+        logLine("warn", "auth", "Session expired, signing out");
+        logNotice("You were signed out because your session with Jix ended");
+        void setSession(null);
+        setStatus("signedOut");
+        setError(SESSION_ENDED_TEXT);
       }),
     [],
   );
@@ -136,12 +154,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
       },
       async (failure: unknown) => {
         if (generation !== serversGeneration.current) return;
-        if (isApiError(failure) && failure.status === 401) {
-          logLine("warn", "auth", "Session expired, signing out");
-          await setSession(null);
-          setStatus("signedOut");
-          return;
-        }
+        // A 401 has already signed out (above).
+        if (isApiError(failure) && failure.status === 401) return;
         logError("auth", failure, "Could not load servers");
         logNotice("Your servers couldn't be loaded", failure);
         setError(signInFailureText(failure));
@@ -150,6 +164,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   }, [token, userId]);
 
   const signIn = useCallback(() => {
+    if (startingSignIn.current) return;
+    startingSignIn.current = true;
     setError(null);
     setStatus("signingIn");
     void (async () => {
@@ -165,6 +181,8 @@ export function AccountProvider({ children }: { children: ReactNode }) {
         logNotice("Sign-in couldn't start", failure);
         setStatus("signedOut");
         setError(signInFailureText(failure));
+      } finally {
+        startingSignIn.current = false;
       }
     })();
   }, []);
@@ -183,14 +201,19 @@ export function AccountProvider({ children }: { children: ReactNode }) {
   }, []);
 
   const refreshServers = useCallback(async () => {
+    if (refreshingServers.current) return;
+    refreshingServers.current = true;
     try {
       await api.auth.refreshServers();
       const list = await api.auth.servers();
       setServers(list);
       setError(null);
     } catch (failure) {
+      if (isApiError(failure) && failure.status === 401) return; // signed out, and told why
       logError("auth", failure, "Could not refresh servers");
       setError(signInFailureText(failure));
+    } finally {
+      refreshingServers.current = false;
     }
   }, []);
 

@@ -321,7 +321,13 @@ export function HistoryPage() {
         </p>
       )}
       {selecting && (
-        <div className="mb-3 flex items-center gap-2 rounded-inner border border-border-strong bg-surface-raised px-3 py-2">
+        // Sticks to the top of the scrolled page, so a selection made far down the list
+        // (Ctrl+A) shows its bar whole, under the title bar and not behind it.
+        <div
+          role="toolbar"
+          aria-label="Selected captures"
+          className="sticky top-2 z-[var(--jx-z-sticky)] mb-3 flex items-center gap-2 rounded-inner border border-border-strong bg-surface-raised px-3 py-2 shadow-pop"
+        >
           <span className="flex-1 text-sm font-medium text-ink">{liveSelection.size} selected</span>
           <MenuRoot modal={false}>
             <MenuTrigger asChild>

@@ -21,6 +21,7 @@ export const SearchField = forwardRef<
       <input
         ref={ref}
         type="search"
+        autoComplete="off"
         value={value}
         placeholder={placeholder}
         aria-label={placeholder}

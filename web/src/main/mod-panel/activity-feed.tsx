@@ -10,6 +10,7 @@ import { SearchField } from "../controls/search-field";
 import { Segmented } from "../controls/segmented";
 import { activityEntries, actorName, filterActivity, type ActivityFilter } from "./live-activity";
 import { EmptyState, PanelCard, Placeholder } from "./panel-card";
+import { OutsideText } from "../../shared/ui/outside-text";
 
 function Name({
   player,
@@ -24,7 +25,7 @@ function Name({
 }) {
   const text = player?.username || fallback;
   const clickable = player && player.username && player.id !== null && player.id !== undefined && player.id !== "";
-  if (!clickable) return <span className={cn(strong ? "font-medium text-ink" : "text-ink-2")}>{text}</span>;
+  if (!clickable) return <OutsideText text={text} className={cn(strong ? "font-medium text-ink" : "text-ink-2")} />;
   return (
     <button
       type="button"
@@ -34,7 +35,7 @@ function Name({
         strong ? "font-medium text-ink" : "text-ink-2",
       )}
     >
-      {text}
+      <OutsideText text={text} />
     </button>
   );
 }
@@ -124,10 +125,12 @@ export function ActivityFeed({
                 {entry.object &&
                   (entry.code ? (
                     <code className="mt-1 block w-fit max-w-full rounded-[6px] border border-hairline bg-surface-sunken px-1.5 py-0.5 font-mono text-xs whitespace-pre-wrap text-ink-2">
-                      {entry.object}
+                      <OutsideText text={entry.object} />
                     </code>
                   ) : (
-                    <span className="mt-0.5 block text-xs text-ink-3">{entry.object}</span>
+                    <span className="mt-0.5 block text-xs text-ink-3">
+                      <OutsideText text={entry.object} />
+                    </span>
                   ))}
               </p>
               <span className="shrink-0 pt-0.5 text-xs text-ink-4">{relativeTime(entry.at, now)}</span>

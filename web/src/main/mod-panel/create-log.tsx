@@ -11,6 +11,7 @@ import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { ChoiceList } from "../controls/choice-list";
 import { FieldLabel, TextArea, TextInput } from "../controls/field";
+import { SuggestionInput } from "../controls/suggestion-input";
 import { useToast } from "../toasts/toast-host";
 import { PanelCard } from "./panel-card";
 import { withoutCode } from "./panel-action";
@@ -18,12 +19,15 @@ import { evidenceProblem, isValidUsername, usernameProblem } from "./player-name
 
 export function CreateLog({
   guildId,
+  serverName,
   types,
   players,
   headshots,
   onLogged,
 }: {
   guildId: string;
+  /** Where a failure happened, for the inbox. */
+  serverName: string;
   types: string[];
   players: readonly PlayerRecord[];
   headshots: Record<string, string>;
@@ -63,7 +67,13 @@ export function CreateLog({
     } catch (error) {
       logError("panel", error, "Logging a punishment failed");
       logNotice(`Couldn't log a ${type} for ${target}`, error);
-      showToast({ kind: "error", title: "That punishment wasn't logged", body: withoutCode(describeError(error)) });
+      showToast({
+        kind: "error",
+        meta: `${type} for ${target}`,
+        title: "That punishment wasn't logged",
+        body: withoutCode(describeError(error)),
+        source: serverName,
+      });
     } finally {
       setSending(false);
     }
@@ -91,16 +101,16 @@ export function CreateLog({
                   />
                 </span>
               )}
-              <TextInput
+              <SuggestionInput
                 id={`${id}-user`}
                 value={username}
+                onChange={setUsername}
+                suggestions={players.map((player) => player.username)}
+                listLabel="Players in game"
                 maxLength={20}
-                list={`${id}-players`}
-                autoComplete="off"
                 spellCheck={false}
                 placeholder="Who is this for?"
                 aria-invalid={nameHint !== null}
-                onChange={(event) => setUsername(event.target.value)}
                 className={match ? "pr-8 pl-10" : "pr-8"}
               />
               {username && (
@@ -113,11 +123,6 @@ export function CreateLog({
                   <X size={13} aria-hidden />
                 </button>
               )}
-              <datalist id={`${id}-players`}>
-                {players.map((player) => (
-                  <option key={player.username} value={player.username} />
-                ))}
-              </datalist>
             </div>
           </div>
           <div>
@@ -140,6 +145,7 @@ export function CreateLog({
             id={`${id}-reason`}
             value={reason}
             maxLength={1000}
+            autoComplete="off"
             placeholder="What happened?"
             onChange={(event) => setReason(event.target.value)}
           />
@@ -150,6 +156,7 @@ export function CreateLog({
             id={`${id}-evidence`}
             value={evidence}
             maxLength={512}
+            autoComplete="off"
             spellCheck={false}
             placeholder="Link to a clip or screenshot (optional)"
             aria-invalid={evidenceHint !== null}

@@ -8,6 +8,7 @@ import { useRequest } from "../../shared/cache/use-request";
 import { useHeadshots, useMembers } from "../../shared/game/use-game-data";
 import { cn } from "../../shared/ui/cn";
 import { useAccount } from "../account/account-provider";
+import { serverLabel } from "../account/servers";
 import { AccountMenu } from "../frame/account-menu";
 import { useDashboardNav } from "../frame/dashboard-nav";
 import { ServerSwitcher } from "../frame/server-switcher";
@@ -21,6 +22,8 @@ import { PlayerCard, type OpenPlayer } from "./player-card";
 import { PlayersList } from "./players-list";
 import { PunishmentLogs } from "./punishment-logs";
 import { ShiftCard } from "./shift-card";
+import { StaleNotice } from "./stale-notice";
+import { FRESH, type Freshness } from "./stale-data";
 import { useNow } from "./use-now";
 import { SHIFT_CHANGED_EVENT, useShiftControl } from "./use-shift-control";
 
@@ -69,6 +72,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
   }, [refreshActive]);
 
   const [logs, setLogs] = useState<PunishmentRecord[]>([]);
+  const [logsFreshness, setLogsFreshness] = useState<Freshness>(FRESH);
   const [reloadLogs, setReloadLogs] = useState(0);
   const memberIds = useMemo(
     () => [...(activeShifts.data ?? []).map((item) => item.userId), ...logs.map((item) => item.moderatorId)],
@@ -114,6 +118,17 @@ export function ModPanel({ server }: { server: ServerRecord }) {
         className={cn("h-[var(--jx-status-line)] shrink-0 transition-colors duration-[var(--jx-medium)]", status)}
         aria-hidden
       />
+      <StaleNotice
+        lists={[
+          { shown: snapshot.data !== null, updatedAt: snapshot.updatedAt, unreachable: snapshot.unreachable },
+          {
+            shown: activeShifts.data !== null,
+            updatedAt: activeShifts.updatedAt,
+            unreachable: activeShifts.unreachable,
+          },
+          logsFreshness,
+        ]}
+      />
       <main className="min-h-0 flex-1 overflow-y-auto min-[1100px]:grid min-[1100px]:grid-cols-[var(--jx-panel-columns)] min-[1100px]:overflow-hidden">
         <div className={cn(COLUMN, "min-[1100px]:pr-1.5")}>
           {user && <ShiftCard guildId={guildId} user={user} control={shift} />}
@@ -129,6 +144,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           {showCreate && (
             <CreateLog
               guildId={guildId}
+              serverName={serverLabel(server)}
               types={types}
               players={players}
               headshots={headshots}
@@ -153,6 +169,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
             now={now}
             onOpen={(username, id) => setOpenPlayer({ username, id })}
             onList={setLogs}
+            onFreshness={setLogsFreshness}
           />
         </div>
       </main>
@@ -161,6 +178,7 @@ export function ModPanel({ server }: { server: ServerRecord }) {
           key={openPlayer.username}
           guildId={guildId}
           tier={server.tier}
+          serverName={serverLabel(server)}
           player={openPlayer}
           players={players}
           types={types}

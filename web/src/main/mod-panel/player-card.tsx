@@ -86,6 +86,7 @@ function useDrag(slot: string) {
 export function PlayerCard({
   guildId,
   tier,
+  serverName,
   player,
   players,
   types,
@@ -94,6 +95,8 @@ export function PlayerCard({
 }: {
   guildId: string;
   tier: string;
+  /** Where a failure happened, for the inbox. */
+  serverName: string;
   player: OpenPlayer;
   players: readonly PlayerRecord[];
   types: string[];
@@ -158,7 +161,13 @@ export function PlayerCard({
     } catch (error) {
       logNotice(`Couldn't log a punishment for ${username}`, error);
       const detail = isApiError(error) && error.message ? error.message : undefined;
-      showToast({ kind: "error", title: "Couldn't log a punishment", ...(detail ? { body: detail } : {}) });
+      showToast({
+        kind: "error",
+        meta: `${type} for ${username}`,
+        title: "Couldn't log a punishment",
+        ...(detail ? { body: detail } : {}),
+        source: serverName,
+      });
       setSending(false);
       return;
     }

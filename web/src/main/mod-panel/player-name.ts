@@ -1,6 +1,6 @@
 // The game's player-name rule and the checks of the punishment forms.
 
-const NAME_CHARACTERS = /^[A-Za-z0-9_]{3,20}$/;
+export const NAME_CHARACTERS = /^[A-Za-z0-9_]{3,20}$/;
 
 /** 3 to 20 ASCII letters, digits and at most one "_", which is neither first nor last. */
 export function isValidUsername(name: string): boolean {

@@ -62,7 +62,8 @@ export function PlayersList({
 
   return (
     <PanelCard
-      title={count(players.length, "player in game", "players in game")}
+      // No count before the game server has answered: "0 players" would be a claim.
+      title={snapshot ? count(players.length, "player in game", "players in game") : "Players in game"}
       sub={`${gameName}${queue > 0 ? `, ${queue} in queue` : ""}`}
       label="Players"
     >

@@ -5,7 +5,8 @@ import { Trash2 } from "lucide-react";
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 import { api } from "../../shared/api";
 import type { MemberRecord, PunishmentRecord } from "../../shared/api/records";
-import { readCache, writeCache } from "../../shared/cache/request-cache";
+import { isUnreachable } from "../../shared/api/api-error";
+import { cachedAt, readCache, writeCache } from "../../shared/cache/request-cache";
 import { cachedAvatarUrl } from "../../shared/format/discord-images";
 import { relativeTime } from "../../shared/format/time";
 import { Avatar } from "../../shared/ui/avatar";
@@ -13,12 +14,14 @@ import { Button } from "../../shared/ui/button";
 import { HeadshotTile } from "../../shared/ui/headshot-tile";
 import { TruncatedText } from "../../shared/ui/truncated-text";
 import { cn } from "../../shared/ui/cn";
+import { OutsideText } from "../../shared/ui/outside-text";
 import { PunishmentChip } from "../../shared/ui/punishment-chip";
 import { useToast } from "../toasts/toast-host";
 import { EvidenceLink } from "./evidence-link";
 import { EmptyState, PanelCard, Placeholder } from "./panel-card";
 import { runPanelAction } from "./panel-action";
 import { appendPage, mergeFirstPage, type PunishmentListState } from "./punishment-list";
+import { afterRefresh, type Freshness } from "./stale-data";
 
 export const PUNISHMENT_PAGE = 25;
 export const PUNISHMENT_PERIOD_MS = 5_000;
@@ -54,6 +57,7 @@ export function PunishmentLogs({
   now,
   onOpen,
   onList,
+  onFreshness,
 }: {
   guildId: string;
   tier: string;
@@ -64,6 +68,7 @@ export function PunishmentLogs({
   now: number;
   onOpen: (username: string, id: string | null) => void;
   onList: (items: PunishmentRecord[]) => void;
+  onFreshness: (freshness: Freshness) => void;
 }) {
   const showToast = useToast();
   const cacheKey = `punishments:${guildId}`;
@@ -71,6 +76,11 @@ export function PunishmentLogs({
     const cached = readCache<PunishmentRecord[]>(cacheKey, false);
     return cached ? { items: cached, cursor: null, extended: false } : null;
   });
+  const [freshness, setFreshness] = useState<Freshness>(() => ({
+    shown: state !== null,
+    updatedAt: state === null ? null : cachedAt(cacheKey),
+    unreachable: false,
+  }));
   const [failed, setFailed] = useState(false);
   const [loadingMore, setLoadingMore] = useState(false);
   const [armed, setArmed] = useState<string | null>(null);
@@ -83,8 +93,10 @@ export function PunishmentLogs({
     const mine = ++sequence.current;
     api.punishments.list(guildId, { limit: PUNISHMENT_PAGE }).then(
       ({ items, page }) => {
-        writeCache(cacheKey, items, false);
+        const at = Date.now();
+        writeCache(cacheKey, items, false, at);
         if (mine !== sequence.current) return;
+        setFreshness((previous) => afterRefresh(previous, { ok: true, at }));
         const first = !loaded.current;
         loaded.current = true;
         setFailed(false);
@@ -92,8 +104,10 @@ export function PunishmentLogs({
           mergeFirstPage(first || !previous ? { items: [], cursor: null, extended: false } : previous, items, page),
         );
       },
-      () => {
-        if (mine === sequence.current && !loaded.current) setFailed(true);
+      (error: unknown) => {
+        if (mine !== sequence.current) return;
+        setFreshness((previous) => afterRefresh(previous, { ok: false, unreachable: isUnreachable(error) }));
+        if (!loaded.current) setFailed(true);
       },
     );
   }, [guildId, cacheKey]);
@@ -121,6 +135,8 @@ export function PunishmentLogs({
     if (state) onList(state.items);
   }, [state, onList]);
 
+  useEffect(() => onFreshness(freshness), [freshness, onFreshness]);
+
   useEffect(() => {
     if (!armed) return;
     const timer = window.setTimeout(() => setArmed(null), DELETE_ARM_MS);
@@ -141,7 +157,9 @@ export function PunishmentLogs({
     }
   };
 
-  const remove = async (record: PunishmentRecord) => {
+  const remove = async (record: PunishmentRecord, clickCount: number) => {
+    // The second click of one double click does not confirm: the press has to be its own.
+    if (armed === record.id && clickCount > 1) return;
     if (armed !== record.id) {
       setArmed(record.id);
       return;
@@ -184,7 +202,7 @@ export function PunishmentLogs({
                             : `Delete the ${record.type.toLowerCase()} for ${record.username}`
                         }
                         title={isArmed ? "Press again to delete" : "Delete"}
-                        onClick={() => void remove(record)}
+                        onClick={(event) => void remove(record, event.detail)}
                         className={cn(
                           "flex h-6 shrink-0 items-center gap-1 rounded-control border text-xs font-medium outline-none transition-all duration-[var(--jx-fast)] focus-visible:ring-2 focus-visible:ring-focus",
                           isArmed
@@ -218,7 +236,7 @@ export function PunishmentLogs({
                     <div className="col-span-2">
                       <Detail label="Reason">
                         <span className="block whitespace-pre-wrap select-text [overflow-wrap:anywhere]">
-                          {record.reason}
+                          <OutsideText text={record.reason} />
                         </span>
                         {record.proof && <EvidenceLink proof={record.proof} />}
                       </Detail>

@@ -31,6 +31,9 @@ describe("custom alerts", () => {
       "You already have that alert.",
     ],
     ["empty", "join", "", [], null],
+    // One name rule with the punishment forms.
+    ["a leading underscore", "join", "_abc", [], "Roblox usernames cannot start or end with an underscore."],
+    ["two underscores", "join", "a_b_c", [], "Roblox usernames have at most one underscore."],
   ] as const)("%s", (_name, kind, value, alerts, problem) =>
     expect(alertProblem(kind, value, "g1", alerts)).toBe(problem),
   );
@@ -41,6 +44,8 @@ describe("custom alerts", () => {
     expect(canAddAlert("join", "Another", "g1", many.slice(1))).toBe(true);
     expect(canAddAlert("join", "Another", null, [])).toBe(false);
     expect(canAddAlert("join", "a-b", "g1", [])).toBe(false);
+    for (const name of ["_abc", "abc_", "a_b_c"]) expect(canAddAlert("join", name, "g1", [])).toBe(false);
+    expect(canAddAlert("join", "Some_Player", "g1", [])).toBe(true);
   });
 
   it("titles alerts", () => {

@@ -1,5 +1,6 @@
 // Checks and texts of the custom alerts on the Alerts page.
 
+import { isValidUsername, NAME_CHARACTERS, usernameProblem } from "../mod-panel/player-name";
 import type { AlertKind, CustomAlert } from "../native/records";
 
 /** The native side keeps this many alerts and drops the rest, so the page stops before. */
@@ -12,8 +13,6 @@ export function makeAlertId(nowMs: number, random: number = Math.random()): stri
 
 const sameValue = (a: string, b: string) => a.trim().toLowerCase() === b.trim().toLowerCase();
 
-const JOIN_NAME = /^[A-Za-z0-9_]{3,20}$/;
-
 export function alertValue(kind: AlertKind, text: string): string {
   return kind === "join" ? text.trim() : text;
 }
@@ -25,8 +24,13 @@ export function alertProblem(
   guildId: string | null,
   alerts: readonly CustomAlert[],
 ): string | null {
-  if (kind === "join" && value !== "" && !JOIN_NAME.test(value))
-    return "Roblox usernames are 3 to 20 letters, numbers or underscores.";
+  // The same rule as the punishment forms: one name rule everywhere. Where only the
+  // underscores break it, the forms' words say how.
+  if (kind === "join" && value !== "" && !isValidUsername(value))
+    return (
+      (NAME_CHARACTERS.test(value) && usernameProblem(value)) ||
+      "Roblox usernames are 3 to 20 letters, numbers or underscores."
+    );
   if (
     value !== "" &&
     alerts.some((alert) => alert.kind === kind && alert.guildId === (guildId ?? "") && sameValue(alert.value, value))
@@ -43,7 +47,7 @@ export function canAddAlert(
 ): boolean {
   if (!guildId || value === "" || alerts.length >= MAX_CUSTOM_ALERTS) return false;
   if (alertProblem(kind, value, guildId, alerts)) return false;
-  return kind !== "join" || JOIN_NAME.test(value);
+  return kind !== "join" || isValidUsername(value);
 }
 
 export function alertTitle(alert: Pick<CustomAlert, "kind" | "value" | "server">): string {

@@ -15,6 +15,7 @@ import { addToInbox } from "./inbox-store";
 import { ToastCard } from "./toast-card";
 import { EXPANDED_HEADER_PX, layoutStack } from "./toast-layout";
 import { ToastStore, VISIBLE_COLLAPSED, VISIBLE_EXPANDED, type ToastRequest } from "./toast-store";
+import { displayText } from "../../shared/format/display-text";
 
 type ShowToast = (request: ToastRequest) => void;
 
@@ -32,6 +33,16 @@ export function useToast(): ShowToast {
   return show;
 }
 
+/** A toast's texts hold names from outside: none of them may turn the rest of a line around. */
+function withDisplayTexts(request: ToastRequest): ToastRequest {
+  const shown: ToastRequest = { ...request, title: displayText(request.title) };
+  for (const field of ["meta", "body", "source"] as const) {
+    const text = request[field];
+    if (text !== undefined) shown[field] = displayText(text);
+  }
+  return shown;
+}
+
 /** The toast stack at the bottom of the main window, and `showToast` for the screens inside it. */
 export function ToastHost({ children }: { children: ReactNode }) {
   const [store] = useState(() => new ToastStore(browserClock));
@@ -43,8 +54,9 @@ export function ToastHost({ children }: { children: ReactNode }) {
 
   const showToast = useCallback<ShowToast>(
     (request) => {
-      addToInbox(request);
-      store.show(request);
+      const shown = withDisplayTexts(request);
+      addToInbox(shown);
+      store.show(shown);
     },
     [store],
   );

@@ -51,6 +51,11 @@ export function asServiceErrorBody(value: unknown): ApiErrorBody | null {
   return value as ApiErrorBody;
 }
 
+/** The service could not be reached, or answered with a failure of its own (5xx). */
+export function isUnreachable(error: unknown): boolean {
+  return isApiError(error) && (error.status === 0 || error.status >= 500);
+}
+
 export const FAILURE_TEXT = "Jix could not be reached. Check your connection.";
 
 /** The text shown to users for a failed call. */

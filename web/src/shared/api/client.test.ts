@@ -235,3 +235,32 @@ describe("stream", () => {
     expect(ended).toBe(false);
   });
 });
+
+describe("a session turned down", () => {
+  it.each([
+    { name: "a 401 to a signed-in call", status: 401, token: "tok-1", told: ["tok-1"] },
+    { name: "a 401 to a call without a token", status: 401, token: null, told: [] },
+    { name: "a 403 to a signed-in call", status: 403, token: "tok-1", told: [] },
+  ])("tells the listeners about $name", async ({ status, token, told }) => {
+    const { transport, client, api } = setup({ value: token });
+    const heard: string[] = [];
+    client.onSessionRejected((rejected) => heard.push(rejected));
+    transport.next({ status, body: serviceError("UNAUTHORIZED", "Your session has ended.") });
+    await rejection(api.shifts.active("g1"));
+    expect(heard).toEqual(told);
+  });
+
+  it("tells them about a 401 to the live stream, and nothing after unsubscribing", async () => {
+    const { transport, client } = setup();
+    const heard: string[] = [];
+    const stop = client.onSessionRejected((rejected) => heard.push(rejected));
+    transport.next({ status: 401, body: serviceError("UNAUTHORIZED", "Gone") });
+    const ended = new Promise((done) => client.stream("/v1/servers/g1/events/stream", () => undefined, done));
+    await ended;
+    expect(heard).toEqual(["tok-1"]);
+    stop();
+    transport.next({ status: 401, body: serviceError("UNAUTHORIZED", "Gone") });
+    await rejection(client.request({ method: "GET", path: "/v1/oauth/servers" }));
+    expect(heard).toEqual(["tok-1"]);
+  });
+});

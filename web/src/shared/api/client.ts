@@ -66,9 +66,13 @@ function parseJson(text: string): unknown {
   }
 }
 
+/** Told the token a request carried when the service answered it with 401. */
+export type SessionRejectedListener = (token: string) => void;
+
 export class ApiClient {
   private readonly failures: FailureMemory;
   private readonly inFlight = new Map<string, Promise<Envelope<unknown>>>();
+  private readonly rejectedListeners = new Set<SessionRejectedListener>();
 
   constructor(private readonly options: ApiClientOptions) {
     this.failures = new FailureMemory(options.log);
@@ -88,17 +92,27 @@ export class ApiClient {
     return call;
   }
 
+  /**
+   * Listens for the service turning down a session: a 401 to any request or stream that
+   * carried a token. Returns the unsubscribe.
+   */
+  onSessionRejected(listener: SessionRejectedListener): () => void {
+    this.rejectedListeners.add(listener);
+    return () => this.rejectedListeners.delete(listener);
+  }
+
   stream(path: string, onFrame: (frame: EventFrame) => void, onEnd: (error: ApiError) => void): StreamHandle {
     const controller = new AbortController();
     let closed = false;
     const key = `STREAM ${path}`;
     const run = async () => {
       let response: HttpResponse;
+      const headers = this.headers("text/event-stream", undefined, undefined);
       try {
         response = await this.options.transport({
           method: "GET",
           url: `${this.options.baseUrl}${path}`,
-          headers: this.headers("text/event-stream", undefined, undefined),
+          headers,
           connectTimeoutMs: CONNECT_TIMEOUT_MS,
           signal: controller.signal,
         });
@@ -117,6 +131,7 @@ export class ApiClient {
         const error = await this.failedReply(response);
         if (closed) return;
         this.failures.report(key, error);
+        this.noteRejection(error, headers);
         onEnd(error);
         return;
       }
@@ -161,6 +176,12 @@ export class ApiClient {
     return headers;
   }
 
+  private noteRejection(error: ApiError, headers: Record<string, string>): void {
+    const token = headers["x-session"];
+    if (error.status !== 401 || !token) return;
+    for (const listener of [...this.rejectedListeners]) listener(token);
+  }
+
   private async failedReply(response: HttpResponse): Promise<ApiError> {
     let text: string;
     try {
@@ -179,11 +200,12 @@ export class ApiClient {
     try {
       let response: HttpResponse;
       let text: string;
+      const headers = this.headers("application/json", description.body, description.idempotencyKey);
       try {
         response = await this.options.transport({
           method: description.method,
           url,
-          headers: this.headers("application/json", description.body, description.idempotencyKey),
+          headers,
           ...(description.body === undefined ? {} : { body: JSON.stringify(description.body) }),
           connectTimeoutMs: CONNECT_TIMEOUT_MS,
           signal: controller.signal,
@@ -191,6 +213,7 @@ export class ApiClient {
         if (!response.ok) {
           const error = await this.failedReply(response);
           this.failures.report(key, error);
+          this.noteRejection(error, headers);
           throw error;
         }
         text = response.status === 204 ? "" : await readBody(response);

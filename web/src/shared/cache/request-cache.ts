@@ -3,6 +3,8 @@
 
 const PREFIX = "jix.cache:";
 const memory = new Map<string, unknown>();
+/** When each result in memory arrived, in milliseconds; unknown for one read from storage. */
+const arrived = new Map<string, number>();
 const calls = new Map<string, Promise<unknown>>();
 
 export function readCache<T>(key: string, persisted: boolean): T | null {
@@ -19,8 +21,14 @@ export function readCache<T>(key: string, persisted: boolean): T | null {
   }
 }
 
-export function writeCache(key: string, value: unknown, persisted: boolean): void {
+/** When the result `readCache` gives for the key arrived, or null when that is not known. */
+export function cachedAt(key: string): number | null {
+  return arrived.get(key) ?? null;
+}
+
+export function writeCache(key: string, value: unknown, persisted: boolean, at = Date.now()): void {
   memory.set(key, value);
+  arrived.set(key, at);
   if (!persisted) return;
   try {
     localStorage.setItem(PREFIX + key, JSON.stringify(value));
@@ -32,6 +40,7 @@ export function writeCache(key: string, value: unknown, persisted: boolean): voi
 /** Forgets every result; called when the session ends. */
 export function clearCache(): void {
   memory.clear();
+  arrived.clear();
   calls.clear();
   try {
     const stale: string[] = [];

@@ -84,7 +84,14 @@ describe("request view", () => {
     view.call(true);
     fast.resolve("new");
     await vi.advanceTimersByTimeAsync(0);
-    expect(view.getState()).toEqual({ key: "k", data: "new", error: null, loading: false });
+    expect(view.getState()).toEqual({
+      key: "k",
+      data: "new",
+      error: null,
+      loading: false,
+      updatedAt: expect.any(Number),
+      unreachable: false,
+    });
     slow.resolve("old");
     await vi.advanceTimersByTimeAsync(0);
     expect(view.getState().data).toBe("new");
@@ -97,6 +104,8 @@ describe("request view", () => {
     view.setFetch(async () => ["shift 1", "shift 2"]);
     view.show("shifts:g:u", null, false);
     await vi.advanceTimersByTimeAsync(0);
+    const shownAt = view.getState().updatedAt;
+    expect(shownAt).toEqual(expect.any(Number));
     view.setFetch(async () => Promise.reject(networkError()));
     view.call(true);
     expect(view.getState().loading).toBe(true);
@@ -106,6 +115,8 @@ describe("request view", () => {
       data: ["shift 1", "shift 2"],
       error: "Jix could not be reached",
       loading: false,
+      updatedAt: shownAt,
+      unreachable: true,
     });
   });
 
@@ -138,7 +149,14 @@ describe("request view", () => {
     view.show(null, null, false);
     first.resolve("late");
     await vi.advanceTimersByTimeAsync(0);
-    expect(view.getState()).toEqual({ key: null, data: null, error: null, loading: false });
+    expect(view.getState()).toEqual({
+      key: null,
+      data: null,
+      error: null,
+      loading: false,
+      updatedAt: null,
+      unreachable: false,
+    });
     view.call(true);
     expect(view.getState().loading).toBe(false);
   });

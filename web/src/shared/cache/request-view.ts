@@ -1,14 +1,18 @@
 // One view of a keyed web-service result: what it shows, when it calls again, and the
 // rule that only its newest call may update it. The hook in use-request.ts renders it.
 
-import { failureText } from "../api/api-error";
-import { readCache, shareRequest, writeCache } from "./request-cache";
+import { failureText, isUnreachable } from "../api/api-error";
+import { cachedAt, readCache, shareRequest, writeCache } from "./request-cache";
 
 export interface ViewState<T> {
   key: string | null;
   data: T | null;
   error: string | null;
   loading: boolean;
+  /** When the data shown arrived (milliseconds), or null when unknown or none is shown. */
+  updatedAt: number | null;
+  /** The latest call failed because the service could not be reached or was failing. */
+  unreachable: boolean;
 }
 
 export interface ViewEnvironment {
@@ -33,7 +37,14 @@ export const browserViewEnvironment: ViewEnvironment = {
   clearInterval: (timer) => window.clearInterval(timer as number),
 };
 
-const IDLE: ViewState<never> = { key: null, data: null, error: null, loading: false };
+const IDLE: ViewState<never> = {
+  key: null,
+  data: null,
+  error: null,
+  loading: false,
+  updatedAt: null,
+  unreachable: false,
+};
 
 export class RequestView<T> {
   private state: ViewState<T> = IDLE;
@@ -66,7 +77,15 @@ export class RequestView<T> {
       this.set(IDLE);
       return;
     }
-    this.set({ key, data: readCache<T>(key, persisted), error: null, loading: true });
+    const data = readCache<T>(key, persisted);
+    this.set({
+      key,
+      data,
+      error: null,
+      loading: true,
+      updatedAt: data === null ? null : cachedAt(key),
+      unreachable: false,
+    });
     this.call(false);
     const soft = () => {
       if (this.env.isVisible()) this.call(false);
@@ -89,11 +108,14 @@ export class RequestView<T> {
     if (forced || this.state.data === null) this.set({ ...this.state, loading: true });
     shareRequest(key, () => this.fetch(), forced).then(
       (result) => {
-        writeCache(key, result, persisted);
-        if (mine === this.sequence) this.set({ key, data: result, error: null, loading: false });
+        const at = Date.now();
+        writeCache(key, result, persisted, at);
+        if (mine === this.sequence)
+          this.set({ key, data: result, error: null, loading: false, updatedAt: at, unreachable: false });
       },
       (error: unknown) => {
-        if (mine === this.sequence) this.set({ ...this.state, error: failureText(error), loading: false });
+        if (mine === this.sequence)
+          this.set({ ...this.state, error: failureText(error), loading: false, unreachable: isUnreachable(error) });
       },
     );
   }

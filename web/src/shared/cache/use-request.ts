@@ -5,6 +5,10 @@ export interface RequestViewResult<T> {
   data: T | null;
   error: string | null;
   loading: boolean;
+  /** When the data shown arrived, or null when unknown. */
+  updatedAt: number | null;
+  /** The latest call failed because the service could not be reached. */
+  unreachable: boolean;
   refresh: () => void;
 }
 
@@ -27,6 +31,8 @@ export function useRequest<T>(
   }, [view, key, intervalMs, persisted]);
   const refresh = useCallback(() => view.call(true), [view]);
   // What the view shows applies only to its current key.
-  if (state.key !== key) return { data: null, error: null, loading: key !== null, refresh };
-  return { data: state.data, error: state.error, loading: state.loading, refresh };
+  if (state.key !== key)
+    return { data: null, error: null, loading: key !== null, updatedAt: null, unreachable: false, refresh };
+  const { data, error, loading, updatedAt, unreachable } = state;
+  return { data, error, loading, updatedAt, unreachable, refresh };
 }

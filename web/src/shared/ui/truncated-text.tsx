@@ -1,6 +1,11 @@
+import { displayText } from "../format/display-text";
 import { cn } from "./cn";
 
-/** One line of text that ends in an ellipsis when it does not fit, with the whole text as its tooltip. */
+/**
+ * One line of text that ends in an ellipsis when it does not fit, with the whole text as its
+ * tooltip. Names and other outside texts pass through here: the line is isolated and their
+ * direction controls are left out.
+ */
 export function TruncatedText({
   text,
   className,
@@ -11,8 +16,8 @@ export function TruncatedText({
   as?: "span" | "p" | "h2";
 }) {
   return (
-    <Tag title={text} className={cn("block min-w-0 truncate", className)}>
-      {text}
+    <Tag title={displayText(text)} className={cn("block min-w-0 truncate [unicode-bidi:isolate]", className)}>
+      {displayText(text)}
     </Tag>
   );
 }
