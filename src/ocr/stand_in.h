@@ -1,8 +1,9 @@
 #pragma once
 // Which candidates may stand for the name under the cursor. A capture points at one name:
 // the first candidate. A later one may stand in for it when it reads the same text (the
-// same box: the glued form of a joined pair, the other form of a repaired line) or lies
-// nearer the cursor. A neighbour's name or a rank line is another player, even when it is
+// same box: the glued form of a joined pair, the other form of a repaired line), reads more
+// of it (a box holding its box: the word joined with its neighbour, tried only after the
+// word itself) or lies nearer the cursor. A neighbour's name or a rank line is another player, even when it is
 // read more exactly or is somebody's account: a wrong player is worse than none.
 
 #include <cstdint>
@@ -11,7 +12,8 @@
 
 namespace tavrin {
 
-// `other` has the box of `first`, or its box is strictly nearer the cursor.
+// `other` has the box of `first` or a box holding it, or its box is strictly nearer the
+// cursor.
 bool may_stand_for(const Candidate& first, const Candidate& other);
 
 // The cursor rests on the candidate's box, or no farther from it than half its height: a

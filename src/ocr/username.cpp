@@ -265,13 +265,14 @@ void add_repaired_pairs(const OcrLine& line, std::vector<NameEntry>& entries) {
     const EntryKind kind = !inside_a_run          ? EntryKind::Join
                            : line.spans_two_boxes ? EntryKind::UnionWord
                                                   : EntryKind::Word;
-    entries.push_back({std::move(repaired),
-                       line.text,
-                       union_box(line.words[i].box, line.words[i + 1].box),
-                       first.from_mention,
-                       kind,
-                       {},
-                       {}});
+    const Rect box = union_box(line.words[i].box, line.words[i + 1].box);
+    if (kind == EntryKind::Join) {
+      // A blank may also be a wide gap inside one name ("Road Runner88" in an outlined face).
+      entries.push_back({repaired, line.text, box, first.from_mention, kind, {}, {}});
+      entries.push_back({first.name + second, line.text, box, first.from_mention, kind, std::move(repaired), {}});
+      continue;
+    }
+    entries.push_back({std::move(repaired), line.text, box, first.from_mention, kind, {}, {}});
   }
 }
 

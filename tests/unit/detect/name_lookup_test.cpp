@@ -324,6 +324,14 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Harbor7", "TavishQuorn42"},
                     "TavishQuorn42",
                     true},
+        // A blank read inside one name ("Road Runner88" in an outlined face): the word under
+        // the cursor is nobody's, the glued pair holding it is the account.
+        PointedCase{"JoinHoldingTheWordUnderTheCursor",
+                    {placed("Runner88", 0.8f, Rect{150, 44, 89, 26}, 0),
+                     placed("RoadRunner88", 0.75f, Rect{92, 44, 147, 26}, 0)},
+                    {"RoadRunner88"},
+                    "RoadRunner88",
+                    true},
         // One part of a split name is not the whole name, even with the cursor on it.
         PointedCase{"PartOfASplitName",
                     {placed("Tavish_Quorn42", 0.82f, name_box, 0), placed("Quorn42", 0.8f, Rect{170, 44, 69, 26}, 0)},

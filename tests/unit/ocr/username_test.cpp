@@ -97,7 +97,8 @@ std::vector<std::string> names_of(const std::vector<Candidate>& candidates) {
 
 TEST(Username, LinesGiveTheirWords) {
   const std::vector<NameEntry> entries = name_entries({line("[Mod] rex_yt: admin abuse", {0, 0, 200, 20})});
-  EXPECT_EQ(names_of(entries), (std::vector<std::string>{"Mod", "rex_yt", "admin", "abuse", "admin_abuse"}));
+  EXPECT_EQ(names_of(entries),
+            (std::vector<std::string>{"Mod", "rex_yt", "admin", "abuse", "admin_abuse", "adminabuse"}));
   EXPECT_EQ(entries[1].raw, "[Mod] rex_yt: admin abuse");
   EXPECT_EQ(entries[1].kind, EntryKind::Word);
   EXPECT_EQ(names_of(name_entries({line("@Oreo_Fox49:", {0, 0, 10, 10})})), (std::vector<std::string>{"Oreo_Fox49"}));
@@ -112,7 +113,7 @@ TEST(Username, UnderscoreRepairOfASingleSeparator) {
   };
   const Case cases[] = {
       // A blank between two words: the pair joined, trusted less than either word.
-      {"John Smith", {"John", "Smith", "John_Smith"}, EntryKind::Join},
+      {"John Smith", {"John", "Smith", "John_Smith", "JohnSmith"}, EntryKind::Join},
       {"John  Smith", {"John", "Smith"}, EntryKind::Join},
       // A mark inside one run of text stands for its underscore.
       {"Jo-hn", {"Jo", "hn", "Jo_hn"}, EntryKind::Word},
@@ -128,11 +129,13 @@ TEST(Username, UnderscoreRepairOfASingleSeparator) {
   for (const auto& c : cases) {
     const std::vector<NameEntry> entries = name_entries({line(c.text, {0, 0, 10, 10})});
     EXPECT_EQ(names_of(entries), c.entries) << c.text;
-    if (entries.size() == 3) EXPECT_EQ(entries[2].kind, c.repaired_kind) << c.text;
+    if (entries.size() >= 3) EXPECT_EQ(entries[2].kind, c.repaired_kind) << c.text;
   }
   const std::vector<NameEntry> entries = name_entries({line("@John Smith", {1, 2, 3, 4})});
-  ASSERT_EQ(entries.size(), 3u);
+  ASSERT_EQ(entries.size(), 4u);
   EXPECT_EQ(entries[2], (NameEntry{"John_Smith", "@John Smith", {1, 2, 3, 4}, true, EntryKind::Join, {}, {}}));
+  // A blank may also be a wide gap inside one name: the glued form, behind the underscore one.
+  EXPECT_EQ(entries[3], (NameEntry{"JohnSmith", "@John Smith", {1, 2, 3, 4}, true, EntryKind::Join, "John_Smith", {}}));
 }
 
 TEST(Username, JoinsNeighbouringLines) {
