@@ -2,6 +2,7 @@
 pages through the test build's control socket."""
 
 import fcntl
+import json
 import os
 import pwd
 import shutil
@@ -208,6 +209,66 @@ class ShellTest(unittest.TestCase):
                                                                      "headers": []}})["ok"])
         self.assertEqual(app.invoke("plugin:window|set_focus"), {"ok": False, "error": "window|set_focus not allowed in window `main`"})
         self.assertTrue(app.invoke("plugin:window|is_maximized")["ok"])
+
+    def test_pages_send_only_their_own_events_to_the_windows_they_speak_to(self):
+        app = self.start()
+        for label in ("main", "overlay", "panel"):
+            app.wait_loaded(label)
+        watched = ["deep-link://new-url", "jix://open-player", "lumiro://overlay-state", "lumiro://history",
+                   "jix://conceal", "tavrin://channel/x-1", "window://focus-changed"]
+        for label in ("main", "overlay", "panel"):
+            app.eval("window.__heard = []; for (const name of %s) await window.__TAVRIN__.listen(name, "
+                     "e => window.__heard.push([e.event, e.payload]));" % json.dumps(watched), label)
+        # (window that sends, event, window it is sent to); each is refused but the last.
+        forged = [("panel", "deep-link://new-url", "main", ["jix://auth?ticket=FORGED"]),
+                  ("overlay", "deep-link://new-url", "main", ["jix://auth?ticket=FORGED"]),
+                  ("main", "lumiro://overlay-state", "overlay", {"stage": "idle"}),
+                  ("main", "jix://conceal", "overlay", True),
+                  ("overlay", "lumiro://history", "main", []),
+                  ("overlay", "tavrin://channel/x-1", "main", {"event": "installing"}),
+                  ("panel", "window://focus-changed", "main", True),
+                  ("overlay", "jix://open-player", "panel", {"username": "x", "id": 1}),
+                  ("panel", "jix://open-player", "main", {"username": "x", "id": 1})]
+        for sender, event, target, payload in forged:
+            with self.subTest(sender=sender, event=event, target=target):
+                answer = app.invoke("plugin:event|emit_to", {"target": target, "event": event, "payload": payload},
+                                    label=sender)
+                self.assertEqual(answer, {"ok": False, "error": f"event `{event}` may not be sent from window "
+                                                                f"`{sender}` to window `{target}`"})
+        for sender, event in (("panel", "deep-link://new-url"), ("main", "lumiro://history"), ("main", "jix://open-player")):
+            answer = app.invoke("plugin:event|emit", {"event": event, "payload": None}, label=sender)
+            self.assertEqual(answer, {"ok": False, "error": f"event `{event}` may not be sent from window `{sender}`"})
+        # The one event the pages speak among themselves: the overlay opens a player in the main window.
+        opened = {"username": "Tavish_Quorn42", "id": 42}
+        self.assertEqual(app.invoke("plugin:event|emit_to", {"target": "main", "event": "jix://open-player",
+                                                             "payload": opened}, label="overlay"),
+                         {"ok": True, "value": None})
+        wait_until(lambda: app.eval("return window.__heard.some(([e]) => e === 'jix://open-player');"), 10,
+                   what="the player to open")
+        heard = {label: [e for e in app.eval("return window.__heard;", label) if e[0] != "window://focus-changed"]
+                 for label in ("main", "overlay", "panel")}
+        self.assertEqual(heard["main"], [["jix://open-player", opened]])
+        self.assertEqual(heard["panel"], [])
+        self.assertNotIn("deep-link://new-url", [e for e, _ in heard["overlay"]])
+        self.assertEqual(app.invoke("plugin:deep-link|get_current"), {"ok": True, "value": None})
+
+    def test_a_deeply_nested_page_message_is_refused_and_the_program_keeps_running(self):
+        app = self.start()
+        # Posted straight to the message handler, past the bridge: a settings value and an
+        # event payload nested 100,000 levels deep (200 KB).
+        answers = app.eval("""
+            const deep = '['.repeat(100000) + ']'.repeat(100000);
+            const post = (text) => window.webkit.messageHandlers.tavrin.postMessage(text).then(JSON.parse);
+            return [await post('{"cmd":"update_settings","args":{"settings":' + deep + '}}'),
+                    await post('{"cmd":"plugin:event|emit_to","args":{"target":"main","event":"e","payload":' + deep + '}}'),
+                    await post('{"cmd":"history","args":{"x":' + '['.repeat(128) + ']'.repeat(128) + '}}')];
+        """)
+        refused = {"ok": False, "error": "malformed call: nesting deeper than 128 levels"}
+        self.assertEqual(answers, [refused, refused, refused])
+        self.assertIsNone(app.process.poll())
+        self.assertTrue(app.invoke("snapshot")["ok"])
+        # Nesting a page has a use for still passes.
+        self.assertTrue(app.invoke("history", {"x": [[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]})["ok"])
 
     def test_the_policy_blocks_inline_scripts_but_not_inline_styles(self):
         app = self.start()
