@@ -9,6 +9,7 @@
 
 namespace tavrin::app_config {
 
+// The names are the program's own constants, which outlive the table.
 struct PageEventRoute {
   std::string_view event;
   std::string_view from_window;
