@@ -104,6 +104,7 @@ Result<AppConfig> build_context(Flavour flavour) {
   config.deep_link_schemes = {std::string(identity::deep_link_scheme)};
   config.updater = {{std::string(identity::update_manifest_url)}, std::string(identity::update_public_key), "passive"};
   config.permissions = default_permissions();
+  config.page_events = default_page_events();
   if (flavour == Flavour::Development) config.development_url = "http://localhost:" + std::string(development_port);
   return config;
 }

@@ -1,11 +1,13 @@
 #pragma once
 // The read-only configuration the program carries inside itself: identity, the declared
 // main window, the pages' content security policy, the deep-link schemes, the updater's
-// endpoint and key, and the per-window permission table. Built once at start-up.
+// endpoint and key, the per-window permission table and the events pages may send each
+// other. Built once at start-up.
 
 #include <string>
 #include <vector>
 
+#include "app_config/page_events.h"
 #include "app_config/permissions.h"
 #include "error/app_error.h"
 #include "platform/window.h"
@@ -49,6 +51,7 @@ struct AppConfig {
   std::vector<std::string> deep_link_schemes;
   UpdaterConfig updater;
   PermissionTable permissions;
+  PageEventTable page_events;
   // Where the development build's pages come from; empty in a release build.
   std::string development_url;
 };

@@ -248,13 +248,23 @@ void BridgeRouter::event_command(const std::string& window_label, const std::str
   if (event.empty() || event.size() > 200) return reply.reject("invalid args `event` for command `" + command + "`");
   const json* payload = member(args, "payload");
   std::string body = payload ? payload->dump(-1, ' ', false, json::error_handler_t::replace) : "null";
+  // A page sends only the events the pages speak among themselves, and only to the windows
+  // it speaks them to: the native side's own events must not come from a page.
+  const auto& routes = services_.config.page_events;
   if (command == "emit") {
-    for (const char* label : {"main", "overlay", "panel"}) services_.events.emit_to(label, event, body);
+    auto targets = routes.targets(window_label, event);
+    if (targets.empty())
+      return reply.reject("event `" + event + "` may not be sent from window `" + window_label + "`");
+    for (std::string_view label : targets) services_.events.emit_to(label, event, body);
     return reply.resolve("null");
   }
   if (command == "emit_to") {
     std::string target = text(args, "target");
     if (target.empty()) return reply.reject("invalid args `target` for command `emit_to`");
+    if (!routes.allows(window_label, event, target)) {
+      return reply.reject("event `" + event + "` may not be sent from window `" + window_label + "` to window `" +
+                          target + "`");
+    }
     services_.events.emit_to(target, event, body);
     return reply.resolve("null");
   }

@@ -4,6 +4,8 @@
 #include <cctype>
 #include <nlohmann/json.hpp>
 
+#include "text/utf8.h"
+
 namespace tavrin::platform {
 namespace {
 
@@ -28,6 +30,8 @@ bool DeepLinks::is_link_of(const std::vector<std::string>& schemes, std::string_
                   [](char c) { return static_cast<unsigned char>(c) <= 0x20 || c == 0x7F; })) {
     return false;
   }
+  // A link is text: bytes that are not UTF-8 are no link of ours (and could not be sent to a page).
+  if (!tavrin::text::is_valid_utf8(text)) return false;
   std::string_view scheme = text.substr(0, colon);
   return std::any_of(schemes.begin(), schemes.end(),
                      [&](const std::string& s) { return equal_ignoring_case(s, scheme); });

@@ -31,7 +31,7 @@ class DeepLinks {
   const std::vector<std::string>& schemes() const { return schemes_; }
 
   // Whether `text` is a URL of one of `schemes`: scheme ":" and at least one more byte,
-  // no control bytes or blanks, at most max_deep_link_bytes long.
+  // no control bytes or blanks, valid UTF-8, at most max_deep_link_bytes long.
   static bool is_link_of(const std::vector<std::string>& schemes, std::string_view text);
 
  private:

@@ -59,8 +59,12 @@ std::string file_text(std::string_view text) {
 
 }  // namespace
 
+// "ED" hashes the data with BLAKE2b-512 and signs the hash. "Ed" signs the data itself;
+// Ed25519 reads the data only through SHA-512(R || A || data), so that hash is taken as
+// the data streams and the verification equation is checked on it at the end.
 struct MinisignVerifier::HashState {
-  crypto_generichash_state state;
+  crypto_generichash_state prehash;
+  crypto_hash_sha512_state legacy;
 };
 
 std::string key_id_text(const KeyId& id) {
@@ -68,6 +72,20 @@ std::string key_id_text(const KeyId& id) {
   std::string text;
   for (auto byte = id.rbegin(); byte != id.rend(); ++byte) text += {digits[*byte >> 4], digits[*byte & 15]};
   return text;
+}
+
+namespace {
+
+std::string another_key_text(const MinisignPublicKey& key, const MinisignSignature& signature) {
+  return "the update was signed with another key (" + key_id_text(signature.key_id) + ", expected " +
+         key_id_text(key.key_id) + ")";
+}
+
+}  // namespace
+
+tl::expected<void, std::string> check_key_id(const MinisignPublicKey& key, const MinisignSignature& signature) {
+  if (signature.key_id != key.key_id) return tl::unexpected(another_key_text(key, signature));
+  return {};
 }
 
 tl::expected<MinisignPublicKey, std::string> parse_minisign_public_key(std::string_view text) {
@@ -115,38 +133,66 @@ tl::expected<MinisignSignature, std::string> parse_minisign_signature(std::strin
 }
 
 MinisignVerifier::MinisignVerifier(MinisignPublicKey key, MinisignSignature signature)
-    : key_(key), signature_(std::move(signature)) {
+    : key_(key), signature_(std::move(signature)), hash_(std::make_unique<HashState>()) {
   sodium_ready();
   if (signature_.algorithm == SignatureAlgorithm::Prehashed) {
-    hash_ = std::make_unique<HashState>();
-    crypto_generichash_init(&hash_->state, nullptr, 0, crypto_generichash_BYTES_MAX);
+    crypto_generichash_init(&hash_->prehash, nullptr, 0, crypto_generichash_BYTES_MAX);
+  } else {
+    crypto_hash_sha512_init(&hash_->legacy);
+    crypto_hash_sha512_update(&hash_->legacy, signature_.signature.data(), 32);   // R
+    crypto_hash_sha512_update(&hash_->legacy, key_.key.data(), key_.key.size());  // A
   }
 }
 
 MinisignVerifier::~MinisignVerifier() = default;
 
 void MinisignVerifier::update(std::span<const std::uint8_t> data) {
-  if (hash_) {
-    crypto_generichash_update(&hash_->state, data.data(), data.size());
+  if (signature_.algorithm == SignatureAlgorithm::Prehashed) {
+    crypto_generichash_update(&hash_->prehash, data.data(), data.size());
   } else {
-    whole_.insert(whole_.end(), data.begin(), data.end());
+    crypto_hash_sha512_update(&hash_->legacy, data.data(), data.size());
   }
 }
 
+namespace {
+
+// Ed25519 verification given k = SHA-512(R || A || message): S is below the group order,
+// R and A are canonical points of the prime-order group, and [S]B = R + [k]A.
+bool verify_ed25519_with_hash(const std::array<std::uint8_t, 64>& signature, const std::array<std::uint8_t, 32>& key,
+                              const std::array<std::uint8_t, 64>& k_wide) {
+  const std::uint8_t* r = signature.data();
+  const std::uint8_t* s = signature.data() + 32;
+  std::array<std::uint8_t, 64> s_wide{};
+  std::copy_n(s, 32, s_wide.begin());
+  std::array<std::uint8_t, 32> s_reduced{};
+  crypto_core_ed25519_scalar_reduce(s_reduced.data(), s_wide.data());
+  if (sodium_memcmp(s_reduced.data(), s, 32) != 0) return false;
+  if (!crypto_core_ed25519_is_valid_point(r) || !crypto_core_ed25519_is_valid_point(key.data())) return false;
+  std::array<std::uint8_t, 32> k{};
+  crypto_core_ed25519_scalar_reduce(k.data(), k_wide.data());
+  std::array<std::uint8_t, 32> s_b{}, k_a{}, sum{};
+  if (crypto_scalarmult_ed25519_base_noclamp(s_b.data(), s) != 0) return false;
+  if (crypto_scalarmult_ed25519_noclamp(k_a.data(), k.data(), key.data()) != 0) return false;
+  if (crypto_core_ed25519_add(sum.data(), r, k_a.data()) != 0) return false;
+  return sodium_memcmp(sum.data(), s_b.data(), 32) == 0;
+}
+
+}  // namespace
+
 tl::expected<void, std::string> MinisignVerifier::finish() {
-  if (signature_.key_id != key_.key_id) {
-    return tl::unexpected("the update was signed with another key (" + key_id_text(signature_.key_id) + ", expected " +
-                          key_id_text(key_.key_id) + ")");
+  if (auto same_key = check_key_id(key_, signature_); !same_key) return same_key;
+  bool verified = false;
+  if (signature_.algorithm == SignatureAlgorithm::Prehashed) {
+    std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
+    crypto_generichash_final(&hash_->prehash, digest.data(), digest.size());
+    verified =
+        crypto_sign_verify_detached(signature_.signature.data(), digest.data(), digest.size(), key_.key.data()) == 0;
+  } else {
+    std::array<std::uint8_t, crypto_hash_sha512_BYTES> k_wide{};
+    crypto_hash_sha512_final(&hash_->legacy, k_wide.data());
+    verified = verify_ed25519_with_hash(signature_.signature, key_.key, k_wide);
   }
-  std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
-  std::span<const std::uint8_t> message = whole_;
-  if (hash_) {
-    crypto_generichash_final(&hash_->state, digest.data(), digest.size());
-    message = digest;
-  }
-  if (crypto_sign_verify_detached(signature_.signature.data(), message.data(), message.size(), key_.key.data()) != 0) {
-    return tl::unexpected(std::string(verification_failed));
-  }
+  if (!verified) return tl::unexpected(std::string(verification_failed));
   std::vector<std::uint8_t> global(signature_.signature.begin(), signature_.signature.end());
   global.insert(global.end(), signature_.trusted_comment.begin(), signature_.trusted_comment.end());
   if (crypto_sign_verify_detached(signature_.global_signature.data(), global.data(), global.size(), key_.key.data()) !=

@@ -40,7 +40,10 @@ tl::expected<MinisignSignature, std::string> parse_minisign_signature(std::strin
 // The key id as minisign prints it: 16 upper-case hex digits.
 std::string key_id_text(const KeyId& id);
 
-// Feeds the signed data in pieces; `finish` gives the verdict.
+// Whether `signature` was made with `key` at all, by its key id: known before any data.
+tl::expected<void, std::string> check_key_id(const MinisignPublicKey& key, const MinisignSignature& signature);
+
+// Feeds the signed data in pieces, keeping none of it; `finish` gives the verdict.
 class MinisignVerifier {
  public:
   MinisignVerifier(MinisignPublicKey key, MinisignSignature signature);
@@ -57,7 +60,6 @@ class MinisignVerifier {
   struct HashState;
   MinisignPublicKey key_;
   MinisignSignature signature_;
-  std::vector<std::uint8_t> whole_;  // Legacy signatures need all of the data
   std::unique_ptr<HashState> hash_;
 };
 

@@ -1,6 +1,8 @@
 #include "updates/semantic_version.h"
 
+#include <algorithm>
 #include <charconv>
+#include <tuple>
 #include <vector>
 
 namespace tavrin::updates {
@@ -47,6 +49,18 @@ tl::expected<void, std::string> check_identifiers(std::string_view text, bool nu
   return {};
 }
 
+bool is_numeric(std::string_view identifier) { return std::all_of(identifier.begin(), identifier.end(), is_digit); }
+
+// Numeric identifiers compare as numbers (of any length: they have no leading zeros) and
+// come before alphanumeric ones, which compare byte by byte.
+std::strong_ordering identifier_precedence(std::string_view a, std::string_view b) {
+  const bool a_numeric = is_numeric(a);
+  const bool b_numeric = is_numeric(b);
+  if (a_numeric != b_numeric) return b_numeric <=> a_numeric;
+  if (a_numeric && a.size() != b.size()) return a.size() <=> b.size();
+  return a.compare(b) <=> 0;
+}
+
 }  // namespace
 
 tl::expected<SemanticVersion, std::string> parse_semantic_version(std::string_view text) {
@@ -82,8 +96,21 @@ std::string to_string(const SemanticVersion& version) {
   return text;
 }
 
-bool accept_any_other_version(const SemanticVersion& running, const SemanticVersion& published) {
-  return !(running == published);
+std::strong_ordering precedence(const SemanticVersion& a, const SemanticVersion& b) {
+  if (auto order = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch); order != 0)
+    return order;
+  // A version with pre-release identifiers comes before the same version without them.
+  if (a.pre_release.empty() || b.pre_release.empty()) return a.pre_release.empty() <=> b.pre_release.empty();
+  auto left = split(a.pre_release, '.');
+  auto right = split(b.pre_release, '.');
+  for (std::size_t i = 0; i < left.size() && i < right.size(); ++i) {
+    if (auto order = identifier_precedence(left[i], right[i]); order != 0) return order;
+  }
+  return left.size() <=> right.size();
+}
+
+bool is_newer_release(const SemanticVersion& running, const SemanticVersion& published) {
+  return precedence(published, running) > 0;
 }
 
 }  // namespace tavrin::updates

@@ -2,6 +2,7 @@
 // Semantic versions (major.minor.patch, pre-release and build metadata) and the rule
 // that decides whether a published release is offered.
 
+#include <compare>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -24,7 +25,12 @@ tl::expected<SemanticVersion, std::string> parse_semantic_version(std::string_vi
 
 std::string to_string(const SemanticVersion& version);
 
-// Any difference in any of the five parts offers the release, an older one included.
-bool accept_any_other_version(const SemanticVersion& running, const SemanticVersion& published);
+// SemVer 2.0.0 precedence: the numbers, then the pre-release identifiers (a version
+// without any comes after the same version with some); build metadata does not count.
+std::strong_ordering precedence(const SemanticVersion& a, const SemanticVersion& b);
+
+// Only a release that takes precedence over the running version is offered: an older
+// one (even validly signed) would roll the program back to its old faults.
+bool is_newer_release(const SemanticVersion& running, const SemanticVersion& published);
 
 }  // namespace tavrin::updates

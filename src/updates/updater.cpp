@@ -110,11 +110,19 @@ class StagingSink final : public platform::DownloadSink {
   bool started_ = false;
 };
 
-// Checks the staged bytes as they are on disk, which are the bytes that get installed.
-Result<void> verify_staged(const StagedFile& file, const MinisignPublicKey& key, const std::string& signature_text) {
+// The release's signature, refused before anything is downloaded when it cannot be read
+// or was not made with our key.
+Result<MinisignSignature> release_signature(const MinisignPublicKey& key, const std::string& signature_text) {
   auto signature = parse_minisign_signature(signature_text);
   if (!signature) return fail(AppError::update_rejected(signature.error()));
-  MinisignVerifier verifier(key, *signature);
+  if (auto same_key = check_key_id(key, *signature); !same_key)
+    return fail(AppError::update_rejected(same_key.error()));
+  return *signature;
+}
+
+// Checks the staged bytes as they are on disk, which are the bytes that get installed.
+Result<void> verify_staged(const StagedFile& file, const MinisignPublicKey& key, const MinisignSignature& signature) {
+  MinisignVerifier verifier(key, signature);
   std::array<std::uint8_t, 65536> buffer{};
   for (off_t offset = 0;;) {
     ssize_t got = ::pread(file.fd(), buffer.data(), buffer.size(), offset);
@@ -140,7 +148,7 @@ Result<std::optional<OfferedRelease>> find_offered_update(platform::HttpsFetcher
   if (!body) return fail(AppError::runtime("could not check for updates: " + body.error()));
   auto release = parse_update_manifest(*body, config.platform);
   if (!release) return fail(AppError::runtime(release.error()));
-  if (!accept_any_other_version(*running, release->version)) return std::optional<OfferedRelease>{};
+  if (!is_newer_release(*running, release->version)) return std::optional<OfferedRelease>{};
   return std::optional<OfferedRelease>(std::move(*release));
 }
 
@@ -163,6 +171,8 @@ Result<InstallOutcome> install_update(platform::HttpsFetcher& fetcher, platform:
   if (!*offered) return InstallOutcome::NothingOffered;
   const OfferedRelease& release = **offered;
   diagnostics::info(log_target, "installing update", {diagnostics::display_field("version", release.version_text)});
+  auto signature = release_signature(*key, release.signature);
+  if (!signature) return fail(signature.error());
 
   auto program = image.executable();
   if (!program) return fail(program.error());
@@ -175,7 +185,7 @@ Result<InstallOutcome> install_update(platform::HttpsFetcher& fetcher, platform:
   }
   if (progress) progress(Installing{});
 
-  if (auto verified = verify_staged(*staged, *key, release.signature); !verified) return fail(verified.error());
+  if (auto verified = verify_staged(*staged, *key, *signature); !verified) return fail(verified.error());
   if (auto replaced = staged->replace(*program); !replaced) return fail(replaced.error());
   if (auto restarted = image.restart(*program); !restarted) {
     return fail(AppError::runtime("the update was installed but the program could not restart: " +

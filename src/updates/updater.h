@@ -25,7 +25,7 @@ struct UpdaterConfig {
   std::uint64_t max_download_bytes = 512ull << 20;
 };
 
-// The offered release, or nothing when the published version is the running one.
+// The offered release, or nothing unless the published version is newer than the running one.
 // Every failure is Runtime.
 Result<std::optional<OfferedRelease>> find_offered_update(platform::HttpsFetcher& fetcher, const UpdaterConfig& config);
 

@@ -119,12 +119,14 @@ class DesktopSession:
 
 
 class Tavrin:
-    """One program with its own folders; `call` talks to its test control socket."""
+    """One program with its own folders; `call` talks to its test control socket. `prefix`
+    goes before the program's command line (such as setpriv, to run it as another user)."""
 
-    def __init__(self, session, binary=None, settings=None, network=None, env=None):
+    def __init__(self, session, binary=None, settings=None, network=None, env=None, prefix=None):
         binary = binary or default_binary()
         self.session = session
         self.binary = binary
+        self.prefix = list(prefix or [])
         self.home = tempfile.mkdtemp(prefix="home-", dir=session.root)
         self.folders = {name: os.path.join(self.home, name) for name in ("home", "config", "data", "cache", "runtime")}
         for path in self.folders.values():
@@ -151,7 +153,8 @@ class Tavrin:
         if os.path.exists(self.control_path):
             os.unlink(self.control_path)
         with open(self.stderr_path, "ab") as stderr:
-            self.process = subprocess.Popen([self.binary, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=stderr)
+            self.process = subprocess.Popen([*self.prefix, self.binary, *args], env=self.env, stdout=subprocess.DEVNULL,
+                                            stderr=stderr)
         return self
 
     def start(self, *args):
@@ -168,7 +171,7 @@ class Tavrin:
 
     def launch_again(self, *args, timeout=20):
         """A second launch with the same folders; returns its exit code."""
-        return subprocess.run([self.binary, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+        return subprocess.run([*self.prefix, self.binary, *args], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
                               timeout=timeout).returncode
 
     def call(self, request, timeout=20):

@@ -2,6 +2,7 @@
 pages through the test build's control socket."""
 
 import fcntl
+import json
 import os
 import pwd
 import shutil
@@ -209,6 +210,66 @@ class ShellTest(unittest.TestCase):
         self.assertEqual(app.invoke("plugin:window|set_focus"), {"ok": False, "error": "window|set_focus not allowed in window `main`"})
         self.assertTrue(app.invoke("plugin:window|is_maximized")["ok"])
 
+    def test_pages_send_only_their_own_events_to_the_windows_they_speak_to(self):
+        app = self.start()
+        for label in ("main", "overlay", "panel"):
+            app.wait_loaded(label)
+        watched = ["deep-link://new-url", "jix://open-player", "lumiro://overlay-state", "lumiro://history",
+                   "jix://conceal", "tavrin://channel/x-1", "window://focus-changed"]
+        for label in ("main", "overlay", "panel"):
+            app.eval("window.__heard = []; for (const name of %s) await window.__TAVRIN__.listen(name, "
+                     "e => window.__heard.push([e.event, e.payload]));" % json.dumps(watched), label)
+        # (window that sends, event, window it is sent to); each is refused but the last.
+        forged = [("panel", "deep-link://new-url", "main", ["jix://auth?ticket=FORGED"]),
+                  ("overlay", "deep-link://new-url", "main", ["jix://auth?ticket=FORGED"]),
+                  ("main", "lumiro://overlay-state", "overlay", {"stage": "idle"}),
+                  ("main", "jix://conceal", "overlay", True),
+                  ("overlay", "lumiro://history", "main", []),
+                  ("overlay", "tavrin://channel/x-1", "main", {"event": "installing"}),
+                  ("panel", "window://focus-changed", "main", True),
+                  ("overlay", "jix://open-player", "panel", {"username": "x", "id": 1}),
+                  ("panel", "jix://open-player", "main", {"username": "x", "id": 1})]
+        for sender, event, target, payload in forged:
+            with self.subTest(sender=sender, event=event, target=target):
+                answer = app.invoke("plugin:event|emit_to", {"target": target, "event": event, "payload": payload},
+                                    label=sender)
+                self.assertEqual(answer, {"ok": False, "error": f"event `{event}` may not be sent from window "
+                                                                f"`{sender}` to window `{target}`"})
+        for sender, event in (("panel", "deep-link://new-url"), ("main", "lumiro://history"), ("main", "jix://open-player")):
+            answer = app.invoke("plugin:event|emit", {"event": event, "payload": None}, label=sender)
+            self.assertEqual(answer, {"ok": False, "error": f"event `{event}` may not be sent from window `{sender}`"})
+        # The one event the pages speak among themselves: the overlay opens a player in the main window.
+        opened = {"username": "Tavish_Quorn42", "id": 42}
+        self.assertEqual(app.invoke("plugin:event|emit_to", {"target": "main", "event": "jix://open-player",
+                                                             "payload": opened}, label="overlay"),
+                         {"ok": True, "value": None})
+        wait_until(lambda: app.eval("return window.__heard.some(([e]) => e === 'jix://open-player');"), 10,
+                   what="the player to open")
+        heard = {label: [e for e in app.eval("return window.__heard;", label) if e[0] != "window://focus-changed"]
+                 for label in ("main", "overlay", "panel")}
+        self.assertEqual(heard["main"], [["jix://open-player", opened]])
+        self.assertEqual(heard["panel"], [])
+        self.assertNotIn("deep-link://new-url", [e for e, _ in heard["overlay"]])
+        self.assertEqual(app.invoke("plugin:deep-link|get_current"), {"ok": True, "value": None})
+
+    def test_a_deeply_nested_page_message_is_refused_and_the_program_keeps_running(self):
+        app = self.start()
+        # Posted straight to the message handler, past the bridge: a settings value and an
+        # event payload nested 100,000 levels deep (200 KB).
+        answers = app.eval("""
+            const deep = '['.repeat(100000) + ']'.repeat(100000);
+            const post = (text) => window.webkit.messageHandlers.tavrin.postMessage(text).then(JSON.parse);
+            return [await post('{"cmd":"update_settings","args":{"settings":' + deep + '}}'),
+                    await post('{"cmd":"plugin:event|emit_to","args":{"target":"main","event":"e","payload":' + deep + '}}'),
+                    await post('{"cmd":"history","args":{"x":' + '['.repeat(128) + ']'.repeat(128) + '}}')];
+        """)
+        refused = {"ok": False, "error": "malformed call: nesting deeper than 128 levels"}
+        self.assertEqual(answers, [refused, refused, refused])
+        self.assertIsNone(app.process.poll())
+        self.assertTrue(app.invoke("snapshot")["ok"])
+        # Nesting a page has a use for still passes.
+        self.assertTrue(app.invoke("history", {"x": [[[[[[[[[[[[[[[[]]]]]]]]]]]]]]]]})["ok"])
+
     def test_the_policy_blocks_inline_scripts_but_not_inline_styles(self):
         app = self.start()
         result = app.eval("""
@@ -270,11 +331,9 @@ class ShellTest(unittest.TestCase):
         # Each case: how to prepare (given a scratch folder, returns the command's prefix
         # and environment) and the one line the program must print before it ends.
         uid = spare_uid()
-        tmp_folder = f"/tmp/app.tavrin.desk-{uid}"
         as_spare_user = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--"]
         without_display = {k: v for k, v in self.session.env.items() if k not in ("DISPLAY", "WAYLAND_DISPLAY")}
         without_runtime_folder = {k: v for k, v in without_display.items() if k != "XDG_RUNTIME_DIR"}
-        folder_named = f"failed to start Tavrin: the instance folder {tmp_folder}"
 
         def no_display(scratch):
             env = dict(Tavrin(self.session, BINARY).env)
@@ -287,45 +346,84 @@ class ShellTest(unittest.TestCase):
             self.addCleanup(instance.close)
             return [], app.env
 
-        def tmp_folder_made(mode, owner, symlink=False):
+        # Without XDG_RUNTIME_DIR the instance folder lies in the user's cache folder.
+        def cache_folder_made(mode, owner, symlink=False):
             def prepare(scratch):
-                target = os.path.join(scratch, "target") if symlink else tmp_folder
+                os.chmod(self.session.root, 0o711)
+                os.chmod(scratch, 0o755)
+                cache = os.path.join(scratch, "cache")
+                os.mkdir(cache, 0o700)
+                os.chown(cache, uid, uid)
+                folder = os.path.join(cache, "app.tavrin.desk")
+                target = os.path.join(scratch, "target") if symlink else folder
                 os.mkdir(target)
                 os.chmod(target, mode)
                 os.chown(target, owner, owner)
                 if symlink:
-                    os.chmod(scratch, 0o755)
-                    os.symlink(target, tmp_folder)
-                return as_spare_user, without_runtime_folder
+                    os.symlink(target, folder)
+                return as_spare_user, dict(without_runtime_folder, XDG_CACHE_HOME=cache)
             return prepare
 
+        def folder_named(scratch):
+            return f"failed to start Tavrin: the instance folder {scratch}/cache/app.tavrin.desk"
+
         cases = [
-            ("no display", no_display, "failed to start Tavrin: no X11 display to open windows on"),
+            ("no display", no_display, lambda _: "failed to start Tavrin: no X11 display to open windows on"),
             ("the running instance hangs up", instance_hangs_up,
-             "failed to start Tavrin: Tavrin is already running but did not take this launch"),
-            ("/tmp folder of another user", tmp_folder_made(0o700, 0),
-             f"{folder_named} belongs to another user (uid 0); remove it or set XDG_RUNTIME_DIR"),
-            ("/tmp folder of ours open to others", tmp_folder_made(0o755, uid),
-             f"{folder_named} is open to other users (mode 0755); remove it or set XDG_RUNTIME_DIR"),
-            ("/tmp folder a symbolic link", tmp_folder_made(0o700, uid, symlink=True),
-             f"{folder_named} is a symbolic link; remove it"),
-            # Control: a folder of ours, closed to others, passes; the start then fails further on.
-            ("/tmp folder of ours and closed", tmp_folder_made(0o700, uid),
-             "failed to start Tavrin: no X11 display to open windows on"),
+             lambda _: "failed to start Tavrin: Tavrin is already running but did not take this launch"),
+            ("cache folder of another user", cache_folder_made(0o700, 0),
+             lambda scratch: f"{folder_named(scratch)} belongs to another user (uid 0); remove it or set XDG_RUNTIME_DIR"),
+            ("cache folder a symbolic link", cache_folder_made(0o700, uid, symlink=True),
+             lambda scratch: f"{folder_named(scratch)} is a symbolic link; remove it"),
+            # Controls: a folder of ours passes (one open to others is closed); the start then
+            # fails further on.
+            ("cache folder of ours and closed", cache_folder_made(0o700, uid),
+             lambda _: "failed to start Tavrin: no X11 display to open windows on"),
+            ("cache folder of ours open to others", cache_folder_made(0o755, uid),
+             lambda _: "failed to start Tavrin: no X11 display to open windows on"),
         ]
         for name, prepare, line in cases:
             with self.subTest(name):
-                try:
-                    prefix, env = prepare(tempfile.mkdtemp(dir=self.session.root))
-                    ended = subprocess.run([*prefix, BINARY, "jix://auth?ticket=x"], env=env,
-                                           stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=20)
-                finally:
-                    if os.path.islink(tmp_folder):
-                        os.unlink(tmp_folder)
-                    shutil.rmtree(tmp_folder, ignore_errors=True)
+                scratch = tempfile.mkdtemp(dir=self.session.root)
+                prefix, env = prepare(scratch)
+                ended = subprocess.run([*prefix, BINARY, "jix://auth?ticket=x"], env=env,
+                                       stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, timeout=20)
                 self.assertEqual(ended.returncode, 101, ended.stderr)
                 said = [said for said in ended.stderr.splitlines() if said.startswith("failed to start Tavrin")]
-                self.assertEqual(said, [line], ended.stderr)
+                self.assertEqual(said, [line(scratch)], ended.stderr)
+                if name == "cache folder of ours open to others":
+                    self.assertEqual(os.stat(os.path.join(scratch, "cache", "app.tavrin.desk")).st_mode & 0o777, 0o700)
+
+    def test_another_users_tmp_folder_does_not_keep_the_program_from_starting(self):
+        # Another user (uid 65534) made the fixed-name folder /tmp/app.tavrin.desk-<uid> before
+        # the first start. The program runs as a user of its own, without XDG_RUNTIME_DIR and
+        # without a session bus; the web engine's sandbox needs a session of its own for
+        # such a user, so it is off here.
+        uid = spare_uid()
+        squatted = f"/tmp/app.tavrin.desk-{uid}"
+        os.mkdir(squatted, 0o700)
+        self.addCleanup(shutil.rmtree, squatted, True)
+        os.chown(squatted, 65534, 65534)
+        as_spare_user = ["setpriv", f"--reuid={uid}", f"--regid={uid}", "--clear-groups", "--"]
+        app = Tavrin(self.session, BINARY, prefix=as_spare_user,
+                     env={"DBUS_SESSION_BUS_ADDRESS": "unix:path=/nonexistent",
+                          "WEBKIT_DISABLE_SANDBOX_THIS_IS_DANGEROUS": "1"})
+        app.env.pop("XDG_RUNTIME_DIR")
+        os.chmod(self.session.root, 0o711)
+        for path in [app.home, *app.folders.values()]:
+            os.chown(path, uid, uid)
+        app.start()
+        self.addCleanup(app.stop)
+        app.wait_loaded("main")
+        folder = os.path.join(app.folders["cache"], "app.tavrin.desk")
+        self.assertEqual(os.stat(folder).st_uid, uid)
+        self.assertEqual(os.stat(folder).st_mode & 0o777, 0o700)
+        self.assertEqual(os.listdir(squatted), [])
+        # A second launch of the same user still hands its link over.
+        app.eval("window.__links = []; await window.__TAVRIN__.listen('deep-link://new-url', e => window.__links.push(e.payload));")
+        self.assertEqual(app.launch_again("jix://auth?ticket=from-the-second-launch"), 0)
+        wait_until(lambda: app.eval("return window.__links;"), 10, what="the deep-link event")
+        self.assertEqual(app.eval("return window.__links;"), [["jix://auth?ticket=from-the-second-launch"]])
 
     def test_a_hostile_discord_peer_cannot_flood_the_status_or_the_log(self):
         app = Tavrin(self.session, BINARY)

@@ -17,6 +17,7 @@
 
 #include "diagnostics/log.h"
 #include "identity/identity.h"
+#include "json/parse_value.h"
 #include "platform/embedded_files.h"
 #include "platform/linux/gobject_handles.h"
 #include "platform/linux/gtk_window_entrance.h"
@@ -374,7 +375,14 @@ class GtkWebWindow final : public Window {
       return;
     }
     GCharHandle text(jsc_value_to_string(value));
-    nlohmann::json message = nlohmann::json::parse(text.get(), nullptr, /*allow_exceptions=*/false);
+    // A page could post a value nested deep enough to overflow the stack of whatever
+    // copies or writes it later: the depth is bounded here, once for every call.
+    auto parsed = tavrin::json::parse_value(text ? std::string_view(text.get()) : std::string_view());
+    if (!parsed) {
+      reply.reject("malformed call: " + parsed.error().payload());
+      return;
+    }
+    nlohmann::json message = std::move(*parsed);
     if (!message.is_object() || !message.contains("cmd") || !message["cmd"].is_string()) {
       reply.reject("malformed call");
       return;

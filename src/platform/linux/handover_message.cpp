@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "json/parse_value.h"
+
 namespace tavrin::platform::linux_desktop {
 namespace {
 
@@ -13,7 +15,9 @@ std::size_t announced_length(std::string_view header) {
 }
 
 std::optional<Handover> parse_handover(std::string_view body) {
-  auto message = nlohmann::json::parse(body, nullptr, /*allow_exceptions=*/false);
+  auto parsed = json::parse_value(body);
+  if (!parsed) return std::nullopt;
+  const nlohmann::json& message = *parsed;
   if (!message.is_object() || !message.contains("args") || !message["args"].is_array()) return std::nullopt;
   Handover handover;
   if (message.contains("cwd") && message["cwd"].is_string())

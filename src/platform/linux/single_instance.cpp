@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstring>
 #include <span>
 #include <thread>
@@ -19,6 +18,8 @@
 #include "diagnostics/log.h"
 #include "platform/linux/file_descriptor.h"
 #include "platform/linux/unix_socket.h"
+#include "platform/linux/xdg_folders.h"
+#include "platform/private_folder.h"
 #include "runtime/thread.h"
 
 namespace tavrin::platform::linux_desktop {
@@ -34,19 +35,12 @@ constexpr std::size_t max_launches_in_progress = 16;
 
 std::string system_error(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
-// What to do with a folder of ours that others may enter.
-enum class OpenFolder { Close, Refuse };
-
-std::string octal_mode(mode_t mode) {
-  char text[8];
-  std::snprintf(text, sizeof text, "%04o", static_cast<unsigned>(mode & 07777));
-  return text;
-}
-
-// A folder only this user can enter, created when missing.
-Result<void> ensure_private_folder(const std::filesystem::path& folder, OpenFolder open_folder) {
+// A folder only this user can enter, created when missing. It lies in a folder only this
+// user can write to, so one of theirs that others may enter is closed.
+Result<void> ensure_private_folder(const std::filesystem::path& folder) {
   const std::string name = "the instance folder " + folder.string();
-  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return fail(AppError::runtime(system_error("mkdir")));
+  if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    return fail(AppError::runtime("could not make " + name + ": " + std::strerror(errno)));
   struct stat info {};
   if (::lstat(folder.c_str(), &info) != 0) return fail(AppError::runtime(system_error("lstat")));
   if (S_ISLNK(info.st_mode)) return fail(AppError::runtime(name + " is a symbolic link; remove it"));
@@ -56,10 +50,6 @@ Result<void> ensure_private_folder(const std::filesystem::path& folder, OpenFold
                                   "); remove it or set XDG_RUNTIME_DIR"));
   }
   if ((info.st_mode & 07777) == 0700) return {};
-  if (open_folder == OpenFolder::Refuse) {
-    return fail(AppError::runtime(name + " is open to other users (mode " + octal_mode(info.st_mode) +
-                                  "); remove it or set XDG_RUNTIME_DIR"));
-  }
   if (::chmod(folder.c_str(), 0700) != 0) return fail(AppError::runtime(system_error("chmod")));
   return {};
 }
@@ -186,14 +176,19 @@ void serve_launches(int listener, const std::function<void(Handover)>& on_handov
 Result<std::filesystem::path> SingleInstance::runtime_folder(std::string_view identifier) {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime && runtime[0] == '/') {
-    // Only this user can enter the runtime folder: a looser mode below it is closed.
     auto base = std::filesystem::path(runtime) / std::string(identifier);
-    if (auto ready = ensure_private_folder(base, OpenFolder::Close); !ready) return fail(ready.error());
+    if (auto ready = ensure_private_folder(base); !ready) return fail(ready.error());
     return base;
   }
-  // Anyone may have made this one first, and put things in it while it was open.
-  auto base = std::filesystem::path("/tmp") / (std::string(identifier) + "-" + std::to_string(::getuid()));
-  if (auto ready = ensure_private_folder(base, OpenFolder::Refuse); !ready) return fail(ready.error());
+  // Never a fixed name in a shared folder such as /tmp, which another user could make
+  // first: the user's own cache folder, where only they (and the system) can make it.
+  auto cache = xdg_cache_home();
+  if (!cache) return fail(cache.error());
+  if (std::error_code error; !std::filesystem::exists(*cache, error)) {
+    if (auto made = create_private_folder(*cache); !made) return fail(made.error());
+  }
+  auto base = *cache / std::string(identifier);
+  if (auto ready = ensure_private_folder(base); !ready) return fail(ready.error());
   return base;
 }
 

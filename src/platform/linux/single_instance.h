@@ -1,7 +1,8 @@
 #pragma once
 // One running instance per user: the first launch holds a lock file and listens on a
-// Unix socket in a private folder of $XDG_RUNTIME_DIR; a later launch finds the lock
-// held, hands its working folder and arguments over the socket and ends. The socket
+// Unix socket in a private folder of $XDG_RUNTIME_DIR (or of the user's cache folder when
+// that is unset); a later launch finds the lock held, hands its working folder and
+// arguments over the socket and ends. The socket
 // accepts only peers of the same user; each connection is served on its own, so one
 // that says nothing cannot hold up a real launch.
 
@@ -30,9 +31,8 @@ class SingleInstance {
   // (on that thread) for every later launch.
   Result<void> listen(std::function<void(Handover)> on_handover);
 
-  // The private folder: $XDG_RUNTIME_DIR/<identifier>, else /tmp/<identifier>-<uid>,
-  // which must then be this user's own folder, closed to everyone else (mode 0700).
-  // Tests use it.
+  // The private folder: $XDG_RUNTIME_DIR/<identifier>, else <identifier> in the user's
+  // cache folder; this user's own, closed to everyone else (mode 0700). Tests use it.
   static Result<std::filesystem::path> runtime_folder(std::string_view identifier);
 
  private:

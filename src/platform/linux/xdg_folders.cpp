@@ -18,4 +18,6 @@ Result<std::filesystem::path> XdgFolders::roaming_data() const { return xdg_fold
 
 Result<std::filesystem::path> XdgFolders::local_data() const { return xdg_folder("XDG_DATA_HOME", ".local/share"); }
 
+Result<std::filesystem::path> xdg_cache_home() { return xdg_folder("XDG_CACHE_HOME", ".cache"); }
+
 }  // namespace tavrin::platform::linux_desktop

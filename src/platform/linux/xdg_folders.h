@@ -12,4 +12,7 @@ class XdgFolders final : public Folders {
   Result<std::filesystem::path> local_data() const override;
 };
 
+// $XDG_CACHE_HOME (default ~/.cache): the user's own folder for files that may be lost.
+Result<std::filesystem::path> xdg_cache_home();
+
 }  // namespace tavrin::platform::linux_desktop

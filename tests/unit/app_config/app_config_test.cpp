@@ -50,6 +50,34 @@ TEST(Permissions, WindowsAreHeldToTheirTable) {
             93u * 3 + 12 + 9);
 }
 
+TEST(PageEvents, PagesSendOnlyTheirOwnEventsToTheWindowsTheySpeakTo) {
+  auto routes = default_page_events();
+  struct Case {
+    std::string from, event, to;
+    bool allowed;
+  };
+  const Case cases[] = {
+      {"overlay", "jix://open-player", "main", true},
+      {"overlay", "jix://open-player", "panel", false},
+      {"overlay", "jix://open-player", "overlay", false},
+      {"panel", "jix://open-player", "main", false},
+      {"main", "jix://open-player", "main", false},
+      // The native side's own events.
+      {"panel", "deep-link://new-url", "main", false},
+      {"overlay", "deep-link://new-url", "main", false},
+      {"main", "lumiro://overlay-state", "overlay", false},
+      {"main", "jix://conceal", "overlay", false},
+      {"overlay", "lumiro://history", "main", false},
+      {"overlay", "tavrin://channel/abc-1", "main", false},
+      {"panel", "window://focus-changed", "main", false},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(routes.allows(c.from, c.event, c.to), c.allowed) << c.from << " " << c.event << " -> " << c.to;
+  }
+  EXPECT_EQ(routes.targets("overlay", "jix://open-player"), (std::vector<std::string_view>{"main"}));
+  EXPECT_TRUE(routes.targets("main", "deep-link://new-url").empty());
+}
+
 TEST(Permissions, UrlScopes) {
   auto table = default_permissions();
   struct Case {

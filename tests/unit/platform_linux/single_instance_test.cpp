@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <future>
 
 #include "platform/linux/unix_socket.h"
@@ -42,6 +44,31 @@ TEST(SingleInstance, ASecondLaunchHandsItsArgumentsToTheFirst) {
   Handover handover = future.get();
   EXPECT_EQ(handover.working_folder, "/tmp");
   EXPECT_EQ(handover.args, (std::vector<std::string>{"tavrin", "jix://auth?ticket=x", "jix://b"}));
+}
+
+// Without XDG_RUNTIME_DIR the folder is the user's own, not a fixed name in /tmp that
+// another user could make first.
+TEST(SingleInstance, WithoutARuntimeFolderAnotherUsersTmpFolderIsNoObstacle) {
+  const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+  const std::string saved = runtime ? runtime : "";
+  ::unsetenv("XDG_RUNTIME_DIR");
+  const std::filesystem::path squatted = "/tmp/test.single.squatted-" + std::to_string(::getuid());
+  std::filesystem::remove_all(squatted);
+  ASSERT_EQ(::mkdir(squatted.c_str(), 0700), 0);
+  ASSERT_EQ(::chown(squatted.c_str(), 65534, 65534), 0);
+
+  auto folder = SingleInstance::runtime_folder("test.single.squatted");
+  auto first = SingleInstance::acquire("test.single.squatted", {"/", {}});
+  std::filesystem::remove_all(squatted);
+  ::setenv("XDG_RUNTIME_DIR", saved.c_str(), 1);
+
+  ASSERT_TRUE(folder) << folder.error().log_text();
+  EXPECT_EQ(*folder, std::filesystem::path(std::getenv("XDG_CACHE_HOME")) / "test.single.squatted");
+  struct stat info {};
+  ASSERT_EQ(::stat(folder->c_str(), &info), 0);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
+  ASSERT_TRUE(first) << first.error().log_text();
+  EXPECT_EQ((*first)->role(), SingleInstance::Role::First);
 }
 
 TEST(SingleInstance, ASocketLeftByADeadInstanceIsReplaced) {

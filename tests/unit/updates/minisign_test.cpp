@@ -79,6 +79,31 @@ TEST_F(MinisignTest, ATamperedFileFails) {
   }
 }
 
+// Each form's signature altered in R, in S, and with S + L (the same point, a form Ed25519
+// refuses so that no second signature can be made from a first).
+TEST_F(MinisignTest, AnAlteredSignatureFails) {
+  static constexpr std::uint8_t group_order[32] = {0xed, 0xd3, 0xf5, 0x5c, 0x1a, 0x63, 0x12, 0x58, 0xd6, 0x9c, 0xf7,
+                                                   0xa2, 0xde, 0xf9, 0xde, 0x14, 0,    0,    0,    0,    0,    0,
+                                                   0,    0,    0,    0,    0,    0,    0,    0,    0,    0x10};
+  auto key = parse_minisign_public_key(keys_.public_key_base64());
+  for (auto format : {MinisignKeys::Format::Prehashed, MinisignKeys::Format::Legacy}) {
+    const auto good = *parse_minisign_signature(keys_.sign(artefact_, format));
+    ASSERT_TRUE(verify_minisign(*key, good, bytes_of(artefact_bytes_)));
+    auto in_r = good, in_s = good, plus_order = good;
+    in_r.signature[3] ^= 0x20;
+    in_s.signature[40] ^= 0x01;
+    unsigned carry = 0;
+    for (std::size_t i = 0; i < 32; ++i) {
+      unsigned sum = plus_order.signature[32 + i] + group_order[i] + carry;
+      plus_order.signature[32 + i] = static_cast<std::uint8_t>(sum);
+      carry = sum >> 8;
+    }
+    for (const auto& altered : {in_r, in_s, plus_order}) {
+      EXPECT_EQ(verify_minisign(*key, altered, bytes_of(artefact_bytes_)).error(), "The signature verification failed");
+    }
+  }
+}
+
 TEST_F(MinisignTest, ATamperedTrustedCommentFails) {
   std::string signature = keys_.sign(artefact_);
   auto at = signature.find("timestamp:1700000000");

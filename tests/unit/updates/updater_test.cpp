@@ -83,11 +83,23 @@ TEST_F(UpdaterTest, TheRunningVersionPublishedOffersNothing) {
   EXPECT_TRUE(image_.restarted.empty());
 }
 
-TEST_F(UpdaterTest, AnOlderOrPreReleaseVersionIsOffered) {
-  for (std::string version : {"1.0.1", "1.0.2-beta.1", "1.0.2+build.5", "1.0.3"}) {
+TEST_F(UpdaterTest, OnlyANewerVersionIsOffered) {
+  for (std::string version : {"1.0.1", "1.0.2-beta.1", "1.0.2+build.5"}) {
+    publish(version, "irrelevant");
+    EXPECT_EQ(*check_update(host_, config()), std::nullopt) << version;
+  }
+  for (std::string version : {"1.0.3-rc.1", "1.0.3", "2.0.0"}) {
     publish(version, "irrelevant");
     EXPECT_EQ(*check_update(host_, config()), version);
   }
+}
+
+TEST_F(UpdaterTest, AValidlySignedOlderReleaseIsNotInstalled) {
+  publish("1.0.1", keys_.sign(dir_.path() / "artefact"));
+  EXPECT_EQ(*install(), InstallOutcome::NothingOffered);
+  EXPECT_EQ(testing::read_file(program_), old_program_);
+  EXPECT_TRUE(messages_.empty());
+  EXPECT_TRUE(image_.restarted.empty());
 }
 
 TEST_F(UpdaterTest, AGoodArtefactReplacesTheProgramAndRestartsIt) {
@@ -135,15 +147,23 @@ TEST_F(UpdaterTest, ATamperedArtefactIsRejectedAfterTheDownloadAndNothingIsTouch
   EXPECT_NE(std::move(result.error()).to_page_error().find("E_UPDATE_SIGNATURE"), std::string::npos);
 }
 
-TEST_F(UpdaterTest, ASignatureFromAnotherKeyOrAnUnreadableOneIsRejected) {
+TEST_F(UpdaterTest, ASignatureFromAnotherKeyOrAnUnreadableOneIsRejectedBeforeTheDownload) {
+  bool downloaded = false;
+  host_.before_download = [&] { downloaded = true; };
   MinisignKeys other;
-  publish("1.0.3", other.sign(dir_.path() / "artefact"));
-  auto result = install();
-  ASSERT_FALSE(result);
-  EXPECT_EQ(result.error().kind(), ErrorKind::UpdateRejected);
+  for (auto format : {MinisignKeys::Format::Prehashed, MinisignKeys::Format::Legacy}) {
+    publish("1.0.3", other.sign(dir_.path() / "artefact", format));
+    auto result = install();
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error().kind(), ErrorKind::UpdateRejected);
+    EXPECT_EQ(result.error().payload().find("the update was signed with another key ("), 0u);
+  }
   publish("1.0.3", "garbage");
   EXPECT_EQ(install().error().kind(), ErrorKind::UpdateRejected);
+  EXPECT_FALSE(downloaded);
+  EXPECT_TRUE(messages_.empty());
   EXPECT_EQ(testing::read_file(program_), old_program_);
+  EXPECT_EQ(files_beside_program(), 1u);
 }
 
 TEST_F(UpdaterTest, TransportFailuresAreRuntimeAndLeaveNothingBehind) {

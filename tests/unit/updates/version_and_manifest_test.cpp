@@ -16,18 +16,35 @@ struct RuleCase {
 
 class VersionRule : public ::testing::TestWithParam<RuleCase> {};
 
-TEST_P(VersionRule, AnyDifferenceFromTheRunningVersionIsOffered) {
+TEST_P(VersionRule, OnlyANewerReleaseIsOffered) {
   auto running = parse_semantic_version("1.0.2");
   auto published = parse_semantic_version(GetParam().published);
   ASSERT_TRUE(published) << published.error();
-  EXPECT_EQ(accept_any_other_version(*running, *published), GetParam().offered);
+  EXPECT_EQ(is_newer_release(*running, *published), GetParam().offered);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, VersionRule,
-                         ::testing::Values(RuleCase{"1.0.2", false}, RuleCase{"1.0.3", true}, RuleCase{"1.0.1", true},
-                                           RuleCase{"0.9.9", true}, RuleCase{"2.0.0", true},
-                                           RuleCase{"1.0.2-beta.1", true}, RuleCase{"1.0.2+build.7", true},
-                                           RuleCase{"1.0.2-rc.1+x", true}, RuleCase{"1.1.2", true}));
+                         ::testing::Values(RuleCase{"1.0.2", false}, RuleCase{"1.0.3", true}, RuleCase{"1.0.1", false},
+                                           RuleCase{"0.9.9", false}, RuleCase{"2.0.0", true},
+                                           RuleCase{"1.0.2-beta.1", false}, RuleCase{"1.0.2+build.7", false},
+                                           RuleCase{"1.0.2-rc.1+x", false}, RuleCase{"1.1.2", true},
+                                           RuleCase{"1.0.3-rc.1", true}, RuleCase{"1.0.10", true},
+                                           RuleCase{"0.10.0", false}, RuleCase{"18446744073709551615.0.0", true}));
+
+// SemVer 2.0.0's own example, in ascending order.
+TEST(VersionPrecedence, FollowsTheStandardsOrder) {
+  const char* ascending[] = {"1.0.0-alpha",  "1.0.0-alpha.1", "1.0.0-alpha.beta", "1.0.0-beta",
+                             "1.0.0-beta.2", "1.0.0-beta.11", "1.0.0-rc.1",       "1.0.0",
+                             "1.0.1-2",      "1.0.1-10",      "1.0.1-10.a",       "1.0.1-99999999999999999999999"};
+  for (std::size_t i = 0; i + 1 < std::size(ascending); ++i) {
+    auto lower = parse_semantic_version(ascending[i]);
+    auto higher = parse_semantic_version(ascending[i + 1]);
+    ASSERT_TRUE(lower && higher) << ascending[i] << " " << ascending[i + 1];
+    EXPECT_TRUE(precedence(*lower, *higher) < 0) << ascending[i] << " < " << ascending[i + 1];
+    EXPECT_TRUE(precedence(*higher, *lower) > 0) << ascending[i + 1] << " > " << ascending[i];
+  }
+  EXPECT_TRUE(precedence(*parse_semantic_version("1.0.0+a"), *parse_semantic_version("1.0.0+b")) == 0);
+}
 
 struct ParseCase {
   std::string text;
