@@ -18,6 +18,8 @@ std::vector<std::string_view> PageEventTable::targets(std::string_view from_wind
   return windows;
 }
 
-PageEventTable default_page_events() { return PageEventTable({{"jix://open-player", "overlay", "main"}}); }
+PageEventTable default_page_events() {
+  return PageEventTable({{"jix://open-player", "overlay", "main"}, {"jix://overlay-outcome", "overlay", "main"}});
+}
 
 }  // namespace tavrin::app_config

@@ -29,7 +29,8 @@ class PageEventTable {
   std::vector<PageEventRoute> routes_;
 };
 
-// The overlay asks the main window to open the player it shows ("jix://open-player").
+// The overlay asks the main window to open the player it shows ("jix://open-player") and
+// hands it the outcome of each of its submissions for the inbox ("jix://overlay-outcome").
 PageEventTable default_page_events();
 
 }  // namespace tavrin::app_config

@@ -60,6 +60,8 @@ TEST(PageEvents, PagesSendOnlyTheirOwnEventsToTheWindowsTheySpeakTo) {
       {"overlay", "jix://open-player", "main", true},
       {"overlay", "jix://open-player", "panel", false},
       {"overlay", "jix://open-player", "overlay", false},
+      {"overlay", "jix://overlay-outcome", "main", true},
+      {"panel", "jix://overlay-outcome", "main", false},
       {"panel", "jix://open-player", "main", false},
       {"main", "jix://open-player", "main", false},
       // The native side's own events.
