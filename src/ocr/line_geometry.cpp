@@ -23,6 +23,12 @@ constexpr float largest_overlap = 0.65f;
 
 }  // namespace
 
+bool holds(const Rect& outer, const Rect& inner) {
+  return outer.x <= inner.x && outer.y <= inner.y &&
+         std::int64_t{outer.x} + outer.width >= std::int64_t{inner.x} + inner.width &&
+         std::int64_t{outer.y} + outer.height >= std::int64_t{inner.y} + inner.height;
+}
+
 Rect union_box(const Rect& a, const Rect& b) {
   const std::int32_t x = std::min(a.x, b.x);
   const std::int32_t y = std::min(a.y, b.y);

@@ -9,6 +9,9 @@ namespace tavrin {
 // The smallest box holding both.
 Rect union_box(const Rect& a, const Rect& b);
 
+// `outer` covers all of `inner`.
+bool holds(const Rect& outer, const Rect& inner);
+
 // Vertical centres within half the taller height.
 bool share_a_row(const Rect& a, const Rect& b);
 

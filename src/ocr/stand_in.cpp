@@ -3,20 +3,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "ocr/line_geometry.h"
+
 namespace tavrin {
 
-namespace {
-
-bool contains(const Rect& outer, const Rect& inner) {
-  return outer.x <= inner.x && outer.y <= inner.y &&
-         std::int64_t{outer.x} + outer.width >= std::int64_t{inner.x} + inner.width &&
-         std::int64_t{outer.y} + outer.height >= std::int64_t{inner.y} + inner.height;
-}
-
-}  // namespace
-
 bool may_stand_for(const Candidate& first, const Candidate& other) {
-  return other.bbox == first.bbox || contains(other.bbox, first.bbox) || other.centre_distance < first.centre_distance;
+  return other.bbox == first.bbox || holds(other.bbox, first.bbox) || other.centre_distance < first.centre_distance;
 }
 
 bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height) {

@@ -77,9 +77,13 @@ struct Origin {
   EntryKind kind = EntryKind::Word;
   // The lower-cased underscore form it ranks behind, for the glued form of a pair.
   std::string underscore_form;
+  // Some line also read it as one word, whichever reading it keeps.
+  bool read_as_one_word = false;
 };
 
-Origin origin_of(const NameEntry& entry) { return {entry.kind, text::ascii_lower(entry.underscore_form)}; }
+Origin origin_of(const NameEntry& entry) {
+  return {entry.kind, text::ascii_lower(entry.underscore_form), entry.kind != EntryKind::Join};
+}
 
 // The names whose box holds the cursor first: the length term must not let a longer name a
 // few pixels away beat a short one the cursor rests on, and among them what was read as one
@@ -100,6 +104,24 @@ std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const 
   sorted.reserve(candidates.size());
   for (std::size_t i : order) sorted.push_back(std::move(candidates[i]));
   return sorted;
+}
+
+// A join as near the cursor as one of its own words (the cursor a pixel before the first
+// letter of "Eli tasedbolt") ranks right behind that word, as it would with the cursor on it.
+void put_joins_behind_their_words(std::vector<Candidate>& kept, const std::vector<Origin>& origins,
+                                  std::uint32_t region_width, std::uint32_t region_height) {
+  const float w = static_cast<float>(region_width);
+  const float h = static_cast<float>(region_height);
+  const float one_pixel = 1.0f / std::max(1.0f, std::sqrt(w * w + h * h));
+  for (std::size_t j = 0; j < kept.size(); ++j) {
+    if (origins[j].kind != EntryKind::Join || origins[j].read_as_one_word) continue;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const bool own_word = origins[i].kind != EntryKind::Join && holds(kept[j].bbox, kept[i].bbox);
+      if (!own_word || std::abs(kept[i].centre_distance - kept[j].centre_distance) >= one_pixel) continue;
+      if (kept[j].score >= kept[i].score)
+        kept[j].score = std::nextafter(kept[i].score, -std::numeric_limits<float>::infinity());
+    }
+  }
 }
 
 struct GluedPair {
@@ -338,12 +360,15 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     if (inserted) {
       kept.push_back(std::move(candidate));
       origins.push_back(origin_of(entry));
-    } else if (keep_better_candidate(kept[slot->second], std::move(candidate))) {
-      origins[slot->second] = origin_of(entry);
+    } else {
+      const bool read_as_one_word = origins[slot->second].read_as_one_word || entry.kind != EntryKind::Join;
+      if (keep_better_candidate(kept[slot->second], std::move(candidate))) origins[slot->second] = origin_of(entry);
+      origins[slot->second].read_as_one_word = read_as_one_word;
     }
   }
   for (auto& candidate : kept)
     candidate.score = candidate_score(candidate.username, candidate.centre_distance, candidate.from_mention);
+  put_joins_behind_their_words(kept, origins, region_width, region_height);
 
   std::vector<GluedPair> pairs;
   for (std::size_t i = 0; i < kept.size(); ++i) {

@@ -77,6 +77,14 @@ OcrLine line(std::string text, Rect box) {
   return made;
 }
 
+// One line whose words have boxes of their own, as the recogniser's steps place them.
+OcrLine line_of_words(std::vector<OcrWord> words, Rect box) {
+  OcrLine made{"", box, {}};
+  for (const auto& word : words) made.text += (made.text.empty() ? "" : " ") + word.text;
+  made.words = std::move(words);
+  return made;
+}
+
 OcrLine union_line(std::string text, Rect box) {
   OcrLine made = line(std::move(text), box);
   made.spans_two_boxes = true;
@@ -363,6 +371,19 @@ INSTANTIATE_TEST_SUITE_P(
                                  {line("Liam", {100, 40, 48, 20}), line("warned", {152, 40, 70, 20})},
                                  {120, 50},
                                  {"Liam", "Liam_warned"}},
+                      // The cursor a pixel before the first letter: the word and its join
+                      // are as far from it.
+                      ChoiceCase{"CursorJustBeforeTheName",
+                                 {line_of_words({{"Eli", {147, 41, 25, 22}, {}}, {"tasedbolt", {176, 41, 105, 22}, {}}},
+                                                {147, 41, 134, 22})},
+                                 {145, 50},
+                                 {"Eli", "Eli_tasedbolt"}},
+                      // Read as one word across the two boxes too, the pair is no mere join.
+                      ChoiceCase{"JoinAlsoReadAsOneWord",
+                                 {union_line("apper_Heron", {0, 40, 140, 31}), line("apper", {0, 43, 69, 28}),
+                                  line("Heron", {75, 40, 73, 27})},
+                                 {150, 50},
+                                 {"apper_Heron"}},
                       ChoiceCase{"GrownBoxesOverlap",
                                  {line("557", {237, 34, 53, 20}), line("MothGale", {142, 35, 104, 18}),
                                   line("RangerIBoat60", {151, 58, 130, 20})},
