@@ -25,6 +25,7 @@ DesktopFeatures::DesktopFeatures(App& app, DesktopPlatform platform)
       overlay_(std::make_unique<overlay::DesktopOverlay>(overlay::DesktopOverlayServices{
           main_, app.windows(), app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
           platform_.foreground, control_, probe_, [this](bool shown) {
+            overlay_visibility_.set_shown(shown);
             if (shown) {
               close_keys_.overlay_shown();
             } else {
@@ -145,7 +146,8 @@ Result<void> DesktopFeatures::start_focus_watcher() {
         // Unknown counts as absent: the conceal state is read again on a later tick.
         return exists.value_or(false);
       },
-      [this](bool concealed) { overlay_->apply_conceal(concealed); }};
+      [this](bool concealed) { overlay_->apply_conceal(concealed); },
+      &overlay_visibility_};
   auto started = runtime::spawn_thread({"jix-focus"}, [parts = std::move(parts)]() mutable {
     overlay::FocusWatcher watcher(std::move(parts));
     watcher.run();
