@@ -47,6 +47,12 @@ void DesktopFeatures::add_setup_steps(SetupSteps& steps) {
   steps.create_overlay_window = [this](App&) -> Result<void> {
     auto window = overlay_->overlay_window();
     if (!window) return fail(window.error());
+    // A page loaded again after its web process ended has no card to show.
+    if (auto* overlay = app_.windows().window(overlay::overlay_label)) {
+      overlay->on_event([this](platform::WindowEvent event) {
+        if (event == platform::WindowEvent::PageReloaded) overlay_->hide_overlay();
+      });
+    }
     return {};
   };
   steps.register_global_shortcuts = [this](App&) { (void)register_global_shortcuts(); };
