@@ -1,5 +1,6 @@
 #include "platform/onnx/onnx_model.h"
 
+#include <malloc.h>
 #include <onnxruntime_cxx_api.h>
 #include <onnxruntime_session_options_config_keys.h>
 #include <sched.h>
@@ -138,6 +139,9 @@ Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesys
     std::string input = session.GetInputNameAllocated(0, allocator).get();
     std::string output = session.GetOutputNameAllocated(0, allocator).get();
     std::vector<std::int64_t> output_shape = first_output_shape(session);
+    // The model file's parsed form and the graph optimiser's copies are freed by now, but
+    // the C library keeps the memory they had for the process: give it back.
+    malloc_trim(0);
     return std::make_unique<OnnxModel>(std::move(session), std::move(input), std::move(output),
                                        std::move(output_shape));
   } catch (const std::exception& e) {
