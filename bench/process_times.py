@@ -94,6 +94,46 @@ class ProcessTimes:
         return {key: ns / 1e6 for key, ns in sorted(totals.items(), key=lambda item: -item[1])}
 
 
+class ProcessWakeups:
+    """Times each thread of the program and its descendants went to sleep and was woken
+    (its voluntary context switches), per (process name, pid, thread name, tid)."""
+
+    def __init__(self, threads):
+        self.threads = threads
+
+    @staticmethod
+    def read(root_pid):
+        threads = {}
+        for pid in process_tree(root_pid):
+            name = process_name(pid)
+            try:
+                tids = os.listdir(f"/proc/{pid}/task")
+            except OSError:
+                continue
+            for tid in tids:
+                status = _read(f"/proc/{pid}/task/{tid}/status")
+                comm = _read(f"/proc/{pid}/task/{tid}/comm")
+                if status is None or comm is None:
+                    continue
+                for line in status.splitlines():
+                    if line.startswith("voluntary_ctxt_switches:"):
+                        threads[(name, pid, comm.strip(), int(tid))] = int(line.split()[1])
+        return ProcessWakeups(threads)
+
+    def __sub__(self, earlier):
+        return ProcessWakeups({key: n - earlier.threads.get(key, 0) for key, n in self.threads.items()})
+
+    def total(self):
+        return sum(self.threads.values())
+
+    def by_thread(self):
+        """{(process name, pid, thread name): count}, threads of one name added up, largest first."""
+        totals = {}
+        for (name, pid, comm, _), n in self.threads.items():
+            totals[(name, pid, comm)] = totals.get((name, pid, comm), 0) + n
+        return dict(sorted(totals.items(), key=lambda item: -item[1]))
+
+
 def format_profile(times, per_unit=1, unit="", top=12):
     """Lines of the profile: each process, then its busiest threads (ms, divided by
     `per_unit`, e.g. the number of captures)."""

@@ -22,6 +22,7 @@ sys.path.insert(0, HERE)
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from bench_support import CPUS, ReadingAlone, load, pinned_binary, ratio  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+from fake_network import FakeNetwork  # noqa: E402
 from process_times import ProcessTimes, format_profile  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 
@@ -43,14 +44,14 @@ def three_lines(folder):
     return manifest
 
 
-def idle_cost(binary):
+def idle_cost(binary, network):
     """Processor time of the program idle in the tray: main window closed to the tray, the
     overlay and the panel hidden, nothing animating; with a window manager, as on a desktop
     (the focus watcher then finds a window in front on every tick)."""
     session = DesktopSession()
     # A tray host: without one, closing the main window minimises it instead.
     watcher = TrayWatcher(session.env)
-    app = Tavrin(session, binary).start()  # the default settings close to the tray
+    app = Tavrin(session, binary, network=network.file).start()  # the default settings close to the tray
     try:
         app.wait_loaded("main", timeout=30)
         app.wait_loaded("overlay", timeout=30)
@@ -73,13 +74,17 @@ def main():
     binary = sys.argv[1] if len(sys.argv) > 1 else default_binary()
     runs = int(sys.argv[2]) if len(sys.argv) > 2 else 7
     session = DesktopSession(window_manager=False)
+    # The hosts the program reaches at start (the update check, the pages' web service)
+    # answer on 127.0.0.1.
+    network = None
     try:
+        network = FakeNetwork(os.path.join(session.root, "network"))
         alone = ReadingAlone(three_lines(session.root)).run(16)
         load_before = load()
         binary = pinned_binary(session.root, binary)
         starts = []
         for run in range(runs):
-            app = Tavrin(session, binary)
+            app = Tavrin(session, binary, network=network.file)
             began = time.monotonic()
             app.start()
             app.wait_loaded("main", timeout=30)
@@ -108,7 +113,7 @@ def main():
                     return performance.now() - began;
                 """) for _ in range(5)]
             app.stop()
-        idle, idle_load = idle_cost(binary)
+        idle, idle_load = idle_cost(binary, network)
         alone.run(16)
         reading = alone.median_ms()
         cold = statistics.median(starts)
@@ -127,6 +132,8 @@ def main():
               f"{idle.total_ms() / (IDLE_S * 1000) * 100:.2f} % of one processor (load {idle_load})")
         print(format_profile(idle, unit=f" idle over {IDLE_S:.0f} s"))
     finally:
+        if network:
+            network.stop()
         session.close()
 
 

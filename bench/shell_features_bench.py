@@ -23,6 +23,7 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 from bench_support import CPUS, CaptureReferences, ReadingOnRequest, grab_region, load, pinned_binary  # noqa: E402
 from capture_timing import CaptureTimer  # noqa: E402
 from desktop_session import DesktopSession, Tavrin, default_binary, wait_until  # noqa: E402
+from fake_network import FakeNetwork  # noqa: E402
 from process_times import format_profile, profile_json  # noqa: E402
 from shell_features_e2e import SETTINGS  # noqa: E402
 
@@ -33,8 +34,11 @@ POINT = (1600, 172)
 
 def main():
     session = DesktopSession()
-    app = timer = viewer = same_minute = None
+    app = timer = viewer = same_minute = network = None
     try:
+        # The hosts the program reaches at start (the update check, the pages' web service)
+        # answer on 127.0.0.1.
+        network = FakeNetwork(os.path.join(session.root, "network"))
         picture = os.path.join(session.root, "three-lines.png")
         subprocess.run(["/usr/bin/convert", "-size", "300x100", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "18",
                         "-fill", "black", "-annotate", "+20+28", "Officer_Kay", "-annotate", "+20+56", "PlayerOne_23",
@@ -49,7 +53,7 @@ def main():
         same_minute = ReadingOnRequest(region, SAMPLES)
         load_before = load()
 
-        app = Tavrin(session, pinned_binary(session.root, default_binary()), settings=SETTINGS)
+        app = Tavrin(session, pinned_binary(session.root, default_binary()), settings=SETTINGS, network=network.file)
         if COMPOSITING:
             app.env["TAVRIN_TEST_COMPOSITING"] = COMPOSITING
         app.start()
@@ -93,6 +97,8 @@ def main():
             app.stop()
         if viewer:
             viewer.terminate()
+        if network:
+            network.stop()
         session.close()
 
 

@@ -25,6 +25,7 @@ DesktopFeatures::DesktopFeatures(App& app, DesktopPlatform platform)
       overlay_(std::make_unique<overlay::DesktopOverlay>(overlay::DesktopOverlayServices{
           main_, app.windows(), app.events(), app.clipboard(), platform_.timers, platform_.screen, platform_.pointer,
           platform_.foreground, control_, probe_, [this](bool shown) {
+            overlay_visibility_.set_shown(shown);
             if (shown) {
               widget_keys_.overlay_shown();
             } else {
@@ -46,6 +47,12 @@ void DesktopFeatures::add_setup_steps(SetupSteps& steps) {
   steps.create_overlay_window = [this](App&) -> Result<void> {
     auto window = overlay_->overlay_window();
     if (!window) return fail(window.error());
+    // A page loaded again after its web process ended has no card to show.
+    if (auto* overlay = app_.windows().window(overlay::overlay_label)) {
+      overlay->on_event([this](platform::WindowEvent event) {
+        if (event == platform::WindowEvent::PageReloaded) overlay_->hide_overlay();
+      });
+    }
     return {};
   };
   steps.register_global_shortcuts = [this](App&) { (void)register_global_shortcuts(); };
@@ -167,7 +174,8 @@ Result<void> DesktopFeatures::start_focus_watcher() {
         // Unknown counts as absent: the conceal state is read again on a later tick.
         return exists.value_or(false);
       },
-      [this](bool concealed) { overlay_->apply_conceal(concealed); }};
+      [this](bool concealed) { overlay_->apply_conceal(concealed); },
+      &overlay_visibility_};
   auto started = runtime::spawn_thread({"jix-focus"}, [parts = std::move(parts)]() mutable {
     overlay::FocusWatcher watcher(std::move(parts));
     watcher.run();

@@ -13,6 +13,7 @@
 #include "lib/setup.h"
 #include "overlay/desktop_overlay.h"
 #include "overlay/overlay_control.h"
+#include "overlay/overlay_visibility.h"
 #include "pipeline/capture_context.h"
 #include "pipeline/recognition_pass.h"
 #include "platform/global_shortcuts.h"
@@ -77,6 +78,7 @@ class DesktopFeatures final : public commands::DesktopControls {
   // Main thread only: a key recorder records.
   bool shortcuts_paused_ = false;
   overlay::OverlayControl control_;
+  overlay::OverlayVisibility overlay_visibility_;
   tray::PanelControl panel_;
   system::Probe probe_;
   std::unique_ptr<overlay::DesktopOverlay> overlay_;

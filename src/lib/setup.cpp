@@ -33,6 +33,12 @@ Result<void> setup(App& app, const SetupSteps& steps) {
   log_sinks::apply_debug_log_at_startup(app.folders(), state->settings().behaviour.debug_log);
 
   app.states().app.set(state);
+  // The models take seconds to load: they load while the windows below are made, so the
+  // first capture after a launch does not wait for both one after the other.
+  if (steps.preload_ocr_engine) {
+    auto queued = app.pool().spawn([&app, preload = steps.preload_ocr_engine] { preload(app); });
+    if (!queued) return queued;
+  }
   if (auto presence = run_step(steps.start_presence, app); !presence) return presence;
   if (auto history = run_step(steps.register_history, app); !history) return history;
 
@@ -51,10 +57,6 @@ Result<void> setup(App& app, const SetupSteps& steps) {
   if (auto overlay = run_step(steps.create_overlay_window, app); !overlay) return overlay;
   if (steps.register_global_shortcuts) steps.register_global_shortcuts(app);
   if (auto focus = run_step(steps.start_focus_watcher, app); !focus) return focus;
-  if (steps.preload_ocr_engine) {
-    auto queued = app.pool().spawn([&app, preload = steps.preload_ocr_engine] { preload(app); });
-    if (!queued) return queued;
-  }
   return {};
 }
 

@@ -1,7 +1,5 @@
 #include "overlay/focus_watcher.h"
 
-#include <thread>
-
 namespace tavrin::overlay {
 
 void FocusWatcher::tick() {
@@ -30,10 +28,9 @@ void FocusWatcher::tick() {
   parts_.apply(concealed);
 }
 
-void FocusWatcher::run() {
-  for (;;) {
-    std::this_thread::sleep_for(tick_period);
-    tick();
+void FocusWatcher::run(std::stop_token stop) {
+  while (!stop.stop_requested()) {
+    if (parts_.visibility->wait_period_shown(parts_.period, stop)) tick();
   }
 }
 

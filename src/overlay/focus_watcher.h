@@ -1,15 +1,18 @@
 #pragma once
-// The thread "jix-focus": every 300 ms it decides whether the overlay should get out of
-// the way (the only-over-the-game setting is on, the capture started over the game, and
-// another application is in front), and applies and announces that to the overlay when
-// it changed, and every 3 s all the same.
+// The thread "jix-focus": every 300 ms while the overlay is up it decides whether the
+// overlay should get out of the way (the only-over-the-game setting is on, the capture
+// started over the game, and another application is in front), and applies and announces
+// that to the overlay when it changed, and every 3 s all the same. While the overlay is
+// hidden it sleeps.
 
 #include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <stop_token>
 
 #include "overlay/overlay_control.h"
+#include "overlay/overlay_visibility.h"
 #include "platform/foreground_window.h"
 
 namespace tavrin::overlay {
@@ -26,6 +29,8 @@ struct FocusWatcherParts {
   std::function<bool()> overlay_exists;
   // Lets mouse input pass through (true) or not, and sends "jix://conceal"; failures are ignored.
   std::function<void(bool concealed)> apply;
+  OverlayVisibility* visibility = nullptr;
+  std::chrono::milliseconds period = tick_period;
 };
 
 class FocusWatcher {
@@ -34,8 +39,9 @@ class FocusWatcher {
 
   // One tick's decision and its effect, without the wait.
   void tick();
-  // Forever: wait a period, then tick.
-  [[noreturn]] void run();
+  // Until `stop` (the program's watcher: forever): while the overlay is up, wait a period,
+  // then tick; a hide during the wait skips the tick.
+  void run(std::stop_token stop = {});
 
   std::uint32_t ticks() const { return ticks_; }
 

@@ -46,7 +46,8 @@ struct WindowSpec {
   bool shadow = true;
 };
 
-enum class WindowEvent { CloseRequested, Focused, Unfocused, Resized, Moved };
+// PageReloaded: the page's web process ended unexpectedly and the page is loading again.
+enum class WindowEvent { CloseRequested, Focused, Unfocused, Resized, Moved, PageReloaded };
 
 class Window {
  public:

@@ -6,6 +6,7 @@ import json
 import os
 import queue
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
@@ -292,6 +293,56 @@ class ShellFeaturesTest(unittest.TestCase):
                     # An earlier answer is kept for 4 s; the bound leaves room for a loaded machine.
                     wait_until(lambda: app.invoke("snapshot")["value"]["robloxRunning"], 8, step=0.2,
                                what="robloxRunning")
+
+    @staticmethod
+    def web_processes(app):
+        def name(pid):
+            try:
+                with open(f"/proc/{pid}/comm") as f:
+                    return f.read().strip()
+            except OSError:
+                return ""
+        return sorted(pid for pid in app.descendants() if name(pid).startswith("WebKitWebProces"))
+
+    def answers(self, app, label, body):
+        """The page's answer to a script once it answers again, as after its process ended."""
+        def attempt():
+            try:
+                return {"value": app.eval(body, label, timeout=5)}
+            except (RuntimeError, TimeoutError, OSError):
+                return None
+        return wait_until(attempt, 30, step=0.2, what=f"page {label} to answer")["value"]
+
+    def test_the_pages_come_back_when_their_web_process_ends(self):
+        app = self.start()
+        app.wait_loaded("panel")
+        before = self.web_processes(app)
+        self.assertEqual(len(before), 1, "the three pages share one web process")
+        # The main page at an address of its own, and the overlay up, when the process ends.
+        start = app.eval("return location.href;")
+        somewhere = start.split("?")[0] + "?at=somewhere"
+        app.eval("setTimeout(() => { location.href = %s; }, 0); return true;" % json.dumps(somewhere))
+        wait_until(lambda: self.answers(app, "main", "return location.href;") == somewhere, 20, what="the new address")
+        x, y = self.show_name()
+        self.run_x("xdotool", "mousemove", str(x), str(y))
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: app.geometry("overlay")["visible"], 10, what="the overlay")
+        wait_until(lambda: self.overlay_stage(app) in ("done", "error"), 60, step=0.1, what="the capture")
+
+        os.kill(before[0], signal.SIGKILL)
+        wait_until(lambda: not app.geometry("overlay")["visible"], 10, what="the overlay to hide")
+        after = wait_until(lambda: (p := self.web_processes(app)) and p != before and p, 30, what="a new web process")
+        self.assertEqual(len(after), 1, "the pages share one web process again")
+        # The main page where it was; each page drawn and answered by the native side.
+        wait_until(lambda: self.answers(app, "main", "return location.href;") == somewhere, 30,
+                   what=lambda: f"the main page at {somewhere}, not {self.answers(app, 'main', 'return location.href;')}")
+        for label, command in (("main", "history"), ("overlay", "overlay_state"), ("panel", "hide_panel")):
+            with self.subTest(label):
+                wait_until(lambda: self.answers(app, label, "return document.getElementById('root')?.childElementCount > 0;"),
+                           30, what=f"page {label} drawn")
+                self.assertTrue(app.invoke(command, label=label)["ok"])
+        self.assertTrue(any(line["level"] == "WARN" and "web process ended" in line["message"]
+                            for line in app.log_lines()))
 
     def test_the_tray_icon_opens_the_panel_beside_the_click(self):
         app = self.start()

@@ -108,6 +108,9 @@ struct GtkDesktop::Impl {
   std::thread::id main_thread = std::this_thread::get_id();
   Compositing compositing = Compositing::Accelerated;
   GObjectHandle<WebKitWebContext> context;
+  // The first view made; every later view shares its web process. Views live as long as
+  // the program.
+  WebKitWebView* first_view = nullptr;
   std::map<std::string, std::unique_ptr<GtkWebWindow>, std::less<>> windows;
   PageCallHandler page_call;
   int exit_code = 0;
@@ -161,8 +164,16 @@ class GtkWebWindow final : public Window {
       gtk_widget_set_app_paintable(GTK_WIDGET(window_), TRUE);
     }
 
-    view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop_.context.get(),
-                                         "user-content-manager", manager_, nullptr));
+    // One web process for the three pages instead of one each (some 60 MB less); each view
+    // keeps its own content manager, so its bridge and its rights stay its own.
+    if (desktop_.first_view) {
+      view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", desktop_.first_view,
+                                           "user-content-manager", manager_, nullptr));
+    } else {
+      view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", desktop_.context.get(),
+                                           "user-content-manager", manager_, nullptr));
+      desktop_.first_view = view_;
+    }
     WebKitSettings* settings = webkit_web_view_get_settings(view_);
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     // Lets window.open reach the "create" handler below, which refuses it.
@@ -184,6 +195,7 @@ class GtkWebWindow final : public Window {
     g_signal_connect(view_, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(view_, "create", G_CALLBACK(on_create), this);
     g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
+    g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(window_, "focus-in-event", G_CALLBACK(on_focus_in), this);
     g_signal_connect(window_, "focus-out-event", G_CALLBACK(on_focus_out), this);
@@ -194,9 +206,9 @@ class GtkWebWindow final : public Window {
     gtk_widget_show(GTK_WIDGET(view_));
     entrance_ = std::make_unique<GtkWindowEntrance>(window_, GTK_WIDGET(view_));
     key_order_ = std::make_unique<KeyOrderGuard>(view_);
-    std::string url = desktop_.options.development_url.empty() ? page_origin() + spec_.page
-                                                               : desktop_.options.development_url + "/" + spec_.page;
-    webkit_web_view_load_uri(view_, url.c_str());
+    start_url_ = desktop_.options.development_url.empty() ? page_origin() + spec_.page
+                                                          : desktop_.options.development_url + "/" + spec_.page;
+    webkit_web_view_load_uri(view_, start_url_.c_str());
     if (spec_.visible) gtk_widget_show(GTK_WIDGET(window_));
     return {};
   }
@@ -427,6 +439,30 @@ class GtkWebWindow final : public Window {
     if (event == WEBKIT_LOAD_FINISHED) self->loaded_ = true;
   }
 
+  // A crash or the system's memory limit ended the web process, and with it every page
+  // it held; an end the program asked for is not one of these.
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto* self = static_cast<GtkWebWindow*>(data);
+    runtime::run_guarded([&] { self->load_again(reason); });
+  }
+
+  // The window's owner hears first (the overlay hides), then the page loads at the address
+  // it was at; what the page keeps in its own storage brings back the rest.
+  void load_again(WebKitWebProcessTerminationReason reason) {
+    loaded_ = false;
+    diagnostics::warn(
+        log_target, "the pages' web process ended; loading the page again",
+        {diagnostics::text_field("window", spec_.label),
+         diagnostics::text_field("reason", reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "memory limit")});
+    deliver(WindowEvent::PageReloaded, /*default_hides=*/false);
+    const char* uri = webkit_web_view_get_uri(view_);
+    std::string was = uri ? uri : "";
+    const std::string& development = desktop_.options.development_url;
+    bool ours = was.starts_with(page_origin()) || (!development.empty() && was.starts_with(development));
+    webkit_web_view_load_uri(view_, ours ? was.c_str() : start_url_.c_str());
+  }
+
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
     auto* self = static_cast<GtkWebWindow*>(data);
     self->deliver(WindowEvent::CloseRequested, /*default_hides=*/true);
@@ -476,6 +512,7 @@ class GtkWebWindow final : public Window {
   std::unique_ptr<GtkWindowEntrance> entrance_;
   std::unique_ptr<KeyOrderGuard> key_order_;
   std::function<void(WindowEvent)> handler_;
+  std::string start_url_;
   bool loaded_ = false;
   bool iconified_ = false;
   int last_width_ = -1;

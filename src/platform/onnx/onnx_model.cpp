@@ -1,6 +1,8 @@
 #include "platform/onnx/onnx_model.h"
 
+#include <malloc.h>
 #include <onnxruntime_cxx_api.h>
+#include <onnxruntime_session_options_config_keys.h>
 #include <sched.h>
 
 #include <algorithm>
@@ -19,12 +21,30 @@ using paddle::OutputTensor;
 
 namespace {
 
+constexpr int arena_grows_by_request = 1;  // the runtime's kSameAsRequested
+
+// One memory arena for both models' runs, grown by what a run asks for. The runtime's own
+// arena per session doubles each time it grows: after a few captures most of it was
+// reserved and never used, tens of megabytes in a program that sits in the tray all day.
+// Without it each session keeps its own arena, which still works.
+void share_one_arena(Ort::Env& env) {
+  try {
+    Ort::MemoryInfo cpu = Ort::MemoryInfo::CreateCpu(OrtArenaAllocator, OrtMemTypeDefault);
+    Ort::ArenaCfg arena(/*max_mem=*/0, arena_grows_by_request, /*initial_chunk_size_bytes=*/-1,
+                        /*max_dead_bytes_per_chunk=*/-1);
+    env.CreateAndRegisterAllocator(cpu, arena);
+  } catch (const std::exception&) {
+  }
+}
+
 // One runtime environment for the whole process, made on first use. The telemetry
 // switch is read when the environment is made.
 Ort::Env& environment() {
   static Ort::Env env = [] {
     turn_off_runtime_telemetry();
-    return Ort::Env(ORT_LOGGING_LEVEL_ERROR, "tavrin");
+    Ort::Env made(ORT_LOGGING_LEVEL_ERROR, "tavrin");
+    share_one_arena(made);
+    return made;
   }();
   return env;
 }
@@ -108,6 +128,10 @@ Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesys
                                                                : default_intra_op_threads());
     options.AddConfigEntry("session.intra_op.allow_spinning", options_.allow_spinning ? "1" : "0");
     options.SetGraphOptimizationLevel(GraphOptimizationLevel::ORT_ENABLE_ALL);
+    // The memory pattern plans one block per input shape and keeps it; every capture region
+    // and every line crop has a shape of its own, so the blocks only pile up.
+    options.DisableMemPattern();
+    options.AddConfigEntry(kOrtSessionOptionsConfigUseEnvAllocators, "1");
     Ort::Session session(environment(), file.c_str(), options);
     if (session.GetInputCount() < 1 || session.GetOutputCount() < 1)
       return fail(AppError::model_missing(file.string() + ": the model has no input or no output"));
@@ -115,6 +139,9 @@ Result<std::unique_ptr<InferenceModel>> OnnxModelLoader::load(const std::filesys
     std::string input = session.GetInputNameAllocated(0, allocator).get();
     std::string output = session.GetOutputNameAllocated(0, allocator).get();
     std::vector<std::int64_t> output_shape = first_output_shape(session);
+    // The model file's parsed form and the graph optimiser's copies are freed by now, but
+    // the C library keeps the memory they had for the process: give it back.
+    malloc_trim(0);
     return std::make_unique<OnnxModel>(std::move(session), std::move(input), std::move(output),
                                        std::move(output_shape));
   } catch (const std::exception& e) {

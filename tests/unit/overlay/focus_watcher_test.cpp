@@ -2,30 +2,42 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
 namespace tavrin::overlay {
 namespace {
 
 struct Watched {
-  bool setting_on = true;
+  std::atomic<bool> setting_on{true};
   platform::ForegroundClass front = platform::ForegroundClass::Game;
   std::atomic<bool> over_game{true};
   overlay::OverlayControl control;
   bool overlay_exists = true;
   std::vector<bool> applied;
-  int probes = 0;
+  std::atomic<int> applications{0};
+  std::atomic<int> probes{0};
+  OverlayVisibility visibility;
 
   FocusWatcher watcher() {
-    return FocusWatcher({[this] { return setting_on; },
+    return FocusWatcher({[this] { return setting_on.load(); },
                          [this] {
                            ++probes;
                            return front;
                          },
                          &over_game, &control, [this] { return overlay_exists; },
-                         [this](bool concealed) { applied.push_back(concealed); }});
+                         [this](bool concealed) {
+                           applied.push_back(concealed);
+                           ++applications;
+                         },
+                         &visibility, std::chrono::milliseconds(5)});
   }
 };
+
+bool eventually(const std::function<bool()>& condition) {
+  for (int i = 0; i < 1000 && !condition(); ++i) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  return condition();
+}
 
 TEST(FocusWatcher, ConcealsWhileAnotherApplicationIsInFront) {
   Watched w;
@@ -83,6 +95,32 @@ TEST(FocusWatcher, ACapturePressOrAMissingOverlayMakesItApplyAgain) {
   w.overlay_exists = true;
   watcher.tick();
   EXPECT_EQ(w.applied.back(), true);
+}
+
+// In the tray the overlay is hidden for hours: no probe, no conceal sent to its page, no
+// wake-up of the main thread, until a capture shows it again.
+TEST(FocusWatcher, SleepsWhileTheOverlayIsHidden) {
+  Watched w;
+  w.setting_on = false;  // the 10th-tick resend would reach a hidden overlay
+  FocusWatcher watcher = w.watcher();
+  std::jthread running([&watcher](std::stop_token stop) { watcher.run(stop); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));  // 30 periods
+  EXPECT_EQ(watcher.ticks(), 0u);
+  EXPECT_EQ(w.applications.load(), 0);
+
+  w.visibility.set_shown(true);
+  EXPECT_TRUE(eventually([&] { return w.applications.load() >= 2; }));  // ticks 1 and 10
+
+  w.visibility.set_shown(false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));  // a tick under way ends
+  const int sent = w.applications.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(150));
+  EXPECT_EQ(w.applications.load(), sent);
+
+  w.setting_on = true;
+  const int probed = w.probes.load();
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  EXPECT_EQ(w.probes.load(), probed);
 }
 
 }  // namespace
