@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "fake_model.h"
 
 namespace tavrin::paddle {
@@ -197,9 +199,11 @@ TEST(Recognition, LinesKeepTheirBoxesAndOrder) {
   EXPECT_EQ((*lines)[0].text, "ab");
   EXPECT_EQ((*lines)[0].box, boxes[0]);
   EXPECT_EQ((*lines)[1].box, boxes[2]);
-  ASSERT_EQ(inputs->size(), 2u);
-  EXPECT_EQ((*inputs)[0].shape(), (std::array<std::int64_t, 4>{1, 3, 48, 48}));
-  EXPECT_EQ((*inputs)[1].shape(), (std::array<std::int64_t, 4>{1, 3, 48, 408}));
+  // The two runs go side by side, so in either order.
+  std::vector<std::array<std::int64_t, 4>> shapes;
+  for (const auto& input : *inputs) shapes.push_back(input.shape());
+  std::sort(shapes.begin(), shapes.end());
+  EXPECT_EQ(shapes, (std::vector<std::array<std::int64_t, 4>>{{1, 3, 48, 48}, {1, 3, 48, 408}}));
 }
 
 TEST(Recognition, WordsGetTheColumnsOfTheirSteps) {
