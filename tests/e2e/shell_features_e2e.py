@@ -17,6 +17,7 @@ import unittest
 sys.path.insert(0, os.path.dirname(__file__))
 from desktop_session import DesktopSession, Tavrin, default_binary, sample_settings, wait_until  # noqa: E402
 from fake_network import FakeNetwork  # noqa: E402
+from name_picture import show_name  # noqa: E402
 from tray_watcher import TrayWatcher  # noqa: E402
 
 BINARY = default_binary()
@@ -55,23 +56,7 @@ class ShellFeaturesTest(unittest.TestCase):
         return app
 
     def show_name(self):
-        """A window showing the player name on a white field larger than the capture
-        region; returns the point at the centre of the name."""
-        picture = os.path.join(self.session.root, "name.png")
-        if not os.path.exists(picture):
-            subprocess.run(["/usr/bin/convert", "-size", "600x200", "xc:white", "-font", "DejaVu-Sans", "-pointsize", "28",
-                            "-fill", "black", "-gravity", "center", "-annotate", "+0+0", NAME, picture], check=True,
-                           timeout=30)
-        viewer = subprocess.Popen(["/usr/bin/display", "-geometry", "+600+400", "-title", "name", picture],
-                                  env=self.session.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        self.addCleanup(lambda: (viewer.terminate(), viewer.wait(5)))
-        window = wait_until(lambda: self.run_x("xdotool", "search", "--name", "^name$").stdout.split(), 20,
-                            what="the name window")[0]
-        time.sleep(0.5)
-        # The window manager may have moved the window or framed it: ask where it is.
-        shape = dict(line.split("=", 1) for line in
-                     self.run_x("xdotool", "getwindowgeometry", "--shell", window).stdout.split())
-        return int(shape["X"]) + 300, int(shape["Y"]) + 100
+        return show_name(self.session, NAME, self.addCleanup)
 
     def overlay_stage(self, app):
         return (app.invoke("overlay_state", label="overlay")["value"] or {}).get("stage")
