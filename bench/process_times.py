@@ -48,6 +48,38 @@ def process_name(pid):
     return (_read(f"/proc/{pid}/comm") or "?").strip()
 
 
+def _per_thread(root_pid, value_of):
+    """{(process name, pid, thread name, tid): value_of(task folder)} for every thread of
+    the program and its descendants; a thread that ended while it was read is left out."""
+    threads = {}
+    for pid in process_tree(root_pid):
+        name = process_name(pid)
+        try:
+            tids = os.listdir(f"/proc/{pid}/task")
+        except OSError:
+            continue
+        for tid in tids:
+            folder = f"/proc/{pid}/task/{tid}"
+            comm = _read(f"{folder}/comm")
+            value = value_of(folder)
+            if value is not None and comm is not None:
+                threads[(name, pid, comm.strip(), int(tid))] = value
+    return threads
+
+
+def _run_time_ns(folder):
+    stat = _read(f"{folder}/schedstat")
+    return int(stat.split()[0]) if stat is not None else None
+
+
+def _voluntary_switches(folder):
+    status = _read(f"{folder}/status")
+    for line in (status or "").splitlines():
+        if line.startswith("voluntary_ctxt_switches:"):
+            return int(line.split()[1])
+    return None
+
+
 class ProcessTimes:
     """Nanoseconds on a processor per (process name, pid, thread name, tid)."""
 
@@ -56,20 +88,7 @@ class ProcessTimes:
 
     @staticmethod
     def read(root_pid):
-        threads = {}
-        for pid in process_tree(root_pid):
-            name = process_name(pid)
-            try:
-                tids = os.listdir(f"/proc/{pid}/task")
-            except OSError:
-                continue
-            for tid in tids:
-                stat = _read(f"/proc/{pid}/task/{tid}/schedstat")
-                comm = _read(f"/proc/{pid}/task/{tid}/comm")
-                if stat is None or comm is None:
-                    continue
-                threads[(name, pid, comm.strip(), int(tid))] = int(stat.split()[0])
-        return ProcessTimes(threads)
+        return ProcessTimes(_per_thread(root_pid, _run_time_ns))
 
     def __sub__(self, earlier):
         # A thread that ended in between is lost; one that started counts from zero.
@@ -103,22 +122,7 @@ class ProcessWakeups:
 
     @staticmethod
     def read(root_pid):
-        threads = {}
-        for pid in process_tree(root_pid):
-            name = process_name(pid)
-            try:
-                tids = os.listdir(f"/proc/{pid}/task")
-            except OSError:
-                continue
-            for tid in tids:
-                status = _read(f"/proc/{pid}/task/{tid}/status")
-                comm = _read(f"/proc/{pid}/task/{tid}/comm")
-                if status is None or comm is None:
-                    continue
-                for line in status.splitlines():
-                    if line.startswith("voluntary_ctxt_switches:"):
-                        threads[(name, pid, comm.strip(), int(tid))] = int(line.split()[1])
-        return ProcessWakeups(threads)
+        return ProcessWakeups(_per_thread(root_pid, _voluntary_switches))
 
     def __sub__(self, earlier):
         return ProcessWakeups({key: n - earlier.threads.get(key, 0) for key, n in self.threads.items()})
