@@ -15,7 +15,7 @@ bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::
   const float w = static_cast<float>(region_width);
   const float h = static_cast<float>(region_height);
   const float diagonal = std::max(1.0f, std::sqrt(w * w + h * h));
-  return candidate.centre_distance * diagonal <= 0.5f * static_cast<float>(candidate.bbox.height);
+  return candidate.centre_distance * diagonal <= 0.25f * static_cast<float>(candidate.bbox.height);
 }
 
 }  // namespace tavrin

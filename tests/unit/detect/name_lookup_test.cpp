@@ -345,10 +345,17 @@ INSTANTIATE_TEST_SUITE_P(
                     {"Badger_87"},
                     "Badger_87",
                     false},
-        PointedCase{"BesideTheCursor", {placed("Badger_87", 0.7f, above_box, 9)}, {"Badger_87"}, "Badger_87", true},
+        PointedCase{"BesideTheCursor", {placed("Badger_87", 0.7f, above_box, 4)}, {"Badger_87"}, "Badger_87", true},
+        // The detector pads its boxes: 11 px above a 37 px box of the line below, the cursor
+        // rests on the middle of a line in between that was not read.
+        PointedCase{"OnAnUnreadLineBetween",
+                    {placed("Wren_65", 0.8f, Rect{81, 61, 139, 37}, 11)},
+                    {"Wren_65"},
+                    "Wren_65",
+                    false},
         // Nearer the cursor than the first candidate: at least as likely the one pointed at.
         PointedCase{"NearerTheCursorThanTheFirst",
-                    {placed("Tavish_Owl27", 0.78f, above_box, 14), placed("Rex5", 0.7f, rank_box, 6)},
+                    {placed("Tavish_Owl27", 0.78f, above_box, 14), placed("Rex5", 0.7f, rank_box, 3)},
                     {"Rex5"},
                     "Rex5",
                     true},
