@@ -209,29 +209,37 @@ struct Outcome {
   std::vector<double> ms;
 };
 
-// The counts of one kind of scene.
+// The counts of the pictures of one kind of scene, or of all of them.
 struct KindTally {
   std::string kind;
   std::size_t whole = 0;
-  std::size_t read_when_whole = 0;
   std::size_t cut = 0;
+  std::size_t read = 0;
+  std::size_t read_when_whole = 0;
+  std::size_t read_before_lookup = 0;
   std::size_t wrong_players = 0;
   std::size_t wrong_players_when_cut = 0;
   std::size_t no_players = 0;
+  std::size_t spellings_resolve = 0;
+
+  std::size_t total() const { return whole + cut; }
+
+  void count(bool is_cut, const Outcome& outcome) {
+    ++(is_cut ? cut : whole);
+    if (outcome.ok) ++read;
+    if (outcome.ok && !is_cut) ++read_when_whole;
+    if (outcome.read_ok) ++read_before_lookup;
+    if (outcome.wrong_player) ++wrong_players;
+    if (outcome.wrong_player && is_cut) ++wrong_players_when_cut;
+    if (outcome.no_player) ++no_players;
+    if (outcome.spellings_resolve) ++spellings_resolve;
+  }
 };
 
-void count(std::vector<KindTally>& tallies, const std::string& kind, bool is_cut, const Outcome& outcome) {
+KindTally& tally_of(std::vector<KindTally>& tallies, const std::string& kind) {
   auto tally = std::find_if(tallies.begin(), tallies.end(), [&](const KindTally& t) { return t.kind == kind; });
   if (tally == tallies.end()) tally = tallies.insert(tallies.end(), KindTally{kind});
-  if (is_cut) {
-    ++tally->cut;
-    if (outcome.wrong_player) ++tally->wrong_players_when_cut;
-  } else {
-    ++tally->whole;
-    if (outcome.ok) ++tally->read_when_whole;
-  }
-  if (outcome.wrong_player) ++tally->wrong_players;
-  if (outcome.no_player) ++tally->no_players;
+  return *tally;
 }
 
 // One line a kind: names the region holds whole and how many of them came out right;
@@ -401,15 +409,7 @@ int main(int argc, char** argv) {
   }
 
   const auto base = options->manifest.parent_path();
-  std::size_t total = 0;
-  std::size_t read = 0;
-  std::size_t read_before_lookup = 0;
-  std::size_t wrong_players = 0;
-  std::size_t no_players = 0;
-  std::size_t spellings_resolve = 0;
-  // Pictures whose manifest line says "cut": true (the region leaves part of the name out).
-  std::size_t cut = 0;
-  std::size_t read_when_whole = 0;
+  KindTally all;
   std::vector<double> times;
   std::vector<KindTally> kinds;
   std::string line;
@@ -420,18 +420,11 @@ int main(int argc, char** argv) {
       std::cerr << "read_names: skipping a line that is not a JSON object\n";
       continue;
     }
-    ++total;
     const Outcome outcome = read_one(**engine, lookup.get(), directory ? &*directory : nullptr, entry, base,
                                      options->repeat, options->pacing);
-    if (outcome.ok) ++read;
     const bool is_cut = entry.value("cut", false);
-    if (is_cut) ++cut;
-    if (outcome.ok && !is_cut) ++read_when_whole;
-    if (outcome.read_ok) ++read_before_lookup;
-    if (outcome.wrong_player) ++wrong_players;
-    if (outcome.no_player) ++no_players;
-    if (outcome.spellings_resolve) ++spellings_resolve;
-    if (entry.contains("kind") && entry["kind"].is_string()) count(kinds, entry["kind"], is_cut, outcome);
+    all.count(is_cut, outcome);
+    if (entry.contains("kind") && entry["kind"].is_string()) tally_of(kinds, entry["kind"]).count(is_cut, outcome);
     times.insert(times.end(), outcome.ms.begin(), outcome.ms.end());
   }
 
@@ -439,16 +432,17 @@ int main(int argc, char** argv) {
   if (lookup)
     std::printf(
         "spellings: %zu of %zu pictures with two or more of the names asked for the name read first being players\n",
-        spellings_resolve, total);
+        all.spellings_resolve, all.total());
   if (lookup)
     std::printf(
         "with the look-up: chosen %zu of %zu (%zu of the %zu the region holds whole), read first before it %zu of "
         "%zu, another player shown %zu, no player %zu\n",
-        read, total, read_when_whole, total - cut, read_before_lookup, total, wrong_players, no_players);
+        all.read, all.total(), all.read_when_whole, all.whole, all.read_before_lookup, all.total(), all.wrong_players,
+        all.no_players);
   std::printf(
       "read %zu of %zu names (%zu of the %zu the region holds whole), median %.1f ms, p90 %.1f ms, "
       "engine load %.0f ms, peak RSS %.0f MiB\n",
-      read, total, read_when_whole, total - cut, percentile(times, 0.5), percentile(times, 0.9), load_ms,
+      all.read, all.total(), all.read_when_whole, all.whole, percentile(times, 0.5), percentile(times, 0.9), load_ms,
       peak_rss_mib());
   return 0;
 }

@@ -28,6 +28,30 @@ fs::path source_dir() {
   return dir ? fs::path(dir) : fs::current_path();
 }
 
+// The lines of a fixture folder's manifest.jsonl, one JSON object each.
+std::vector<nlohmann::json> manifest_of(const fs::path& folder) {
+  std::ifstream manifest(folder / "manifest.jsonl");
+  if (!manifest) ADD_FAILURE() << "no manifest in " << folder;
+  std::vector<nlohmann::json> entries;
+  for (std::string line; std::getline(manifest, line);) entries.push_back(nlohmann::json::parse(line));
+  return entries;
+}
+
+// The candidates read on `image` with the cursor where the manifest's entry puts it.
+std::vector<Candidate> candidates_at_the_cursor(const OcrEngine& engine, const RgbImage& image,
+                                                const nlohmann::json& entry,
+                                                const std::vector<std::string>& roster = {}) {
+  const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
+  const Rect region{0, 0, image.width, image.height};
+  auto lines = read_lines(engine, image);
+  if (!lines) {
+    ADD_FAILURE() << lines.error().log_text();
+    return {};
+  }
+  return names_in_region(*lines, image.width, image.height, cursor_in_region(region, cursor.at(0), cursor.at(1)),
+                         roster);
+}
+
 class RealModels : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -57,24 +81,15 @@ TEST_F(RealModels, CharsetMatchesTheRecogniser) {
 
 TEST_F(RealModels, ReadsEveryFixtureName) {
   const fs::path folder = source_dir() / "tests" / "fixtures" / "ocr";
-  std::ifstream manifest(folder / "manifest.jsonl");
-  ASSERT_TRUE(manifest) << "no manifest in " << folder;
-  std::string line;
   int fixtures = 0;
-  while (std::getline(manifest, line)) {
-    const auto entry = nlohmann::json::parse(line);
+  for (const auto& entry : manifest_of(folder)) {
     const std::string image_name = entry.at("image");
     SCOPED_TRACE(image_name);
     ++fixtures;
     auto image = load_rgb_image(folder / image_name);
     ASSERT_TRUE(image) << image.error().log_text();
-    const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
     const auto roster = entry.value("roster", std::vector<std::string>{});
-    const Rect region{0, 0, image->width, image->height};
-    auto lines = read_lines(*engine_, *image);
-    ASSERT_TRUE(lines) << lines.error().log_text();
-    const auto candidates = names_in_region(*lines, image->width, image->height,
-                                            cursor_in_region(region, cursor.at(0), cursor.at(1)), roster);
+    const auto candidates = candidates_at_the_cursor(*engine_, *image, entry, roster);
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates.front().username, entry.at("expect").get<std::string>());
     if (!roster.empty()) EXPECT_GE(candidates.front().score, 2.0f);
@@ -87,23 +102,14 @@ TEST_F(RealModels, ReadsEveryFixtureName) {
 // the first or last letters. The name under the cursor comes out first, without a roster.
 TEST_F(RealModels, ChoosesTheNameUnderTheCursorOnScreenLikePictures) {
   const fs::path folder = source_dir() / "tests" / "fixtures" / "screen";
-  std::ifstream manifest(folder / "manifest.jsonl");
-  ASSERT_TRUE(manifest) << "no manifest in " << folder;
-  std::string line;
   int pictures = 0;
-  while (std::getline(manifest, line)) {
-    const auto entry = nlohmann::json::parse(line);
+  for (const auto& entry : manifest_of(folder)) {
     const std::string image_name = entry.at("image");
     SCOPED_TRACE(image_name);
     ++pictures;
     auto image = load_rgb_image(folder / image_name);
     ASSERT_TRUE(image) << image.error().log_text();
-    const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
-    const Rect region{0, 0, image->width, image->height};
-    auto lines = read_lines(*engine_, *image);
-    ASSERT_TRUE(lines) << lines.error().log_text();
-    const auto candidates =
-        names_in_region(*lines, image->width, image->height, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
+    const auto candidates = candidates_at_the_cursor(*engine_, *image, entry);
     ASSERT_FALSE(candidates.empty());
     EXPECT_EQ(candidates.front().username, entry.at("expect").get<std::string>());
   }
@@ -115,22 +121,13 @@ TEST_F(RealModels, ChoosesTheNameUnderTheCursorOnScreenLikePictures) {
 // and only where the reading may be the pointed player's is a look-up allowed to show one.
 TEST_F(RealModels, ChoosesThePointedNameInScenes) {
   const fs::path folder = source_dir() / "tests" / "fixtures" / "scenes";
-  std::ifstream manifest(folder / "manifest.jsonl");
-  ASSERT_TRUE(manifest) << "no manifest in " << folder;
-  std::string line;
   int pictures = 0;
-  while (std::getline(manifest, line)) {
-    const auto entry = nlohmann::json::parse(line);
+  for (const auto& entry : manifest_of(folder)) {
     SCOPED_TRACE(entry.at("image").get<std::string>() + ": " + entry.at("why").get<std::string>());
     ++pictures;
     auto image = load_rgb_image(folder / entry.at("image").get<std::string>());
     ASSERT_TRUE(image) << image.error().log_text();
-    const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
-    const Rect region{0, 0, image->width, image->height};
-    auto lines = read_lines(*engine_, *image);
-    ASSERT_TRUE(lines) << lines.error().log_text();
-    const auto candidates =
-        names_in_region(*lines, image->width, image->height, cursor_in_region(region, cursor.at(0), cursor.at(1)), {});
+    const auto candidates = candidates_at_the_cursor(*engine_, *image, entry);
     if (entry.at("expect").is_null()) {
       EXPECT_TRUE(candidates.empty()) << candidates.front().username;
       continue;
