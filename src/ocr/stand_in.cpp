@@ -11,11 +11,15 @@ bool may_stand_for(const Candidate& first, const Candidate& other) {
   return other.bbox == first.bbox || holds(other.bbox, first.bbox) || other.centre_distance < first.centre_distance;
 }
 
-bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height) {
+float pixels_from_cursor(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height) {
   const float w = static_cast<float>(region_width);
   const float h = static_cast<float>(region_height);
-  const float diagonal = std::max(1.0f, std::sqrt(w * w + h * h));
-  return candidate.centre_distance * diagonal <= 0.25f * static_cast<float>(candidate.bbox.height);
+  return candidate.centre_distance * std::max(1.0f, std::sqrt(w * w + h * h));
+}
+
+bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height) {
+  return pixels_from_cursor(candidate, region_width, region_height) <=
+         0.25f * static_cast<float>(candidate.bbox.height);
 }
 
 }  // namespace tavrin

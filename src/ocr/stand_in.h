@@ -16,6 +16,10 @@ namespace tavrin {
 // cursor.
 bool may_stand_for(const Candidate& first, const Candidate& other);
 
+// How many region pixels the candidate's box lies from the cursor (`centre_distance` is
+// over the region's diagonal).
+float pixels_from_cursor(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height);
+
 // The cursor rests on the candidate's box, or no farther from it than a quarter of its
 // height: the detector's box already pads the glyphs, so half a box away is the middle of
 // the next line. A candidate farther away is another line, the one pointed at was not read

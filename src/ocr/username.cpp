@@ -7,6 +7,7 @@
 #include <unordered_map>
 
 #include "ocr/line_geometry.h"
+#include "ocr/stand_in.h"
 #include "text/ascii_case.h"
 #include "text/utf8.h"
 
@@ -110,14 +111,12 @@ std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const 
 // letter of "Eli tasedbolt") ranks right behind that word, as it would with the cursor on it.
 void put_joins_behind_their_words(std::vector<Candidate>& kept, const std::vector<Origin>& origins,
                                   std::uint32_t region_width, std::uint32_t region_height) {
-  const float w = static_cast<float>(region_width);
-  const float h = static_cast<float>(region_height);
-  const float one_pixel = 1.0f / std::max(1.0f, std::sqrt(w * w + h * h));
+  const auto pixels = [&](const Candidate& c) { return pixels_from_cursor(c, region_width, region_height); };
   for (std::size_t j = 0; j < kept.size(); ++j) {
     if (origins[j].kind != EntryKind::Join || origins[j].read_as_one_word) continue;
     for (std::size_t i = 0; i < kept.size(); ++i) {
       const bool own_word = origins[i].kind != EntryKind::Join && holds(kept[j].bbox, kept[i].bbox);
-      if (!own_word || std::abs(kept[i].centre_distance - kept[j].centre_distance) >= one_pixel) continue;
+      if (!own_word || std::abs(pixels(kept[i]) - pixels(kept[j])) >= 1.0f) continue;
       if (kept[j].score >= kept[i].score)
         kept[j].score = std::nextafter(kept[i].score, -std::numeric_limits<float>::infinity());
     }
