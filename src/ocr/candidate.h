@@ -25,6 +25,9 @@ struct Candidate {
   // One per character of `username` where the recogniser's choices for it are known (the
   // name as read); empty otherwise.
   std::vector<CharChoices> choices;
+  // For a run of a word the recogniser read without the break it nearly read in it
+  // ("Larch38" of "arrestedLarch38"), that word as a name (its `username`); empty otherwise.
+  std::string part_of;
 
   bool operator==(const Candidate&) const = default;
 };

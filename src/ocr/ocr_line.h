@@ -30,6 +30,10 @@ struct OcrWord {
   Rect box;
   // One per character of `text`.
   std::vector<CharChoices> choices;
+  // Where the recogniser nearly read a break inside the word (two words of a small face run
+  // together: "arrestedLarch38"), the word's runs between those places, left to right, each
+  // with its own box and choices; empty when there is no such place.
+  std::vector<OcrWord> parts;
 
   bool operator==(const OcrWord&) const = default;
 };

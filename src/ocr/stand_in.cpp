@@ -4,11 +4,16 @@
 #include <cmath>
 
 #include "ocr/line_geometry.h"
+#include "text/ascii_case.h"
 
 namespace tavrin {
 
 bool may_stand_for(const Candidate& first, const Candidate& other) {
-  return other.bbox == first.bbox || holds(other.bbox, first.bbox) || other.centre_distance < first.centre_distance;
+  const bool is_pointed_run_of_first = !other.part_of.empty() &&
+                                       text::equal_ignoring_ascii_case(other.part_of, first.username) &&
+                                       other.centre_distance <= first.centre_distance;
+  return other.bbox == first.bbox || holds(other.bbox, first.bbox) || other.centre_distance < first.centre_distance ||
+         is_pointed_run_of_first;
 }
 
 float pixels_from_cursor(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height) {

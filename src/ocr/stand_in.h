@@ -3,8 +3,10 @@
 // the first candidate. A later one may stand in for it when it reads the same text (the
 // same box: the glued form of a joined pair, the other form of a repaired line), reads more
 // of it (a box holding its box: the word joined with its neighbour, tried only after the
-// word itself) or lies nearer the cursor. A neighbour's name or a rank line is another player, even when it is
-// read more exactly or is somebody's account: a wrong player is worse than none.
+// word itself) or lies nearer the cursor. A run of it where the recogniser nearly read a
+// break ("Larch38" of "arrestedLarch38", two words run together) may stand in when the cursor
+// is on that run. A neighbour's name or a rank line is another player, even when it is read
+// more exactly or is somebody's account: a wrong player is worse than none.
 
 #include <cstdint>
 
@@ -12,8 +14,8 @@
 
 namespace tavrin {
 
-// `other` has the box of `first` or a box holding it, or its box is strictly nearer the
-// cursor.
+// `other` has the box of `first` or a box holding it, its box is strictly nearer the
+// cursor, or it is a run of `first` as near the cursor as `first`.
 bool may_stand_for(const Candidate& first, const Candidate& other);
 
 // How many region pixels the candidate's box lies from the cursor (`centre_distance` is

@@ -219,9 +219,9 @@ std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines) {
       const std::string raw = a.text + " " + b.text;
       const Rect box = union_box(left.box, right.box);
       std::string underscored = first.name + "_" + second.name;
-      joined.push_back({underscored, raw, box, first.from_mention, EntryKind::Join, {}, {}});
+      joined.push_back({underscored, raw, box, first.from_mention, EntryKind::Join, {}, {}, {}});
       joined.push_back(
-          {first.name + second.name, raw, box, first.from_mention, EntryKind::Join, std::move(underscored), {}});
+          {first.name + second.name, raw, box, first.from_mention, EntryKind::Join, std::move(underscored), {}, {}});
     }
   }
   return joined;
@@ -289,11 +289,11 @@ void add_repaired_pairs(const OcrLine& line, std::vector<NameEntry>& entries) {
     const Rect box = union_box(line.words[i].box, line.words[i + 1].box);
     if (kind == EntryKind::Join) {
       // A blank may also be a wide gap inside one name ("Road Runner88" in an outlined face).
-      entries.push_back({repaired, line.text, box, first.from_mention, kind, {}, {}});
-      entries.push_back({first.name + second, line.text, box, first.from_mention, kind, std::move(repaired), {}});
+      entries.push_back({repaired, line.text, box, first.from_mention, kind, {}, {}, {}});
+      entries.push_back({first.name + second, line.text, box, first.from_mention, kind, std::move(repaired), {}, {}});
       continue;
     }
-    entries.push_back({std::move(repaired), line.text, box, first.from_mention, kind, {}, {}});
+    entries.push_back({std::move(repaired), line.text, box, first.from_mention, kind, {}, {}, {}});
   }
 }
 
@@ -307,8 +307,21 @@ std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines) {
     for (const OcrWord& word : line.words) {
       ParsedName parsed = parse_name(word.text);
       std::vector<CharChoices> choices = choices_of(word, parsed);
+      const std::string word_name = parsed.name;
       entries.push_back(
-          {std::move(parsed.name), line.text, word.box, parsed.from_mention, kind, {}, std::move(choices)});
+          {std::move(parsed.name), line.text, word.box, parsed.from_mention, kind, {}, std::move(choices), {}});
+      for (const OcrWord& part : word.parts) {
+        ParsedName parsed_part = parse_name(part.text);
+        std::vector<CharChoices> part_choices = choices_of(part, parsed_part);
+        entries.push_back({std::move(parsed_part.name),
+                           line.text,
+                           part.box,
+                           parsed_part.from_mention,
+                           EntryKind::Part,
+                           {},
+                           std::move(part_choices),
+                           word_name});
+      }
     }
     add_repaired_pairs(line, entries);
     if (!line.spans_two_boxes) single_box_lines.push_back(line);
@@ -353,8 +366,8 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
       continue;
     }
     Candidate candidate{
-        entry.username,     entry.raw, entry.bbox,   cursor_distance(entry.bbox, region_width, region_height, cursor),
-        entry.from_mention, 0.0f,      entry.choices};
+        entry.username,     entry.raw, entry.bbox,    cursor_distance(entry.bbox, region_width, region_height, cursor),
+        entry.from_mention, 0.0f,      entry.choices, entry.part_of};
     auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));

@@ -41,8 +41,9 @@ std::string replace_with_underscore(std::u32string chars, std::size_t position);
 
 // What a possible name was read as, in the order a name under the cursor is trusted: a
 // word of a line read across two boxes of one row (the detector often splits a name), a word
-// of one box, then names joined from two words.
-enum class EntryKind { UnionWord, Word, Join };
+// of one box, a run of a word where the recogniser nearly read a break (two words run
+// together), then names joined from two words.
+enum class EntryKind { UnionWord, Word, Part, Join };
 
 // One possible name and where it came from.
 struct NameEntry {
@@ -57,6 +58,8 @@ struct NameEntry {
   std::string underscore_form;
   // One per character of `username` where the recogniser's choices are known, else empty.
   std::vector<CharChoices> choices;
+  // For a part, the name of the word it is a run of; empty for every other entry.
+  std::string part_of;
 
   bool operator==(const NameEntry&) const = default;
 };
@@ -68,8 +71,9 @@ struct NameEntry {
 std::vector<NameEntry> join_adjacent_lines(const std::vector<OcrLine>& lines);
 
 // Every line's words in line order (a line read across two boxes first, as the recogniser
-// gives them), two words of a line that a single separator parts joined with "_" after
-// them, then the entries of `join_adjacent_lines` over the lines read from single boxes.
+// gives them), each followed by its parts, two words of a line that a single separator parts
+// joined with "_" after them, then the entries of `join_adjacent_lines` over the lines read
+// from single boxes.
 std::vector<NameEntry> name_entries(const std::vector<OcrLine>& lines);
 
 // For two readings of the same lower-cased name: `challenger` replaces `held` when it is a

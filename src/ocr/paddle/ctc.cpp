@@ -127,6 +127,15 @@ std::vector<Token> without_blanks_beside_underscores(const std::vector<Token>& t
   return kept;
 }
 
+// The highest probability a break class had over the steps [first, end).
+float break_odds(const RecognitionMatrix& matrix, const std::vector<bool>& breaks, std::uint32_t first,
+                 std::uint32_t end) {
+  float odds = 0.0f;
+  if (breaks.empty()) return odds;
+  for (std::uint32_t t = first; t < end; ++t) odds = std::max(odds, best_class(matrix, t, breaks).probability);
+  return odds;
+}
+
 }  // namespace
 
 float prob_at(const RecognitionMatrix& matrix, std::uint32_t step, std::uint32_t class_index) {
@@ -149,10 +158,14 @@ DecodedText greedy_ctc_decode(const RecognitionMatrix& matrix, const std::vector
       close_word();
       continue;
     }
-    if (!open) open = DecodedWord{{}, token.first_step, token.last_step, {}};
+    if (!open) open = DecodedWord{{}, token.first_step, token.last_step, {}, {}, {}};
+    if (!open->break_after.empty())
+      open->break_after.back() = break_odds(matrix, breaks, open->last_step + 1, token.first_step);
     open->text += charset[token.index];
     open->last_step = token.last_step;
     open->choices.push_back(choices_at(matrix, token.peak_step, charset, allowed));
+    open->char_steps.push_back({token.first_step, token.last_step});
+    open->break_after.push_back(0.0f);
   }
   close_word();
   return decoded;

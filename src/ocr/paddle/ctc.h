@@ -21,6 +21,14 @@ struct RecognitionMatrix {
 
 float prob_at(const RecognitionMatrix& matrix, std::uint32_t step, std::uint32_t class_index);
 
+// The steps one character was read over, both included.
+struct StepSpan {
+  std::uint32_t first = 0;
+  std::uint32_t last = 0;
+
+  bool operator==(const StepSpan&) const = default;
+};
+
 // One run of name characters between two breaks, and the steps it was read in.
 struct DecodedWord {
   std::string text;
@@ -29,6 +37,12 @@ struct DecodedWord {
   std::uint32_t last_step = 0;
   // One per character of `text`.
   std::vector<CharChoices> choices;
+  // One per character of `text`.
+  std::vector<StepSpan> char_steps;
+  // One per character of `text`: the highest probability a break had at a step between it
+  // and the next character (0 for the last). The recogniser often passes over the blank
+  // between two words of a small face, but still gives it weight there.
+  std::vector<float> break_after;
 
   bool operator==(const DecodedWord&) const = default;
 };

@@ -80,8 +80,10 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   if (gap.size() < 2) return false;
   const Ink ink = ink_of(region, rows, box);
 
-  // The upper rows (below the grown box's top margin) clear, one lower row inked across.
-  const std::uint32_t upper_begin = rows.begin + rows.size() / 6;
+  // The middle rows clear, one lower row inked across. The rows at the top are left out: in
+  // the grown box they may hold the line above's descenders or bright scenery behind an
+  // outlined face.
+  const std::uint32_t upper_begin = rows.begin + rows.size() * 3 / 10;
   const std::uint32_t lower_begin = rows.begin + rows.size() * 11 / 20;
   std::uint32_t upper_ink = 0;
   for (std::uint32_t y = upper_begin; y < lower_begin; ++y) upper_ink += ink_in_row(region, y, gap, ink);
@@ -91,7 +93,7 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   // line has none.
   const std::uint32_t stroke_end = std::min<std::uint32_t>(region.height, rows.end + rows.size() / 4);
   for (std::uint32_t y = lower_begin; y < stroke_end; ++y)
-    if (ink_in_row(region, y, gap, ink) * 4 >= gap.size() * 3) return true;
+    if (ink_in_row(region, y, gap, ink) * 3 >= gap.size() * 2) return true;
   return false;
 }
 
