@@ -19,18 +19,29 @@ std::int32_t take_i32(const std::uint8_t*& data, std::size_t& size) {
 }
 
 // A line as the recogniser gives it: its words are its runs of name characters, in the
-// line's box. A first byte below 32 marks it as read across two boxes.
+// line's box. A first byte below 32 marks it as read across two boxes; a "~" is a place in a
+// word where a break was likely, which gives the word its runs.
 tavrin::OcrLine line_with_words(std::string text, tavrin::Rect box) {
   tavrin::OcrLine line{std::move(text), box, {}, false};
   if (!line.text.empty() && static_cast<unsigned char>(line.text[0]) < 32) line.spans_two_boxes = true;
-  std::string word;
+  tavrin::OcrWord word{{}, box, {}, {}};
+  std::string run;
+  const auto close_run = [&] {
+    if (!run.empty()) word.parts.push_back({run, box, {}, {}});
+    run.clear();
+  };
   const auto close = [&] {
-    if (!word.empty()) line.words.push_back({word, box, {}});
-    word.clear();
+    close_run();
+    if (word.parts.size() < 2) word.parts.clear();
+    if (!word.text.empty()) line.words.push_back(word);
+    word = {{}, box, {}, {}};
   };
   for (char c : line.text) {
     if (std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '@') {
-      word += c;
+      word.text += c;
+      run += c;
+    } else if (c == '~' && !word.text.empty()) {
+      close_run();
     } else {
       close();
     }

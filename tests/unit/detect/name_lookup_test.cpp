@@ -247,6 +247,13 @@ Candidate placed(std::string name, float score, Rect box, float pixels_from_curs
   return c;
 }
 
+// A run of the word "arrestedLarch38" read in `name_box`.
+Candidate run_of(std::string name, Rect box, float pixels_from_cursor) {
+  Candidate c = placed(std::move(name), 0.75f, box, pixels_from_cursor);
+  c.part_of = "arrestedLarch38";
+  return c;
+}
+
 // A light region whose name, in rows 47 to 58, runs on into the right side.
 RgbImage region_with_ink_against_the_right_side() {
   std::vector<testing::Patch> strokes;
@@ -332,6 +339,20 @@ INSTANTIATE_TEST_SUITE_P(
                     {"RoadRunner88"},
                     "RoadRunner88",
                     true},
+        // A feed's verb run into the name ("arrestedLarch38") where the recogniser nearly read
+        // the blank: the run under the cursor is the name pointed at; the verb, beside it,
+        // is another word.
+        PointedCase{"RunUnderTheCursorOfAWordRunTogether",
+                    {placed("arrestedLarch38", 0.8f, name_box, 0), run_of("Larch38", Rect{170, 44, 69, 26}, 0),
+                     run_of("arrested", Rect{92, 44, 70, 26}, 8)},
+                    {"Larch38", "arrested"},
+                    "Larch38",
+                    true},
+        PointedCase{"OtherRunOfAWordRunTogether",
+                    {placed("arrestedLarch38", 0.8f, name_box, 0), run_of("arrested", Rect{92, 44, 70, 26}, 3)},
+                    {"arrested"},
+                    "arrestedLarch38",
+                    false},
         // One part of a split name is not the whole name, even with the cursor on it.
         PointedCase{"PartOfASplitName",
                     {placed("Tavish_Quorn42", 0.82f, name_box, 0), placed("Quorn42", 0.8f, Rect{170, 44, 69, 26}, 0)},

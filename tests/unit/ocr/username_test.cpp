@@ -113,6 +113,27 @@ TEST(Username, LinesGiveTheirWords) {
   EXPECT_TRUE(name_entries({line("@Oreo_Fox49:", {0, 0, 10, 10})})[0].from_mention);
 }
 
+// "arrestedLarch38" in a small face: the recogniser read no blank after the verb but nearly
+// did, and gave the word's two runs with their own boxes.
+OcrLine run_together_line() {
+  OcrWord word{"arrestedLarch38", {16, 34, 256, 19}, {}, {}};
+  word.parts = {{"arrested", {16, 34, 120, 19}, {}, {}}, {"Larch38", {146, 34, 126, 19}, {}, {}}};
+  return line_of_words({word}, {16, 34, 256, 19});
+}
+
+TEST(Username, AWordRunTogetherGivesItsRunsAfterIt) {
+  const std::vector<NameEntry> entries = name_entries({run_together_line()});
+  EXPECT_EQ(names_of(entries), (std::vector<std::string>{"arrestedLarch38", "arrested", "Larch38"}));
+  EXPECT_EQ(entries[2].kind, EntryKind::Part);
+  EXPECT_EQ(entries[2].part_of, "arrestedLarch38");
+  EXPECT_EQ(entries[2].bbox, (Rect{146, 34, 126, 19}));
+  // With the cursor on the name: the word as read, then the run under the cursor, then the
+  // other run.
+  const std::vector<Candidate> sorted = collect_candidates(entries, 300, 100, {196, 42});
+  EXPECT_EQ(names_of(sorted), (std::vector<std::string>{"arrestedLarch38", "Larch38", "arrested"}));
+  EXPECT_EQ(sorted[1].part_of, "arrestedLarch38");
+}
+
 TEST(Username, UnderscoreRepairOfASingleSeparator) {
   struct Case {
     const char* text;

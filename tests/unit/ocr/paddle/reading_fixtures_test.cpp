@@ -138,8 +138,19 @@ TEST_F(RealModels, ChoosesThePointedNameInScenes) {
     const bool first_may_be_shown =
         std::any_of(shown.begin(), shown.end(), [](const detect::LookupEntry& e) { return e.candidate == 0; });
     EXPECT_EQ(first_may_be_shown, entry.at("shown").get<bool>());
+    // A word run together: the run under the cursor may be shown as well, the other not.
+    const auto is_shown = [&](const std::string& name) {
+      return std::any_of(shown.begin(), shown.end(),
+                         [&](const detect::LookupEntry& e) { return candidates[e.candidate].username == name; });
+    };
+    if (entry.contains("also_shown")) {
+      EXPECT_TRUE(is_shown(entry.at("also_shown").get<std::string>()));
+    }
+    if (entry.contains("not_shown")) {
+      EXPECT_FALSE(is_shown(entry.at("not_shown").get<std::string>()));
+    }
   }
-  EXPECT_GE(pictures, 11);
+  EXPECT_GE(pictures, 14);
 }
 
 TEST_F(RealModels, APlainBackgroundHasNoName) {

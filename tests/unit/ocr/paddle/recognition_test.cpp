@@ -167,6 +167,15 @@ TEST(Recognition, WordsKeepTheirStepsAndChoices) {
   EXPECT_LE(decoded.words[0].choices[2].size(), max_char_choices);
 }
 
+TEST(Recognition, EachCharacterKeepsTheOddsOfABreakAfterIt) {
+  // a, a blank losing to the CTC blank at 0.3, b, a colon: a word "ab", then nothing.
+  const DecodedText decoded = decode_words({{1, 0.9f}, {0, 0.6f, 4, 0.3f}, {2, 0.9f}, {5, 0.9f}});
+  ASSERT_EQ(decoded.words.size(), 1u);
+  EXPECT_EQ(decoded.words[0].text, "ab");
+  EXPECT_EQ(decoded.words[0].break_after, (std::vector<float>{0.3f, 0.0f}));
+  EXPECT_EQ(decoded.words[0].char_steps, (std::vector<StepSpan>{{0, 0}, {2, 2}}));
+}
+
 TEST(Recognition, NoAdmittedClassEmitsNothing) {
   const std::vector<float> values = steps_of({{1, 0.9f}, {2, 0.9f}});
   const RecognitionMatrix matrix{values, 2, 5};
@@ -222,6 +231,32 @@ TEST(Recognition, WordsGetTheColumnsOfTheirSteps) {
   // Half a step more on each side: steps 10-14 are columns 48 + 9.5 x 4 to 48 + 15.5 x 4.
   EXPECT_EQ((*lines)[0].words[0].box, (Rect{86, 40, 24, 20}));
   EXPECT_EQ((*lines)[0].words[1].box, (Rect{166, 40, 12, 20}));
+}
+
+TEST(Recognition, AWordWithALikelyBreakInsideGivesItsRuns) {
+  // As above, but the blank between the letters lost to the CTC blank, at `odds`.
+  const auto read_with_break_odds = [](float odds) {
+    std::vector<std::pair<std::uint32_t, float>> winners(51, {0, 0.9f});
+    for (std::uint32_t t = 10; t <= 14; ++t) winners[t] = {1, 0.9f};
+    winners[30] = winners[31] = {2, 0.9f};
+    std::vector<float> values = steps_of(winners);
+    values[20 * charset.size() + 0] = 1.0f - odds;
+    values[20 * charset.size() + 3] = odds;
+    auto engine = engine_answering(testing::fixed_output({1, 51, 5}, values));
+    auto lines = recognize_text(*engine, grey(300, 100), {Rect{50, 40, 200, 20}});
+    EXPECT_TRUE(lines && lines->size() == 1 && (*lines)[0].words.size() == 1);
+    return lines && !lines->empty() && !(*lines)[0].words.empty() ? (*lines)[0].words[0] : OcrWord{};
+  };
+  const OcrWord nearly_broken = read_with_break_odds(0.4f);
+  EXPECT_EQ(nearly_broken.text, "ab");
+  ASSERT_EQ(nearly_broken.parts.size(), 2u);
+  EXPECT_EQ(nearly_broken.parts[0].text, "a");
+  EXPECT_EQ(nearly_broken.parts[0].box, (Rect{86, 40, 24, 20}));
+  EXPECT_EQ(nearly_broken.parts[0].choices.size(), 1u);
+  EXPECT_EQ(nearly_broken.parts[1].text, "b");
+  EXPECT_EQ(nearly_broken.parts[1].box, (Rect{166, 40, 12, 20}));
+  // What a name read whole gets between its letters.
+  EXPECT_TRUE(read_with_break_odds(0.1f).parts.empty());
 }
 
 TEST(Recognition, NeighboursInARowAreAlsoReadAsOneLine) {

@@ -7,7 +7,18 @@ namespace {
 
 // A 60 x 30 dark picture with a light line box at (0, 5, 60, 16): two "glyphs" in columns
 // 5-19 and 36-50, and what `gap` draws in columns 20-35.
-enum class Gap { Clear, UnderscoreInTheBox, UnderscoreBelowTheBox, TallStroke };
+enum class Gap {
+  Clear,
+  UnderscoreInTheBox,
+  UnderscoreBelowTheBox,
+  TallStroke,
+  // Across 7 of the 10 middle columns of the gap.
+  ShortUnderscore,
+  // Under light scenery that fills the box's top rows (an outlined face over a blurred scene).
+  UnderscoreUnderLightTopRows,
+  // Light only in the middle rows: a glyph's body.
+  MiddleRowsInked,
+};
 
 RgbImage line_with(Gap gap) {
   RgbImage image = RgbImage::black(60, 30);
@@ -21,6 +32,15 @@ RgbImage line_with(Gap gap) {
   if (gap == Gap::UnderscoreInTheBox) ink(20, 36, 18, 20);
   if (gap == Gap::UnderscoreBelowTheBox) ink(20, 36, 22, 24);
   if (gap == Gap::TallStroke) ink(26, 30, 8, 20);
+  if (gap == Gap::ShortUnderscore) ink(23, 30, 18, 20);
+  if (gap == Gap::UnderscoreUnderLightTopRows) {
+    ink(20, 36, 5, 9);
+    ink(20, 36, 18, 20);
+  }
+  if (gap == Gap::MiddleRowsInked) {
+    ink(20, 36, 10, 13);
+    ink(20, 36, 18, 20);
+  }
   return image;
 }
 
@@ -32,6 +52,9 @@ TEST(UnderscoreGap, AStrokeAlongTheBottomOfAClearGap) {
   EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreBelowTheBox), line, 20, 36));
   // A glyph's stem in the gap is no underscore.
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::TallStroke), line, 20, 36));
+  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::ShortUnderscore), line, 20, 36));
+  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreUnderLightTopRows), line, 20, 36));
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::MiddleRowsInked), line, 20, 36));
   // No gap at all.
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
 }
