@@ -108,15 +108,27 @@ std::vector<Candidate> sorted_by_score(std::vector<Candidate> candidates, const 
 }
 
 // A join as near the cursor as one of its own words (the cursor a pixel before the first
-// letter of "Eli tasedbolt") ranks right behind that word, as it would with the cursor on it.
+// letter of "Eli tasedbolt") ranks right behind that word, as it would with the cursor on it;
+// so does a join one of whose words the cursor all but touches, well nearer it than the
+// other: on the last glyph of "Cobalt95 tased", a pixel past where the recogniser's steps end
+// the word. With the cursor in the gap between the two, the join is what it points at.
 void put_joins_behind_their_words(std::vector<Candidate>& kept, const std::vector<Origin>& origins,
                                   std::uint32_t region_width, std::uint32_t region_height) {
   const auto pixels = [&](const Candidate& c) { return pixels_from_cursor(c, region_width, region_height); };
   for (std::size_t j = 0; j < kept.size(); ++j) {
     if (origins[j].kind != EntryKind::Join || origins[j].read_as_one_word) continue;
-    for (std::size_t i = 0; i < kept.size(); ++i) {
-      const bool own_word = origins[i].kind != EntryKind::Join && holds(kept[j].bbox, kept[i].bbox);
-      if (!own_word || std::abs(pixels(kept[i]) - pixels(kept[j])) >= 1.0f) continue;
+    std::vector<std::size_t> own_words;
+    for (std::size_t i = 0; i < kept.size(); ++i)
+      if (origins[i].kind != EntryKind::Join && holds(kept[j].bbox, kept[i].bbox)) own_words.push_back(i);
+    for (std::size_t i : own_words) {
+      const float touching = std::max(1.5f, static_cast<float>(kept[i].bbox.height) / 8.0f);
+      const bool well_nearer_than_the_rest = std::all_of(own_words.begin(), own_words.end(), [&](std::size_t k) {
+        return k == i || pixels(kept[k]) - pixels(kept[i]) >= touching;
+      });
+      const bool as_near = std::abs(pixels(kept[i]) - pixels(kept[j])) < 1.0f ||
+                           (pixels(kept[i]) <= touching && well_nearer_than_the_rest);
+      if (!as_near) continue;
+      kept[j].centre_distance = std::max(kept[j].centre_distance, kept[i].centre_distance);
       if (kept[j].score >= kept[i].score)
         kept[j].score = std::nextafter(kept[i].score, -std::numeric_limits<float>::infinity());
     }

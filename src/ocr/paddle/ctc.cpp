@@ -158,14 +158,13 @@ DecodedText greedy_ctc_decode(const RecognitionMatrix& matrix, const std::vector
       close_word();
       continue;
     }
-    if (!open) open = DecodedWord{{}, token.first_step, token.last_step, {}, {}, {}};
-    if (!open->break_after.empty())
-      open->break_after.back() = break_odds(matrix, breaks, open->last_step + 1, token.first_step);
+    if (!open) open = DecodedWord{{}, token.first_step, token.last_step, {}, {}};
+    if (!open->chars.empty())
+      open->chars.back().break_after = break_odds(matrix, breaks, open->last_step + 1, token.first_step);
     open->text += charset[token.index];
     open->last_step = token.last_step;
     open->choices.push_back(choices_at(matrix, token.peak_step, charset, allowed));
-    open->char_steps.push_back({token.first_step, token.last_step});
-    open->break_after.push_back(0.0f);
+    open->chars.push_back({token.first_step, token.last_step, 0.0f});
   }
   close_word();
   return decoded;

@@ -21,12 +21,17 @@ struct RecognitionMatrix {
 
 float prob_at(const RecognitionMatrix& matrix, std::uint32_t step, std::uint32_t class_index);
 
-// The steps one character was read over, both included.
-struct StepSpan {
-  std::uint32_t first = 0;
-  std::uint32_t last = 0;
+// How one character of a word was read.
+struct CharReading {
+  // The steps it was read over, both included.
+  std::uint32_t first_step = 0;
+  std::uint32_t last_step = 0;
+  // The highest probability a break had at a step between it and the next character (0 for
+  // the last). The recogniser often passes over the blank between two words of a small face,
+  // but still gives it weight there.
+  float break_after = 0.0f;
 
-  bool operator==(const StepSpan&) const = default;
+  bool operator==(const CharReading&) const = default;
 };
 
 // One run of name characters between two breaks, and the steps it was read in.
@@ -38,11 +43,7 @@ struct DecodedWord {
   // One per character of `text`.
   std::vector<CharChoices> choices;
   // One per character of `text`.
-  std::vector<StepSpan> char_steps;
-  // One per character of `text`: the highest probability a break had at a step between it
-  // and the next character (0 for the last). The recogniser often passes over the blank
-  // between two words of a small face, but still gives it weight there.
-  std::vector<float> break_after;
+  std::vector<CharReading> chars;
 
   bool operator==(const DecodedWord&) const = default;
 };

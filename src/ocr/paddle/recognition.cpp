@@ -74,13 +74,11 @@ void join_words_over_underscores(DecodedText& decoded, const RgbImage& region, c
     decoded.text.replace(gap_start, between.size(), "_");
     left.text += "_" + right.text;
     // The underscore was drawn across the steps between the two words.
-    left.char_steps.push_back({left.last_step + 1, std::max(left.last_step + 2, right.first_step) - 1});
+    left.chars.push_back({left.last_step + 1, std::max(left.last_step + 2, right.first_step) - 1, 0.0f});
     left.last_step = right.last_step;
     left.choices.push_back({ClassChoice{'_', 0.0f}});
     left.choices.insert(left.choices.end(), right.choices.begin(), right.choices.end());
-    left.char_steps.insert(left.char_steps.end(), right.char_steps.begin(), right.char_steps.end());
-    left.break_after.push_back(0.0f);
-    left.break_after.insert(left.break_after.end(), right.break_after.begin(), right.break_after.end());
+    left.chars.insert(left.chars.end(), right.chars.begin(), right.chars.end());
     decoded.words.erase(decoded.words.begin() + static_cast<std::ptrdiff_t>(i) + 1);
   }
 }
@@ -93,8 +91,8 @@ constexpr float likely_break = 0.25f;
 // and that neither is nor comes before an underscore (a blank beside one is its empty half).
 std::vector<std::size_t> likely_break_positions(const DecodedWord& word) {
   std::vector<std::size_t> after;
-  for (std::size_t i = 0; i + 1 < word.text.size() && i < word.break_after.size(); ++i)
-    if (word.break_after[i] >= likely_break && word.text[i] != '_' && word.text[i + 1] != '_') after.push_back(i);
+  for (std::size_t i = 0; i + 1 < word.text.size() && i < word.chars.size(); ++i)
+    if (word.chars[i].break_after >= likely_break && word.text[i] != '_' && word.text[i + 1] != '_') after.push_back(i);
   return after;
 }
 
@@ -103,13 +101,12 @@ std::vector<OcrWord> parts_of(const DecodedWord& word, const CropRect& crop, std
                               LineEnds ends) {
   std::vector<OcrWord> parts;
   const std::vector<std::size_t> breaks = likely_break_positions(word);
-  if (breaks.empty() || word.char_steps.size() != word.text.size() || word.choices.size() != word.text.size())
-    return parts;
+  if (breaks.empty() || word.chars.size() != word.text.size() || word.choices.size() != word.text.size()) return parts;
   std::size_t begin = 0;
   for (std::size_t p = 0; p <= breaks.size(); ++p) {
     const std::size_t end = p < breaks.size() ? breaks[p] + 1 : word.text.size();
     const DecodedWord run{
-        word.text.substr(begin, end - begin), word.char_steps[begin].first, word.char_steps[end - 1].last, {}, {}, {}};
+        word.text.substr(begin, end - begin), word.chars[begin].first_step, word.chars[end - 1].last_step, {}, {}};
     const LineEnds run_ends{ends.first && begin == 0, ends.last && end == word.text.size()};
     const auto choices_begin = word.choices.begin() + static_cast<std::ptrdiff_t>(begin);
     parts.push_back({run.text,

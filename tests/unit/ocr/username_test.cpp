@@ -399,6 +399,21 @@ INSTANTIATE_TEST_SUITE_P(
                                                 {147, 41, 134, 22})},
                                  {145, 50},
                                  {"Eli", "Eli_tasedbolt"}},
+                      // On the name's last glyph, a pixel past where the recogniser's steps
+                      // end the word: the join the cursor is in still ranks behind it.
+                      ChoiceCase{"CursorOnTheLastGlyph",
+                                 {line_of_words({{"Cobalt95", {96, 41, 53, 15}, {}}, {"tased", {156, 41, 34, 15}, {}}},
+                                                {93, 41, 185, 15})},
+                                 {150, 48},
+                                 {"Cobalt95", "Cobalt95_tased"}},
+                      // Under the gap between two words, well away from both (an underscore
+                      // read as a blank): the join is what the cursor points at.
+                      ChoiceCase{
+                          "CursorUnderTheGapBetweenTheWords",
+                          {line_of_words({{"Cobalt", {75, 28, 69, 19}, {}}, {"Lemon689", {159, 28, 112, 20}, {}}},
+                                         {71, 28, 204, 20})},
+                          {150, 46},
+                          {"Cobalt_Lemon689", "CobaltLemon689"}},
                       // Read as one word across the two boxes too, the pair is no mere join.
                       ChoiceCase{"JoinAlsoReadAsOneWord",
                                  {union_line("apper_Heron", {0, 40, 140, 31}), line("apper", {0, 43, 69, 28}),

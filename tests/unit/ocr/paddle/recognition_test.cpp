@@ -172,8 +172,7 @@ TEST(Recognition, EachCharacterKeepsTheOddsOfABreakAfterIt) {
   const DecodedText decoded = decode_words({{1, 0.9f}, {0, 0.6f, 4, 0.3f}, {2, 0.9f}, {5, 0.9f}});
   ASSERT_EQ(decoded.words.size(), 1u);
   EXPECT_EQ(decoded.words[0].text, "ab");
-  EXPECT_EQ(decoded.words[0].break_after, (std::vector<float>{0.3f, 0.0f}));
-  EXPECT_EQ(decoded.words[0].char_steps, (std::vector<StepSpan>{{0, 0}, {2, 2}}));
+  EXPECT_EQ(decoded.words[0].chars, (std::vector<CharReading>{{0, 0, 0.3f}, {2, 2, 0.0f}}));
 }
 
 TEST(Recognition, NoAdmittedClassEmitsNothing) {
