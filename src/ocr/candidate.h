@@ -25,6 +25,8 @@ struct Candidate {
   // One per character of `username` where the recogniser's choices for it are known (the
   // name as read); empty otherwise.
   std::vector<CharChoices> choices;
+  // How many rows of pixels the cursor lies above or below the box; 0 when level with it.
+  float rows_from_cursor = 0.0f;
   // For a run of a word the recogniser read without the break it nearly read in it
   // ("Larch38" of "arrestedLarch38"), that word as a name (its `username`); empty otherwise.
   std::string part_of;

@@ -23,8 +23,9 @@ float pixels_from_cursor(const Candidate& candidate, std::uint32_t region_width,
 }
 
 bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height) {
-  return pixels_from_cursor(candidate, region_width, region_height) <=
-         0.25f * static_cast<float>(candidate.bbox.height);
+  const float height = static_cast<float>(candidate.bbox.height);
+  return pixels_from_cursor(candidate, region_width, region_height) <= 0.25f * height &&
+         candidate.rows_from_cursor <= std::max(1.0f, 0.125f * height);
 }
 
 }  // namespace tavrin

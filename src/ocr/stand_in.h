@@ -23,10 +23,12 @@ bool may_stand_for(const Candidate& first, const Candidate& other);
 float pixels_from_cursor(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height);
 
 // The cursor rests on the candidate's box, or no farther from it than a quarter of its
-// height: the detector's box already pads the glyphs, so half a box away is the middle of
-// the next line. A candidate farther away is another line, the one pointed at was not read
-// (too faint, too blurred), and its account is not the pointed player's. `region_width` and `region_height`
-// are the capture region's, whose diagonal `centre_distance` is measured in.
+// height and no more than an eighth of it above or below: the detector's box already pads
+// the glyphs, so half a box away is the middle of the next line, and a cursor on a name is
+// level with its box (the recogniser's steps may end a word a little short of its glyphs,
+// not of its rows). A candidate farther away is another line, the one pointed at was not read
+// (too faint, too blurred), and its account is not the pointed player's. `region_width` and
+// `region_height` are the capture region's, whose diagonal `centre_distance` is measured in.
 bool is_pointed_at(const Candidate& candidate, std::uint32_t region_width, std::uint32_t region_height);
 
 }  // namespace tavrin

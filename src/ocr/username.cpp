@@ -47,6 +47,14 @@ std::vector<std::vector<const OcrLine*>> rows_of(const std::vector<OcrLine>& lin
   return rows;
 }
 
+// How far above or below the box the cursor is, in pixels; 0 level with it.
+float rows_between(const Rect& box, RegionPoint cursor) {
+  const float top = static_cast<float>(box.y);
+  const float bottom = top + static_cast<float>(box.height);
+  const float cy = static_cast<float>(cursor.y);
+  return std::max({top - cy, 0.0f, cy - bottom});
+}
+
 // From the cursor to the nearest point of the box (0 inside it, edges included), over the
 // region's diagonal: a long name the cursor rests on is at 0 wherever on it the cursor is.
 float cursor_distance(const Rect& box, std::uint32_t width, std::uint32_t height, RegionPoint cursor) {
@@ -129,6 +137,7 @@ void put_joins_behind_their_words(std::vector<Candidate>& kept, const std::vecto
                            (pixels(kept[i]) <= touching && well_nearer_than_the_rest);
       if (!as_near) continue;
       kept[j].centre_distance = std::max(kept[j].centre_distance, kept[i].centre_distance);
+      kept[j].rows_from_cursor = std::max(kept[j].rows_from_cursor, kept[i].rows_from_cursor);
       if (kept[j].score >= kept[i].score)
         kept[j].score = std::nextafter(kept[i].score, -std::numeric_limits<float>::infinity());
     }
@@ -379,7 +388,8 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     }
     Candidate candidate{
         entry.username,     entry.raw, entry.bbox,    cursor_distance(entry.bbox, region_width, region_height, cursor),
-        entry.from_mention, 0.0f,      entry.choices, entry.part_of};
+        entry.from_mention, 0.0f,      entry.choices, rows_between(entry.bbox, cursor),
+        entry.part_of};
     auto [slot, inserted] = index_by_name.try_emplace(text::ascii_lower(entry.username), kept.size());
     if (inserted) {
       kept.push_back(std::move(candidate));

@@ -247,6 +247,13 @@ Candidate placed(std::string name, float score, Rect box, float pixels_from_curs
   return c;
 }
 
+// `pixels_from_cursor` straight above the cursor.
+Candidate placed_above(std::string name, float score, Rect box, float pixels_from_cursor) {
+  Candidate c = placed(std::move(name), score, box, pixels_from_cursor);
+  c.rows_from_cursor = pixels_from_cursor;
+  return c;
+}
+
 // A run of the word "arrestedLarch38" read in `name_box`.
 Candidate run_of(std::string name, Rect box, float pixels_from_cursor) {
   Candidate c = placed(std::move(name), 0.75f, box, pixels_from_cursor);
@@ -367,6 +374,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "Badger_87",
                     false},
         PointedCase{"BesideTheCursor", {placed("Badger_87", 0.7f, above_box, 4)}, {"Badger_87"}, "Badger_87", true},
+        // As near, but below the line: a cursor on a name is level with its box, and the
+        // line pointed at, under that one's box, was not read.
+        PointedCase{
+            "JustAboveTheCursor", {placed_above("Badger_87", 0.7f, above_box, 4)}, {"Badger_87"}, "Badger_87", false},
         // The detector pads its boxes: 11 px above a 37 px box of the line below, the cursor
         // rests on the middle of a line in between that was not read.
         PointedCase{"OnAnUnreadLineBetween",

@@ -270,6 +270,8 @@ struct DistanceCase {
   std::string name;
   RegionPoint cursor;
   float pixels;
+  // Of `pixels`, how many lie above or below the box.
+  float rows;
   friend void PrintTo(const DistanceCase& c, std::ostream* out) { *out << c.name; }
 };
 
@@ -280,16 +282,17 @@ TEST_P(DistanceToTheBox, IsToItsNearestPointOverTheDiagonal) {
   const auto candidates = collect_candidates({{"Player1", "Player1", box, false}}, 300, 100, GetParam().cursor);
   ASSERT_EQ(candidates.size(), 1u);
   EXPECT_FLOAT_EQ(candidates[0].centre_distance, GetParam().pixels / std::sqrt(300.0f * 300.0f + 100.0f * 100.0f));
+  EXPECT_FLOAT_EQ(candidates[0].rows_from_cursor, GetParam().rows);
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, DistanceToTheBox,
-                         ::testing::Values(DistanceCase{"Inside", {104, 45}, 0.0f},
-                                           DistanceCase{"OnTheLeftEdge", {100, 50}, 0.0f},
-                                           DistanceCase{"OnTheRightEdge", {150, 50}, 0.0f},
-                                           DistanceCase{"OnTheBottomRightCorner", {150, 60}, 0.0f},
-                                           DistanceCase{"LeftOfIt", {90, 50}, 10.0f},
-                                           DistanceCase{"AboveIt", {140, 30}, 10.0f},
-                                           DistanceCase{"BelowAndRightOfIt", {160, 75}, std::sqrt(325.0f)}),
+                         ::testing::Values(DistanceCase{"Inside", {104, 45}, 0.0f, 0.0f},
+                                           DistanceCase{"OnTheLeftEdge", {100, 50}, 0.0f, 0.0f},
+                                           DistanceCase{"OnTheRightEdge", {150, 50}, 0.0f, 0.0f},
+                                           DistanceCase{"OnTheBottomRightCorner", {150, 60}, 0.0f, 0.0f},
+                                           DistanceCase{"LeftOfIt", {90, 50}, 10.0f, 0.0f},
+                                           DistanceCase{"AboveIt", {140, 30}, 10.0f, 10.0f},
+                                           DistanceCase{"BelowAndRightOfIt", {160, 75}, std::sqrt(325.0f), 15.0f}),
                          [](const auto& info) { return info.param.name; });
 
 class NameUnderTheCursor : public ::testing::TestWithParam<ChoiceCase> {};
