@@ -83,16 +83,27 @@ void join_words_over_underscores(DecodedText& decoded, const RgbImage& region, c
   }
 }
 
-// A break this probable between two characters was most likely there: in names read whole
-// the recogniser gives a break inside a name far less, except next to an underscore.
-constexpr float likely_break = 0.25f;
+// A break this probable between two characters was most likely there. Inside a name read
+// whole the recogniser gives a break next to nothing (under 0.005 nearly always), except beside
+// an underscore or between two glyphs with wide sides; between two words it passed over, 0.05
+// and more.
+constexpr float likely_break = 0.08f;
+// A run shorter than a name is more often a wide glyph's side ("Dune_Basalt" and "1") than a
+// word.
+constexpr std::size_t shortest_run = 3;
 
 // Where `word` may be two words run together: after each character where a break was likely
-// and that neither is nor comes before an underscore (a blank beside one is its empty half).
+// and that neither is nor comes before an underscore (a blank beside one is its empty half),
+// with runs of at least `shortest_run` characters on both sides.
 std::vector<std::size_t> likely_break_positions(const DecodedWord& word) {
   std::vector<std::size_t> after;
-  for (std::size_t i = 0; i + 1 < word.text.size() && i < word.chars.size(); ++i)
-    if (word.chars[i].break_after >= likely_break && word.text[i] != '_' && word.text[i + 1] != '_') after.push_back(i);
+  std::size_t run_begin = 0;
+  for (std::size_t i = 0; i + 1 < word.text.size() && i < word.chars.size(); ++i) {
+    if (word.chars[i].break_after < likely_break || word.text[i] == '_' || word.text[i + 1] == '_') continue;
+    if (i + 1 - run_begin < shortest_run || word.text.size() - (i + 1) < shortest_run) continue;
+    after.push_back(i);
+    run_begin = i + 1;
+  }
   return after;
 }
 

@@ -233,11 +233,14 @@ TEST(Recognition, WordsGetTheColumnsOfTheirSteps) {
 }
 
 TEST(Recognition, AWordWithALikelyBreakInsideGivesItsRuns) {
-  // As above, but the blank between the letters lost to the CTC blank, at `odds`.
-  const auto read_with_break_odds = [](float odds) {
+  // "aba" at steps 10-14 and "bab" at steps 26-30 of a 200 x 20 box (4 px a step); between
+  // them a blank that lost to the CTC blank, at `odds`, at step 20 (or, with `short_left`,
+  // the first "a" dropped so that only "ba" is left of it).
+  const auto read_with_break_odds = [](float odds, bool short_left = false) {
     std::vector<std::pair<std::uint32_t, float>> winners(51, {0, 0.9f});
-    for (std::uint32_t t = 10; t <= 14; ++t) winners[t] = {1, 0.9f};
-    winners[30] = winners[31] = {2, 0.9f};
+    if (!short_left) winners[10] = {1, 0.9f};
+    winners[12] = winners[26] = winners[30] = {2, 0.9f};
+    winners[14] = winners[28] = {1, 0.9f};
     std::vector<float> values = steps_of(winners);
     values[20 * charset.size() + 0] = 1.0f - odds;
     values[20 * charset.size() + 3] = odds;
@@ -246,16 +249,18 @@ TEST(Recognition, AWordWithALikelyBreakInsideGivesItsRuns) {
     EXPECT_TRUE(lines && lines->size() == 1 && (*lines)[0].words.size() == 1);
     return lines && !lines->empty() && !(*lines)[0].words.empty() ? (*lines)[0].words[0] : OcrWord{};
   };
-  const OcrWord nearly_broken = read_with_break_odds(0.4f);
-  EXPECT_EQ(nearly_broken.text, "ab");
+  const OcrWord nearly_broken = read_with_break_odds(0.1f);
+  EXPECT_EQ(nearly_broken.text, "ababab");
   ASSERT_EQ(nearly_broken.parts.size(), 2u);
-  EXPECT_EQ(nearly_broken.parts[0].text, "a");
+  EXPECT_EQ(nearly_broken.parts[0].text, "aba");
   EXPECT_EQ(nearly_broken.parts[0].box, (Rect{86, 40, 24, 20}));
-  EXPECT_EQ(nearly_broken.parts[0].choices.size(), 1u);
-  EXPECT_EQ(nearly_broken.parts[1].text, "b");
-  EXPECT_EQ(nearly_broken.parts[1].box, (Rect{166, 40, 12, 20}));
+  EXPECT_EQ(nearly_broken.parts[0].choices.size(), 3u);
+  EXPECT_EQ(nearly_broken.parts[1].text, "bab");
+  EXPECT_EQ(nearly_broken.parts[1].box, (Rect{150, 40, 24, 20}));
   // What a name read whole gets between its letters.
-  EXPECT_TRUE(read_with_break_odds(0.1f).parts.empty());
+  EXPECT_TRUE(read_with_break_odds(0.004f).parts.empty());
+  // Two letters are no name: the gap is a wide glyph's side.
+  EXPECT_TRUE(read_with_break_odds(0.1f, true).parts.empty());
 }
 
 TEST(Recognition, NeighboursInARowAreAlsoReadAsOneLine) {
