@@ -106,11 +106,12 @@ std::vector<Spelling> look_alike_spellings(std::string_view username, const std:
 }
 
 // Whether the character at `position` may be a stray mark read as one (an edge of a panel or
-// an icon beside the name): the recogniser was unsure of it, or its choices are not known.
-// A character it read with confidence is the name's own, and the name without it another
-// player's.
+// an icon beside the name): the recogniser was unsure of it. A character it read with
+// confidence is the name's own, and the name without it another player's; so is one whose
+// choices are not known (a name joined from two words: without its edge, "n" + "arrested" is
+// the verb).
 bool may_be_stray(std::string_view username, const std::vector<CharChoices>& choices, std::size_t position) {
-  if (choices.size() != username.size()) return true;
+  if (choices.size() != username.size()) return false;
   return probability_of(choices, position, username[position]) < stray_mark_confidence;
 }
 

@@ -40,8 +40,10 @@ INSTANTIATE_TEST_SUITE_P(Table, CandidateNames,
                              VariantCase{"R0bin", {"R0bin", "RObin", "Robin", "RDbin", "R0b1n", "R0bln"}},
                              // Nothing replaceable and too short to shorten.
                              VariantCase{"abc", {"abc"}},
-                             // Shortened forms come last; "ab" fails the name rule.
-                             VariantCase{"abcd", {"abcd", "bcd", "abc"}},
+                             // Without the recogniser's choices (a name joined from two words) no
+                             // edge is dropped: "narrested" of "n" + "arrested" without its "n" is
+                             // the verb.
+                             VariantCase{"abcd", {"abcd"}}, VariantCase{"narrested", {"narrested"}},
                              // A variant that no longer looks like a name ("__x" style or all digits) is skipped:
                              // "l23" -> "123" has no letter.
                              VariantCase{"l23", {"l23", "I23", "lZ3", "lz3"}},
