@@ -41,9 +41,9 @@ INSTANTIATE_TEST_SUITE_P(Table, CandidateNames,
                              // Nothing replaceable and too short to shorten.
                              VariantCase{"abc", {"abc"}},
                              // Without the recogniser's choices (a name joined from two words) no
-                             // edge is dropped: "narrested" of "n" + "arrested" without its "n" is
-                             // the verb.
-                             VariantCase{"abcd", {"abcd"}}, VariantCase{"narrested", {"narrested"}},
+                             // edge is dropped: "nwarned" of "n" + "warned" without its "n" is the
+                             // verb.
+                             VariantCase{"abcd", {"abcd"}}, VariantCase{"nwarned", {"nwarned"}},
                              // A variant that no longer looks like a name ("__x" style or all digits) is skipped:
                              // "l23" -> "123" has no letter.
                              VariantCase{"l23", {"l23", "I23", "lZ3", "lz3"}},
