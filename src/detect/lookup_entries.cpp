@@ -115,6 +115,15 @@ bool may_be_stray(std::string_view username, const std::vector<CharChoices>& cho
   return probability_of(choices, position, username[position]) < stray_mark_confidence;
 }
 
+// A first character where the recogniser saw an "@" at all: the mention sign of a name tag,
+// read as a letter ("g", "q" and "d" look like it in monospaced faces). A letter it read as
+// the start of a name gets under 0.002 of an "@".
+constexpr float mention_sign_odds = 0.01f;
+
+bool may_be_the_mention_sign(const std::vector<CharChoices>& choices) {
+  return !choices.empty() && probability_of(choices, 0, '@') >= mention_sign_odds;
+}
+
 }  // namespace
 
 std::vector<std::string> candidate_names(std::string_view username, const std::vector<CharChoices>& choices) {
@@ -123,7 +132,7 @@ std::vector<std::string> candidate_names(std::string_view username, const std::v
     if (push_spelling_variant(names, username, std::move(spelling.name)) == VariantRoom::Full) return names;
   }
   if (username.size() < 4) return names;
-  if (may_be_stray(username, choices, 0) &&
+  if ((may_be_stray(username, choices, 0) || may_be_the_mention_sign(choices)) &&
       push_spelling_variant(names, username, std::string(username.substr(1))) == VariantRoom::Full)
     return names;
   if (may_be_stray(username, choices, username.size() - 1))

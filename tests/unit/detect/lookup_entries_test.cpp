@@ -72,26 +72,34 @@ TEST_P(CandidateNamesWithChoices, FollowTheRecognisersProbabilities) {
   EXPECT_EQ(candidate_names(GetParam().name, GetParam().choices), GetParam().expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, CandidateNamesWithChoices,
-                         ::testing::Values(
-                             // "Ice_Pickle" read "lce_Pickle": the table tries "1" before "I", the recogniser
-                             // found "I" far likelier.
-                             ProbableCase{"lce_Pickle",
-                                          choices_for("lce_Pickle", {{0, {{'l', 0.6f}, {'I', 0.38f}, {'1', 0.01f}}}}),
-                                          {"lce_Pickle", "Ice_Pickle", "1ce_Pickle"}},
-                             // A look-alike it never considered is not tried; the name's confident edges are not
-                             // dropped either: each of those is another player.
-                             ProbableCase{"R0bin", choices_for("R0bin", {}), {"R0bin"}},
-                             // Past the table's first five: "JollyRo0_11" fills up on its "l"s, the "0" is the
-                             // recogniser's doubt.
-                             ProbableCase{"JollyRo0_11",
-                                          choices_for("JollyRo0_11", {{2, {{'l', 0.97f}, {'I', 0.02f}}},
-                                                                      {7, {{'0', 0.55f}, {'o', 0.4f}, {'O', 0.04f}}}}),
-                                          {"JollyRo0_11", "JollyRoo_11", "JollyRoO_11", "JoIlyRo0_11"}},
-                             // An edge the recogniser was unsure of may be a stray mark.
-                             ProbableCase{"lRaven7",
-                                          choices_for("lRaven7", {{0, {{'l', 0.45f}, {'I', 0.3f}}}}),
-                                          {"lRaven7", "IRaven7", "Raven7"}}));
+INSTANTIATE_TEST_SUITE_P(
+    Table, CandidateNamesWithChoices,
+    ::testing::Values(
+        // "Ice_Pickle" read "lce_Pickle": the table tries "1" before "I", the recogniser
+        // found "I" far likelier.
+        ProbableCase{"lce_Pickle",
+                     choices_for("lce_Pickle", {{0, {{'l', 0.6f}, {'I', 0.38f}, {'1', 0.01f}}}}),
+                     {"lce_Pickle", "Ice_Pickle", "1ce_Pickle"}},
+        // A look-alike it never considered is not tried; the name's confident edges are not
+        // dropped either: each of those is another player.
+        ProbableCase{"R0bin", choices_for("R0bin", {}), {"R0bin"}},
+        // Past the table's first five: "JollyRo0_11" fills up on its "l"s, the "0" is the
+        // recogniser's doubt.
+        ProbableCase{"JollyRo0_11",
+                     choices_for("JollyRo0_11",
+                                 {{2, {{'l', 0.97f}, {'I', 0.02f}}}, {7, {{'0', 0.55f}, {'o', 0.4f}, {'O', 0.04f}}}}),
+                     {"JollyRo0_11", "JollyRoo_11", "JollyRoO_11", "JoIlyRo0_11"}},
+        // A name tag's "@" read as "g" in a monospaced face: the recogniser saw an
+        // "@" there too.
+        ProbableCase{"gRook_7",
+                     choices_for("gRook_7", {{0, {{'g', 0.67f}, {'d', 0.09f}, {'@', 0.033f}}}}),
+                     {"gRook_7", "Rook_7"}},
+        // A name's own first letter: next to no "@".
+        ProbableCase{
+            "quarryboomer", choices_for("quarryboomer", {{0, {{'q', 0.99f}, {'@', 0.002f}}}}), {"quarryboomer"}},
+        // An edge the recogniser was unsure of may be a stray mark.
+        ProbableCase{
+            "lRaven7", choices_for("lRaven7", {{0, {{'l', 0.45f}, {'I', 0.3f}}}}), {"lRaven7", "IRaven7", "Raven7"}}));
 
 TEST(PushSpellingVariant, DropsDuplicatesOwnNameAndNonNamesAndStopsWhenFull) {
   Names names{"Robin"};
