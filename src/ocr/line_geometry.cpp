@@ -29,6 +29,11 @@ bool holds(const Rect& outer, const Rect& inner) {
          std::int64_t{outer.y} + outer.height >= std::int64_t{inner.y} + inner.height;
 }
 
+bool overlaps(const Rect& a, const Rect& b) {
+  return std::int64_t{a.x} < std::int64_t{b.x} + b.width && std::int64_t{b.x} < std::int64_t{a.x} + a.width &&
+         std::int64_t{a.y} < std::int64_t{b.y} + b.height && std::int64_t{b.y} < std::int64_t{a.y} + a.height;
+}
+
 Rect union_box(const Rect& a, const Rect& b) {
   const std::int32_t x = std::min(a.x, b.x);
   const std::int32_t y = std::min(a.y, b.y);

@@ -12,6 +12,9 @@ Rect union_box(const Rect& a, const Rect& b);
 // `outer` covers all of `inner`.
 bool holds(const Rect& outer, const Rect& inner);
 
+// The two share some area.
+bool overlaps(const Rect& a, const Rect& b);
+
 // Vertical centres within half the taller height.
 bool share_a_row(const Rect& a, const Rect& b);
 

@@ -163,6 +163,21 @@ void put_glued_forms_behind(std::vector<Candidate>& sorted, const std::vector<Gl
   }
 }
 
+// One place read twice, once with an underscore and once without ("Sprocket_55" in the box of
+// the name, "Sprocket55" across it and the avatar beside it): a thin stroke is lost in a
+// coarser crop far more often than one is made up, so the underscore form goes first.
+void add_underscores_lost_in_another_reading(const std::vector<Candidate>& kept, std::vector<GluedPair>& pairs) {
+  std::unordered_map<std::string, const Candidate*> by_name;
+  for (const Candidate& c : kept) by_name.emplace(text::ascii_lower(c.username), &c);
+  for (const Candidate& c : kept) {
+    std::string glued = text::ascii_lower(c.username);
+    if (std::erase(glued, '_') == 0) continue;
+    const auto other = by_name.find(glued);
+    if (other == by_name.end() || !overlaps(other->second->bbox, c.bbox)) continue;
+    pairs.push_back({std::move(glued), text::ascii_lower(c.username)});
+  }
+}
+
 }  // namespace
 
 bool is_valid_username(std::string_view text) {
@@ -413,6 +428,7 @@ std::vector<Candidate> collect_candidates(const std::vector<NameEntry>& entries,
     underscore_form.score = std::max(underscore_form.score, kept[i].score);
     pairs.push_back({text::ascii_lower(kept[i].username), origins[i].underscore_form});
   }
+  add_underscores_lost_in_another_reading(kept, pairs);
   std::vector<Candidate> sorted = sorted_by_score(std::move(kept), origins);
   put_glued_forms_behind(sorted, pairs);
   if (points_at_a_word_that_is_no_name && (sorted.empty() || sorted.front().centre_distance > 0.0f)) sorted.clear();

@@ -485,6 +485,17 @@ INSTANTIATE_TEST_SUITE_P(Table, JoinedPair,
                                         {"Ab_cDef1"}}),
                          case_name);
 
+// Read across the name and the avatar beside it the underscore was lost; read in the name's
+// own box, not.
+TEST(JoinedPair, AnUnderscoreLostInAnotherReadingOfThePlaceGoesFirst) {
+  const std::vector<OcrLine> lines{union_line("Sprocket55", {31, 36, 179, 45}), line("Sprocket_55", {85, 36, 125, 31}),
+                                   line("flags 3", {85, 67, 51, 21})};
+  EXPECT_EQ(leading_names(lines, {150, 50}, 2), (std::vector<std::string>{"Sprocket_55", "Sprocket55"}));
+  // Elsewhere in the region it is another text.
+  const std::vector<OcrLine> apart{line("Sprocket55", {31, 36, 100, 20}), line("Sprocket_55", {150, 70, 125, 20})};
+  EXPECT_EQ(leading_names(apart, {60, 45}, 1), (std::vector<std::string>{"Sprocket55"}));
+}
+
 TEST(JoinedPair, TheUnderscoreFormTakesThePairsBetterScore) {
   const auto candidates = collect_candidates(
       name_entries({line("Jasper", {60, 40, 60, 20}), line("Brisk422", {124, 40, 80, 20})}), 300, 100, {122, 50});
