@@ -22,6 +22,7 @@
 #include "platform/linux/gobject_handles.h"
 #include "platform/linux/gtk_window_entrance.h"
 #include "platform/linux/key_order_guard.h"
+#include "platform/linux/page_reload_limit.h"
 #include "platform/linux/script_reply.h"
 #include "platform/private_folder.h"
 #include "runtime/panic.h"
@@ -448,14 +449,21 @@ class GtkWebWindow final : public Window {
   }
 
   // The window's owner hears first (the overlay hides), then the page loads at the address
-  // it was at; what the page keeps in its own storage brings back the rest.
+  // it was at; what the page keeps in its own storage brings back the rest. A page whose
+  // process keeps ending is left blank rather than reloaded without end.
   void load_again(WebKitWebProcessTerminationReason reason) {
     loaded_ = false;
-    diagnostics::warn(
-        log_target, "the pages' web process ended; loading the page again",
-        {diagnostics::text_field("window", spec_.label),
-         diagnostics::text_field("reason", reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "memory limit")});
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "memory limit";
     deliver(WindowEvent::PageReloaded, /*default_hides=*/false);
+    if (!reload_limit_.allows_reload(PageReloadLimit::Clock::now())) {
+      diagnostics::error(log_target, "the pages' web process keeps ending; the page is not loaded again",
+                         {diagnostics::text_field("window", spec_.label), diagnostics::text_field("reason", why),
+                          diagnostics::number_field("ends", PageReloadLimit::kMaxReloads + 1),
+                          diagnostics::number_field("withinSeconds", PageReloadLimit::kWindow.count())});
+      return;
+    }
+    diagnostics::warn(log_target, "the pages' web process ended; loading the page again",
+                      {diagnostics::text_field("window", spec_.label), diagnostics::text_field("reason", why)});
     const char* uri = webkit_web_view_get_uri(view_);
     std::string was = uri ? uri : "";
     const std::string& development = desktop_.options.development_url;
@@ -511,6 +519,7 @@ class GtkWebWindow final : public Window {
   WebKitUserContentManager* manager_ = nullptr;
   std::unique_ptr<GtkWindowEntrance> entrance_;
   std::unique_ptr<KeyOrderGuard> key_order_;
+  PageReloadLimit reload_limit_;
   std::function<void(WindowEvent)> handler_;
   std::string start_url_;
   bool loaded_ = false;
