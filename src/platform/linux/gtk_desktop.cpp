@@ -100,6 +100,12 @@ void remove_remote_inspector_variables() {
 // the web processes; a value set in the environment is kept.
 void leave_out_top_script_tier() { setenv("JSC_useFTLJIT", "false", /*overwrite=*/0); }
 
+// The script engine's small-memory mode: it collects garbage once its heap has grown by about
+// a quarter instead of letting it double first. The overlay's process otherwise swung between
+// about 90 and 115 MB as cards came and went; in this mode between 77 and 92 MB, with the
+// cards painted as fast. Inherited like the tier above.
+void keep_script_heap_small() { setenv("JSC_forceMiniVMMode", "true", /*overwrite=*/0); }
+
 }  // namespace
 
 class GtkWebWindow;
@@ -324,11 +330,25 @@ class GtkWebWindow final : public Window {
 
   void on_event(std::function<void(WindowEvent)> handler) override { handler_ = std::move(handler); }
 
+  // One script text for every event, the event and its payload handed in as arguments: the
+  // script engine keeps the compiled form of every distinct text it ran, so a text per
+  // payload (each capture's stages carry their own figures) grew the web process by a few
+  // kilobytes with every card.
   void emit(std::string_view event, const std::string& json_payload) {
-    std::string script = "window.__TAVRIN_RECEIVE__ && window.__TAVRIN_RECEIVE__({\"event\":" +
-                         nlohmann::json(std::string(event)).dump() + ",\"payload\":" + json_payload + "})";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    static constexpr std::string_view receive =
+        "window.__TAVRIN_RECEIVE__ && window.__TAVRIN_RECEIVE__({event, payload: JSON.parse(payload)});";
+    if (!g_utf8_validate(json_payload.data(), static_cast<gssize>(json_payload.size()), nullptr)) {
+      diagnostics::warn(log_target, "an event with text that is not UTF-8 was not sent to the page",
+                        {diagnostics::text_field("event", event)});
+      return;
+    }
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(std::string(event).c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(json_payload.c_str()));
+    webkit_web_view_call_async_javascript_function(view_, receive.data(), static_cast<gssize>(receive.size()),
+                                                   g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
   }
 
   WebKitWebView* view() const { return view_; }
@@ -560,6 +580,7 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   // Before GTK starts threads that may read the environment.
   if (options.remote_inspector == RemoteInspector::Off) remove_remote_inspector_variables();
   leave_out_top_script_tier();
+  keep_script_heap_small();
   // Screen captures, the probe and the focus watcher open X connections of their own on
   // other threads; Xlib must be told before its first call in the process.
   XInitThreads();
