@@ -1,6 +1,9 @@
 """Memory of a program and every process it started, from /proc/<pid>/smaps_rollup: the
 private memory (USS: pages no other process maps), the proportional share (PSS: shared
-pages divided among the processes that map them) and the resident set (RSS), in MB.
+pages divided among the processes that map them), the resident set (RSS) and its anonymous
+part (memory not backed by a file), in MB. USS and PSS also move with what other programs
+on the machine map of the same libraries (another program using the web engine makes its
+pages shared); the anonymous part does not.
 
     print(format_memory(ProcessMemory.read(pid)))
 """
@@ -42,19 +45,21 @@ class ProcessMemory:
                 continue
             uss = fields.get("Private_Clean", 0) + fields.get("Private_Dirty", 0) + fields.get("Private_Hugetlb", 0)
             processes.append({"name": process_name(pid), "pid": pid, "ussMb": round(uss / MB, 1),
-                              "pssMb": round(fields.get("Pss", 0) / MB, 1), "rssMb": round(fields.get("Rss", 0) / MB, 1)})
+                              "pssMb": round(fields.get("Pss", 0) / MB, 1), "rssMb": round(fields.get("Rss", 0) / MB, 1),
+                              "anonMb": round(fields.get("Anonymous", 0) / MB, 1)})
         return ProcessMemory(processes)
 
     def total(self, key):
         return round(sum(p[key] for p in self.processes), 1)
 
     def json(self):
-        return {"ussMb": self.total("ussMb"), "pssMb": self.total("pssMb"), "processes": self.processes}
+        return {"ussMb": self.total("ussMb"), "pssMb": self.total("pssMb"), "anonMb": self.total("anonMb"),
+                "processes": self.processes}
 
 
 def format_memory(memory, title):
     lines = [f"{title}: USS {memory.total('ussMb'):.1f} MB, PSS {memory.total('pssMb'):.1f} MB "
-             f"in {len(memory.processes)} processes"]
+             f"(anonymous {memory.total('anonMb'):.1f} MB) in {len(memory.processes)} processes"]
     for p in sorted(memory.processes, key=lambda p: -p["pssMb"]):
-        lines.append(f"  {p['name']:<24} [{p['pid']}] USS {p['ussMb']:6.1f}  PSS {p['pssMb']:6.1f}  RSS {p['rssMb']:6.1f}")
+        lines.append(f"  {p['name']:<24} [{p['pid']}] USS {p['ussMb']:6.1f}  PSS {p['pssMb']:6.1f}  RSS {p['rssMb']:6.1f}  anon {p['anonMb']:6.1f}")
     return "\n".join(lines)

@@ -46,7 +46,8 @@ struct WindowSpec {
   bool shadow = true;
 };
 
-// PageReloaded: the page's web process ended unexpectedly and the page is loading again.
+// PageReloaded: the page's web process ended unexpectedly; the page is loading again, unless
+// its process ended too often in a short time.
 enum class WindowEvent { CloseRequested, Focused, Unfocused, Resized, Moved, PageReloaded };
 
 class Window {

@@ -329,6 +329,35 @@ class ShellFeaturesTest(unittest.TestCase):
         self.assertTrue(any(line["level"] == "WARN" and "web process ended" in line["message"]
                             for line in app.log_lines()))
 
+    def test_pages_whose_web_process_keeps_ending_are_not_reloaded_without_end(self):
+        settings = json.loads(json.dumps(SETTINGS))
+        settings["behaviour"]["debugLog"] = True  # the pages cannot hand the log over at the end
+        app = self.start(settings)
+        app.wait_loaded("panel")
+        log = os.path.join(app.folders["data"], "app.tavrin.desk", "logs", "lumiro.log")
+        reloads = 3  # ends this close together that are still met with a reload
+        ended = []
+        for end in range(reloads + 1):
+            # The process ends once the pages are in: a page that brings it down as it runs.
+            for label in ("main", "overlay", "panel"):
+                app.wait_loaded(label, timeout=30)
+            now = self.web_processes(app)
+            self.assertEqual(len(now), 1, f"one web process after {end} ends")
+            ended.append(now[0])
+            os.kill(now[0], signal.SIGKILL)
+            wait_until(lambda: not app.call({"op": "loaded", "label": "main"})["value"], 10, what="the page to end")
+        # Each reload started a new web process within a second or so; after the last end
+        # none comes, and the program says why.
+        def errors():
+            with open(log) as f:
+                return [line for line in f if "keeps ending" in line]
+        wait_until(errors, 10, what="the error about the web process")
+        time.sleep(3)
+        self.assertEqual([p for p in self.web_processes(app) if p not in ended], [], "no page loaded again")
+        self.assertEqual(sorted(line.split("\t")[1] for line in errors()), ["ERROR"] * 3, errors())
+        self.assertIsNone(app.process.poll(), "the program runs on")
+        self.assertFalse(app.call({"op": "loaded", "label": "main"})["value"])
+
     def test_the_tray_icon_opens_the_panel_beside_the_click(self):
         app = self.start()
         self.watcher.activate(1800, 1050)

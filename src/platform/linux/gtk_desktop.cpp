@@ -22,6 +22,7 @@
 #include "platform/linux/gobject_handles.h"
 #include "platform/linux/gtk_window_entrance.h"
 #include "platform/linux/key_order_guard.h"
+#include "platform/linux/page_reload_limit.h"
 #include "platform/linux/script_reply.h"
 #include "platform/private_folder.h"
 #include "runtime/panic.h"
@@ -98,6 +99,12 @@ void remove_remote_inspector_variables() {
 // compiles ran on the overlay's web process beside the reading of a capture. Inherited by
 // the web processes; a value set in the environment is kept.
 void leave_out_top_script_tier() { setenv("JSC_useFTLJIT", "false", /*overwrite=*/0); }
+
+// The script engine's small-memory mode: it collects garbage once its heap has grown by about
+// a quarter instead of letting it double first. The overlay's process otherwise swung between
+// about 90 and 115 MB as cards came and went; in this mode between 77 and 92 MB, with the
+// cards painted as fast. Inherited like the tier above.
+void keep_script_heap_small() { setenv("JSC_forceMiniVMMode", "true", /*overwrite=*/0); }
 
 }  // namespace
 
@@ -323,11 +330,25 @@ class GtkWebWindow final : public Window {
 
   void on_event(std::function<void(WindowEvent)> handler) override { handler_ = std::move(handler); }
 
+  // One script text for every event, the event and its payload handed in as arguments: the
+  // script engine keeps the compiled form of every distinct text it ran, so a text per
+  // payload (each capture's stages carry their own figures) grew the web process by a few
+  // kilobytes with every card.
   void emit(std::string_view event, const std::string& json_payload) {
-    std::string script = "window.__TAVRIN_RECEIVE__ && window.__TAVRIN_RECEIVE__({\"event\":" +
-                         nlohmann::json(std::string(event)).dump() + ",\"payload\":" + json_payload + "})";
-    webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
-                                        nullptr, nullptr, nullptr);
+    static constexpr std::string_view receive =
+        "window.__TAVRIN_RECEIVE__ && window.__TAVRIN_RECEIVE__({event, payload: JSON.parse(payload)});";
+    if (!g_utf8_validate(json_payload.data(), static_cast<gssize>(json_payload.size()), nullptr)) {
+      diagnostics::warn(log_target, "an event with text that is not UTF-8 was not sent to the page",
+                        {diagnostics::text_field("event", event)});
+      return;
+    }
+    GVariantBuilder arguments;
+    g_variant_builder_init(&arguments, G_VARIANT_TYPE_VARDICT);
+    g_variant_builder_add(&arguments, "{sv}", "event", g_variant_new_string(std::string(event).c_str()));
+    g_variant_builder_add(&arguments, "{sv}", "payload", g_variant_new_string(json_payload.c_str()));
+    webkit_web_view_call_async_javascript_function(view_, receive.data(), static_cast<gssize>(receive.size()),
+                                                   g_variant_builder_end(&arguments), nullptr, nullptr, nullptr,
+                                                   nullptr, nullptr);
   }
 
   WebKitWebView* view() const { return view_; }
@@ -448,14 +469,21 @@ class GtkWebWindow final : public Window {
   }
 
   // The window's owner hears first (the overlay hides), then the page loads at the address
-  // it was at; what the page keeps in its own storage brings back the rest.
+  // it was at; what the page keeps in its own storage brings back the rest. A page whose
+  // process keeps ending is left blank rather than reloaded without end.
   void load_again(WebKitWebProcessTerminationReason reason) {
     loaded_ = false;
-    diagnostics::warn(
-        log_target, "the pages' web process ended; loading the page again",
-        {diagnostics::text_field("window", spec_.label),
-         diagnostics::text_field("reason", reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "memory limit")});
+    const char* why = reason == WEBKIT_WEB_PROCESS_CRASHED ? "crashed" : "memory limit";
     deliver(WindowEvent::PageReloaded, /*default_hides=*/false);
+    if (!reload_limit_.allows_reload(PageReloadLimit::Clock::now())) {
+      diagnostics::error(log_target, "the pages' web process keeps ending; the page is not loaded again",
+                         {diagnostics::text_field("window", spec_.label), diagnostics::text_field("reason", why),
+                          diagnostics::number_field("ends", PageReloadLimit::kMaxReloads + 1),
+                          diagnostics::number_field("withinSeconds", PageReloadLimit::kWindow.count())});
+      return;
+    }
+    diagnostics::warn(log_target, "the pages' web process ended; loading the page again",
+                      {diagnostics::text_field("window", spec_.label), diagnostics::text_field("reason", why)});
     const char* uri = webkit_web_view_get_uri(view_);
     std::string was = uri ? uri : "";
     const std::string& development = desktop_.options.development_url;
@@ -511,6 +539,7 @@ class GtkWebWindow final : public Window {
   WebKitUserContentManager* manager_ = nullptr;
   std::unique_ptr<GtkWindowEntrance> entrance_;
   std::unique_ptr<KeyOrderGuard> key_order_;
+  PageReloadLimit reload_limit_;
   std::function<void(WindowEvent)> handler_;
   std::string start_url_;
   bool loaded_ = false;
@@ -551,6 +580,7 @@ Result<std::unique_ptr<GtkDesktop>> GtkDesktop::create(DesktopOptions options) {
   // Before GTK starts threads that may read the environment.
   if (options.remote_inspector == RemoteInspector::Off) remove_remote_inspector_variables();
   leave_out_top_script_tier();
+  keep_script_heap_small();
   // Screen captures, the probe and the focus watcher open X connections of their own on
   // other threads; Xlib must be told before its first call in the process.
   XInitThreads();

@@ -38,6 +38,11 @@ json answer_on_main(GtkDesktop& desktop, const json& request) {
       return answered->set_value(
           json{{"ok", created.has_value()}, {"value", created ? "" : created.error().log_text()}});
     }
+    // An event to one page the way the native side sends its own (a benchmark's feed of stages).
+    if (op == "emit") {
+      desktop.emit_to(label, request.value("event", ""), request.value("payload", json()).dump());
+      return answered->set_value(json{{"ok", true}, {"value", nullptr}});
+    }
     if (op == "loaded") return answered->set_value(json{{"ok", true}, {"value", desktop.page_loaded(label)}});
     if (op == "geometry") {
       Window* window = desktop.window(label);
