@@ -159,21 +159,30 @@ void put_glued_forms_behind(std::vector<Candidate>& sorted, const std::vector<Gl
   for (const GluedPair& pair : pairs) {
     const auto glued = position_of(pair.glued);
     const auto underscored = position_of(pair.underscored);
-    if (glued < underscored) std::rotate(glued, glued + 1, underscored + 1);
+    // A box that holds the cursor stays ahead of one that does not.
+    const bool same_side = glued != sorted.end() && underscored != sorted.end() &&
+                           (glued->centre_distance == 0.0f) == (underscored->centre_distance == 0.0f);
+    if (glued < underscored && same_side) std::rotate(glued, glued + 1, underscored + 1);
   }
 }
 
 // One place read twice, once with an underscore and once without ("Sprocket_55" in the box of
 // the name, "Sprocket55" across it and the avatar beside it): a thin stroke is lost in a
-// coarser crop far more often than one is made up, so the underscore form goes first.
-void add_underscores_lost_in_another_reading(const std::vector<Candidate>& kept, std::vector<GluedPair>& pairs) {
-  std::unordered_map<std::string, const Candidate*> by_name;
-  for (const Candidate& c : kept) by_name.emplace(text::ascii_lower(c.username), &c);
-  for (const Candidate& c : kept) {
+// coarser crop far more often than one is made up, so the underscore form goes first, with the
+// better of the two scores. Only where the cursor is in both boxes or in neither: a box that
+// holds it still ranks first.
+void add_underscores_lost_in_another_reading(std::vector<Candidate>& kept, std::vector<GluedPair>& pairs) {
+  std::unordered_map<std::string, std::size_t> by_name;
+  for (std::size_t i = 0; i < kept.size(); ++i) by_name.emplace(text::ascii_lower(kept[i].username), i);
+  for (Candidate& c : kept) {
     std::string glued = text::ascii_lower(c.username);
     if (std::erase(glued, '_') == 0) continue;
     const auto other = by_name.find(glued);
-    if (other == by_name.end() || !overlaps(other->second->bbox, c.bbox)) continue;
+    if (other == by_name.end()) continue;
+    const Candidate& without = kept[other->second];
+    const bool same_side_of_the_cursor = (without.centre_distance == 0.0f) == (c.centre_distance == 0.0f);
+    if (!overlaps(without.bbox, c.bbox) || !same_side_of_the_cursor) continue;
+    c.score = std::max(c.score, without.score);
     pairs.push_back({std::move(glued), text::ascii_lower(c.username)});
   }
 }

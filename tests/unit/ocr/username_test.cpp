@@ -494,6 +494,9 @@ TEST(JoinedPair, AnUnderscoreLostInAnotherReadingOfThePlaceGoesFirst) {
   // Elsewhere in the region it is another text.
   const std::vector<OcrLine> apart{line("Sprocket55", {31, 36, 100, 20}), line("Sprocket_55", {150, 70, 125, 20})};
   EXPECT_EQ(leading_names(apart, {60, 45}, 1), (std::vector<std::string>{"Sprocket55"}));
+  // A box that holds the cursor still ranks ahead of one that does not.
+  const std::vector<OcrLine> beside{line("Sprocket55", {31, 36, 120, 20}), line("Sprocket_55", {120, 36, 125, 20})};
+  EXPECT_EQ(leading_names(beside, {60, 45}, 1), (std::vector<std::string>{"Sprocket55"}));
 }
 
 TEST(JoinedPair, TheUnderscoreFormTakesThePairsBetterScore) {
