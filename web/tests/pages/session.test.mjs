@@ -57,7 +57,12 @@ describe("session", () => {
       await card.getByRole("button", { name: "Start Shift" }).waitFor();
       await splashGone(page);
       await h.control("revoke-tokens");
-      await card.getByRole("button", { name: "Start Shift" }).click();
+      // A refresh running in the background may meet the 401 first and sign out before the
+      // press lands: the button is gone then, and the sign-out is the same.
+      await card
+        .getByRole("button", { name: "Start Shift" })
+        .click({ timeout: 10_000 })
+        .catch(() => {});
       await page.getByRole("heading", { name: "Sign in to Jix" }).waitFor();
       await page
         .getByRole("alert")
