@@ -62,13 +62,10 @@ float cursor_distance(const Rect& box, std::uint32_t width, std::uint32_t height
   const float h = static_cast<float>(height);
   const float diagonal = std::max(1.0f, std::sqrt(w * w + h * h));
   const float left = static_cast<float>(box.x);
-  const float top = static_cast<float>(box.y);
   const float right = left + static_cast<float>(box.width);
-  const float bottom = top + static_cast<float>(box.height);
   const float cx = static_cast<float>(cursor.x);
-  const float cy = static_cast<float>(cursor.y);
   const float dx = std::max({left - cx, 0.0f, cx - right});
-  const float dy = std::max({top - cy, 0.0f, cy - bottom});
+  const float dy = rows_between(box, cursor);
   return std::sqrt(dx * dx + dy * dy) / diagonal;
 }
 
