@@ -302,7 +302,7 @@ Outcome read_one(const OcrEngine& engine, LookupClient* lookup, const bench::Use
     const auto start = Clock::now();
     const double cpu_start = thread_cpu_ms();
     const double process_start = process_cpu_ms();
-    read = paddle::read_lines(engine, *image);
+    read = paddle::read_lines(engine, *image, at);
     candidates = read ? names_in_region(*read, image->width, image->height, at, roster) : std::vector<Candidate>{};
     ms = milliseconds_since(start);
     cpu_ms = thread_cpu_ms() - cpu_start;

@@ -32,7 +32,7 @@ Result<CaptureResult> recognize_at_cursor(const RecognitionSources& sources, App
   if (!engine) return fail(engine.error());
 
   const RegionPoint cursor = cursor_in_region(captured->region, x, y);
-  auto lines = paddle::read_lines(**engine, captured->image);
+  auto lines = paddle::read_lines(**engine, captured->image, cursor);
   if (!lines) {
     // A recogniser that turned out not to fit its character list: not kept, so the next
     // capture loads the files again (and reports again while they stay broken).

@@ -32,7 +32,10 @@ float detection_scale(std::uint32_t width, std::uint32_t height, const DetectorC
 }
 
 DetectorInput detector_input(const RgbImage& region, const DetectorConfig& config) {
-  const float scale = detection_scale(region.width, region.height, config);
+  return detector_input(region, config, detection_scale(region.width, region.height, config));
+}
+
+DetectorInput detector_input(const RgbImage& region, const DetectorConfig& config, float scale) {
   RgbImage scaled;
   const RgbImage* image = &region;
   if (scale > 1.0f) {
@@ -114,7 +117,12 @@ Result<std::vector<Rect>> detect_boxes(const std::vector<Contour>& contours, con
 
 Result<std::vector<Rect>> detect_text(const OcrEngine& engine, const RgbImage& region) {
   const DetectorConfig& config = engine.detector_config();
-  const DetectorInput input = detector_input(region, config);
+  return detect_text(engine, region, detection_scale(region.width, region.height, config));
+}
+
+Result<std::vector<Rect>> detect_text(const OcrEngine& engine, const RgbImage& region, float scale) {
+  const DetectorConfig& config = engine.detector_config();
+  const DetectorInput input = detector_input(region, config, scale);
   auto output = engine.detector().run(input.tensor);
   if (!output) return fail(output.error());
   auto map = detection_map(*output);

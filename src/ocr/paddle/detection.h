@@ -30,6 +30,8 @@ struct DetectorInput {
 };
 
 DetectorInput detector_input(const RgbImage& region, const DetectorConfig& config);
+// The same at a given scale (above 1 enlarges).
+DetectorInput detector_input(const RgbImage& region, const DetectorConfig& config, float scale);
 
 // The [0, 0] plane of the detector's [N, C, rows, columns] output, read in place.
 struct ProbabilityMap {
@@ -68,5 +70,7 @@ Result<std::vector<Rect>> detect_boxes(const std::vector<Contour>& contours, con
 
 // The whole step: region picture in, text boxes out. Recognition when the detector fails.
 Result<std::vector<Rect>> detect_text(const OcrEngine& engine, const RgbImage& region);
+// The same with the region enlarged by `scale` instead.
+Result<std::vector<Rect>> detect_text(const OcrEngine& engine, const RgbImage& region, float scale);
 
 }  // namespace tavrin::paddle

@@ -85,8 +85,10 @@ Result<std::shared_ptr<OcrEngine>> ocr_engine(LazyCell<OcrEngine>& cell, const M
 void warm_up(const OcrEngine& engine) {
   const CaptureSettings region;
   const RgbImage blank = RgbImage::black(region.width, region.height);
-  // Only the models need warming; what a warm-up read does not matter.
-  for (int i = 0; i < warm_up_readings; ++i) (void)read_lines(engine, blank);
+  // Only the models need warming; what a warm-up read does not matter. Nothing is found
+  // under the cursor on a blank region, so each read warms the detector's second look too.
+  const RegionPoint centre{static_cast<std::int32_t>(blank.width / 2), static_cast<std::int32_t>(blank.height / 2)};
+  for (int i = 0; i < warm_up_readings; ++i) (void)read_lines(engine, blank, centre);
 }
 
 void preload_ocr_engine(LazyCell<OcrEngine>& cell, const ModelSources& sources) {

@@ -43,13 +43,13 @@ std::vector<Candidate> candidates_at_the_cursor(const OcrEngine& engine, const R
                                                 const std::vector<std::string>& roster = {}) {
   const auto cursor = entry.at("cursor").get<std::vector<std::int32_t>>();
   const Rect region{0, 0, image.width, image.height};
-  auto lines = read_lines(engine, image);
+  const RegionPoint at = cursor_in_region(region, cursor.at(0), cursor.at(1));
+  auto lines = read_lines(engine, image, at);
   if (!lines) {
     ADD_FAILURE() << lines.error().log_text();
     return {};
   }
-  return names_in_region(*lines, image.width, image.height, cursor_in_region(region, cursor.at(0), cursor.at(1)),
-                         roster);
+  return names_in_region(*lines, image.width, image.height, at, roster);
 }
 
 class RealModels : public ::testing::Test {
@@ -154,7 +154,7 @@ TEST_F(RealModels, ChoosesThePointedNameInScenes) {
 }
 
 TEST_F(RealModels, APlainBackgroundHasNoName) {
-  auto lines = read_lines(*engine_, RgbImage::black(300, 100));
+  auto lines = read_lines(*engine_, RgbImage::black(300, 100), {150, 50});
   ASSERT_TRUE(lines);
   EXPECT_TRUE(lines->empty());
   EXPECT_TRUE(names_in_region(*lines, 300, 100, {150, 50}, {}).empty());
