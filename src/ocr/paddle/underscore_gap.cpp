@@ -92,9 +92,16 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   // An underscore lies at the depth of descenders, often past the bottom of a box whose
   // line has none.
   const std::uint32_t stroke_end = std::min<std::uint32_t>(region.height, rows.end + rows.size() / 4);
-  for (std::uint32_t y = lower_begin; y < stroke_end; ++y)
-    if (ink_in_row(region, y, gap, ink) * 3 >= gap.size() * 2) return true;
-  return false;
+  const auto inked_across = [&](std::uint32_t y) { return ink_in_row(region, y, gap, ink) * 3 >= gap.size() * 2; };
+  std::uint32_t top = lower_begin;
+  while (top < stroke_end && !inked_across(top)) ++top;
+  if (top == stroke_end) return false;
+  // A stroke, not the edge of the panel or tag the line is drawn on: the scenery beyond
+  // that edge differs from the panel all the way down.
+  const std::uint32_t thickest = std::max<std::uint32_t>(3, rows.size() / 5);
+  std::uint32_t bottom = top;
+  while (bottom < region.height && bottom - top <= thickest && inked_across(bottom)) ++bottom;
+  return bottom - top <= thickest;
 }
 
 }  // namespace tavrin::paddle

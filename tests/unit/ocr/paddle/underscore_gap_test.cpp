@@ -18,6 +18,9 @@ enum class Gap {
   UnderscoreUnderLightTopRows,
   // Light only in the middle rows: a glyph's body.
   MiddleRowsInked,
+  // Light from just below the box down: the edge of the tag the line is drawn on, with the
+  // scenery beyond it.
+  EdgeOfTheTagBelow,
 };
 
 RgbImage line_with(Gap gap) {
@@ -37,6 +40,7 @@ RgbImage line_with(Gap gap) {
     ink(20, 36, 5, 9);
     ink(20, 36, 18, 20);
   }
+  if (gap == Gap::EdgeOfTheTagBelow) ink(0, 60, 21, 30);
   if (gap == Gap::MiddleRowsInked) {
     ink(20, 36, 10, 13);
     ink(20, 36, 18, 20);
@@ -55,6 +59,7 @@ TEST(UnderscoreGap, AStrokeAlongTheBottomOfAClearGap) {
   EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::ShortUnderscore), line, 20, 36));
   EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreUnderLightTopRows), line, 20, 36));
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::MiddleRowsInked), line, 20, 36));
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::EdgeOfTheTagBelow), line, 20, 36));
   // No gap at all.
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
 }
