@@ -96,12 +96,16 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   std::uint32_t top = lower_begin;
   while (top < stroke_end && !inked_across(top)) ++top;
   if (top == stroke_end) return false;
-  // A stroke, not the edge of the panel or tag the line is drawn on: the scenery beyond
-  // that edge differs from the panel all the way down.
+  // A stroke under the gap, not the edge of the panel or tag the line is drawn on: that
+  // edge runs under the whole line, or the scenery beyond it differs from the panel all the
+  // way down.
   const std::uint32_t thickest = std::max<std::uint32_t>(3, rows.size() / 5);
   std::uint32_t bottom = top;
   while (bottom < region.height && bottom - top <= thickest && inked_across(bottom)) ++bottom;
-  return bottom - top <= thickest;
+  if (bottom - top > thickest) return false;
+  for (std::uint32_t y = top; y < bottom; ++y)
+    if (ink_in_row(region, y, box, ink) * 2 >= box.size()) return false;
+  return true;
 }
 
 }  // namespace tavrin::paddle

@@ -5,8 +5,8 @@
 namespace tavrin::paddle {
 namespace {
 
-// A 60 x 30 dark picture with a light line box at (0, 5, 60, 16): two "glyphs" in columns
-// 5-19 and 36-50, and what `gap` draws in columns 20-35.
+// A 60 x 30 dark picture with a line box at (0, 5, 60, 16): two light "glyphs" in columns
+// 5-19 and 36-50 standing on row 17, and what `gap` draws in columns 20-35.
 enum class Gap {
   Clear,
   UnderscoreInTheBox,
@@ -21,6 +21,8 @@ enum class Gap {
   // Light from just below the box down: the edge of the tag the line is drawn on, with the
   // scenery beyond it.
   EdgeOfTheTagBelow,
+  // A thin light rule under the whole line: the tag's border.
+  BorderOfTheTagBelow,
 };
 
 RgbImage line_with(Gap gap) {
@@ -30,8 +32,8 @@ RgbImage line_with(Gap gap) {
       for (std::uint32_t x = x0; x < x1; ++x)
         for (int c = 0; c < 3; ++c) image.pixels[(std::size_t{y} * 60 + x) * 3 + c] = 230;
   };
-  ink(5, 20, 8, 19);
-  ink(36, 51, 8, 19);
+  ink(5, 20, 8, 18);
+  ink(36, 51, 8, 18);
   if (gap == Gap::UnderscoreInTheBox) ink(20, 36, 18, 20);
   if (gap == Gap::UnderscoreBelowTheBox) ink(20, 36, 22, 24);
   if (gap == Gap::TallStroke) ink(26, 30, 8, 20);
@@ -41,6 +43,7 @@ RgbImage line_with(Gap gap) {
     ink(20, 36, 18, 20);
   }
   if (gap == Gap::EdgeOfTheTagBelow) ink(0, 60, 21, 30);
+  if (gap == Gap::BorderOfTheTagBelow) ink(0, 60, 21, 23);
   if (gap == Gap::MiddleRowsInked) {
     ink(20, 36, 10, 13);
     ink(20, 36, 18, 20);
@@ -60,6 +63,7 @@ TEST(UnderscoreGap, AStrokeAlongTheBottomOfAClearGap) {
   EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreUnderLightTopRows), line, 20, 36));
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::MiddleRowsInked), line, 20, 36));
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::EdgeOfTheTagBelow), line, 20, 36));
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::BorderOfTheTagBelow), line, 20, 36));
   // No gap at all.
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
 }
