@@ -105,7 +105,11 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   if (bottom - top > thickest) return false;
   for (std::uint32_t y = top; y < bottom; ++y)
     if (ink_in_row(region, y, box, ink) * 2 >= box.size()) return false;
-  return true;
+  // An underscore hangs just under the letters; a strip of scenery between two stacked tags
+  // lies well below them.
+  std::uint32_t letters_end = top;
+  while (letters_end > rows.begin && ink_in_row(region, letters_end - 1, box, ink) * 20 < box.size()) --letters_end;
+  return (top - letters_end) * 10 <= rows.size() * 3;
 }
 
 }  // namespace tavrin::paddle

@@ -23,6 +23,8 @@ enum class Gap {
   EdgeOfTheTagBelow,
   // A thin light rule under the whole line: the tag's border.
   BorderOfTheTagBelow,
+  // A thin light rule under the gap, far below the glyphs: scenery between two stacked tags.
+  StripFarBelow,
 };
 
 RgbImage line_with(Gap gap) {
@@ -44,6 +46,7 @@ RgbImage line_with(Gap gap) {
   }
   if (gap == Gap::EdgeOfTheTagBelow) ink(0, 60, 21, 30);
   if (gap == Gap::BorderOfTheTagBelow) ink(0, 60, 21, 23);
+  if (gap == Gap::StripFarBelow) ink(18, 38, 23, 24);
   if (gap == Gap::MiddleRowsInked) {
     ink(20, 36, 10, 13);
     ink(20, 36, 18, 20);
@@ -64,6 +67,7 @@ TEST(UnderscoreGap, AStrokeAlongTheBottomOfAClearGap) {
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::MiddleRowsInked), line, 20, 36));
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::EdgeOfTheTagBelow), line, 20, 36));
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::BorderOfTheTagBelow), line, 20, 36));
+  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::StripFarBelow), line, 20, 36));
   // No gap at all.
   EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
 }
