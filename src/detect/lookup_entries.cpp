@@ -128,11 +128,21 @@ bool may_be_the_mention_sign(const std::vector<CharChoices>& choices) {
 
 std::vector<std::string> candidate_names(std::string_view username, const std::vector<CharChoices>& choices) {
   std::vector<std::string> names{std::string(username)};
-  for (Spelling& spelling : look_alike_spellings(username, choices)) {
+  std::vector<Spelling> spellings = look_alike_spellings(username, choices);
+  // The mention sign read as a letter is one more misread character, as probable as the
+  // recogniser found the "@" there.
+  const bool after_the_mention_sign = username.size() >= 4 && may_be_the_mention_sign(choices);
+  if (after_the_mention_sign) {
+    const Spelling without_sign{std::string(username.substr(1)), probability_of(choices, 0, '@')};
+    spellings.insert(std::find_if(spellings.begin(), spellings.end(),
+                                  [&](const Spelling& s) { return s.probability < without_sign.probability; }),
+                     without_sign);
+  }
+  for (Spelling& spelling : spellings) {
     if (push_spelling_variant(names, username, std::move(spelling.name)) == VariantRoom::Full) return names;
   }
   if (username.size() < 4) return names;
-  if ((may_be_stray(username, choices, 0) || may_be_the_mention_sign(choices)) &&
+  if (!after_the_mention_sign && may_be_stray(username, choices, 0) &&
       push_spelling_variant(names, username, std::string(username.substr(1))) == VariantRoom::Full)
     return names;
   if (may_be_stray(username, choices, username.size() - 1))

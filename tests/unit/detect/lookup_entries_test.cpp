@@ -94,6 +94,16 @@ INSTANTIATE_TEST_SUITE_P(
         ProbableCase{"gRook_7",
                      choices_for("gRook_7", {{0, {{'g', 0.67f}, {'d', 0.09f}, {'@', 0.033f}}}}),
                      {"gRook_7", "Rook_7"}},
+        // The "@" read as "q" comes before look-alikes the recogniser found less likely,
+        // which would fill the list before it.
+        ProbableCase{"qbasalt_boomer",
+                     choices_for("qbasalt_boomer", {{0, {{'q', 0.68f}, {'@', 0.032f}}},
+                                                    {3, {{'s', 0.97f}, {'5', 0.002f}}},
+                                                    {5, {{'l', 0.97f}, {'I', 0.002f}, {'1', 0.001f}}},
+                                                    {9, {{'o', 0.97f}, {'0', 0.003f}}},
+                                                    {10, {{'o', 0.97f}, {'0', 0.003f}}}}),
+                     {"qbasalt_boomer", "basalt_boomer", "qbasalt_b0omer", "qbasalt_bo0mer", "qba5alt_boomer",
+                      "qbasaIt_boomer"}},
         // A name's own first letter: next to no "@".
         ProbableCase{
             "quarryboomer", choices_for("quarryboomer", {{0, {{'q', 0.99f}, {'@', 0.002f}}}}), {"quarryboomer"}},
