@@ -39,7 +39,7 @@ Result<std::vector<Rect>> boxes_around(const OcrEngine& engine, const RgbImage& 
 Result<std::vector<OcrLine>> read_lines(const OcrEngine& engine, const RgbImage& region, RegionPoint cursor) {
   auto boxes = boxes_around(engine, region, cursor);
   if (!boxes) return fail(boxes.error());
-  return recognize_text(engine, region, *boxes);
+  return recognize_text(engine, region, *boxes, cursor);
 }
 
 }  // namespace tavrin::paddle

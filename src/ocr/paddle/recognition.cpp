@@ -295,9 +295,25 @@ std::vector<LineRead> read_lines_side_by_side(const OcrEngine& engine, const Rgb
 
 }  // namespace
 
+namespace {
+
+// Within a line height of `box` on either axis.
+bool lies_near(const Rect& box, RegionPoint point) {
+  const std::int64_t reach = box.height;
+  return point.x >= std::int64_t{box.x} - reach && point.x < std::int64_t{box.x} + box.width + reach &&
+         point.y >= std::int64_t{box.y} - reach && point.y < std::int64_t{box.y} + box.height + reach;
+}
+
+}  // namespace
+
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
-                                            const std::vector<Rect>& boxes) {
-  const std::vector<BoxPair> pairs = row_neighbour_pairs(boxes);
+                                            const std::vector<Rect>& boxes, RegionPoint cursor) {
+  std::vector<BoxPair> pairs = row_neighbour_pairs(boxes);
+  // Only a name near the cursor is pointed at; a union elsewhere is a recogniser run for
+  // nothing.
+  std::erase_if(pairs, [&](const BoxPair& pair) {
+    return !lies_near(union_box(boxes[pair.left], boxes[pair.right]), cursor);
+  });
   std::vector<Rect> crops = boxes;
   for (const BoxPair& pair : pairs) crops.push_back(union_box(boxes[pair.left], boxes[pair.right]));
   std::vector<LineRead> reads = read_lines_side_by_side(engine, region, crops);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "capture/geometry.h"
 #include "error/app_error.h"
 #include "image/rect.h"
 #include "image/rgb_image.h"
@@ -62,10 +63,11 @@ struct BoxPair {
 // at its underscore, losing the underscore or reading a sliver of a glyph in the wrong box.
 std::vector<BoxPair> row_neighbour_pairs(const std::vector<Rect>& boxes);
 
-// The whole step: the lines read across the pairs of `row_neighbour_pairs` (unless they read
-// just the two texts glued), then the kept lines in box order. Recognition when the recogniser fails;
-// ModelMissing when its class count does not fit the charset.
+// The whole step: the lines read across the pairs of `row_neighbour_pairs` that lie within
+// a line height of `cursor` (unless they read just the two texts glued), then the kept lines
+// in box order. Recognition when the recogniser fails; ModelMissing when its class count does
+// not fit the charset.
 Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbImage& region,
-                                            const std::vector<Rect>& boxes);
+                                            const std::vector<Rect>& boxes, RegionPoint cursor);
 
 }  // namespace tavrin::paddle

@@ -200,7 +200,7 @@ TEST(Recognition, LinesKeepTheirBoxesAndOrder) {
   auto inputs = std::make_shared<std::vector<ImageTensor>>();
   auto engine = engine_answering(testing::fixed_output({1, 3, 5}, steps_of({{1, 0.9f}, {0, 0.9f}, {2, 0.8f}})), inputs);
   const std::vector<Rect> boxes{{0, 0, 10, 10}, {400, 0, 10, 10}, {50, 40, 200, 20}};
-  auto lines = recognize_text(*engine, grey(300, 100), boxes);
+  auto lines = recognize_text(*engine, grey(300, 100), boxes, {150, 50});
   ASSERT_TRUE(lines) << lines.error().log_text();
   // The middle box lies outside the region and is skipped without a run.
   ASSERT_EQ(lines->size(), 2u);
@@ -222,7 +222,7 @@ TEST(Recognition, WordsGetTheColumnsOfTheirSteps) {
   winners[30] = winners[31] = {2, 0.9f};
   auto engine = engine_answering(testing::fixed_output({1, 51, 5}, steps_of(winners)));
   const Rect box{50, 40, 200, 20};
-  auto lines = recognize_text(*engine, grey(300, 100), {box});
+  auto lines = recognize_text(*engine, grey(300, 100), {box}, {150, 50});
   ASSERT_TRUE(lines) << lines.error().log_text();
   ASSERT_EQ(lines->size(), 1u);
   EXPECT_EQ((*lines)[0].text, "a b");
@@ -245,7 +245,7 @@ TEST(Recognition, AWordWithALikelyBreakInsideGivesItsRuns) {
     values[20 * charset.size() + 0] = 1.0f - odds;
     values[20 * charset.size() + 3] = odds;
     auto engine = engine_answering(testing::fixed_output({1, 51, 5}, values));
-    auto lines = recognize_text(*engine, grey(300, 100), {Rect{50, 40, 200, 20}});
+    auto lines = recognize_text(*engine, grey(300, 100), {Rect{50, 40, 200, 20}}, {150, 50});
     EXPECT_TRUE(lines && lines->size() == 1 && (*lines)[0].words.size() == 1);
     return lines && !lines->empty() && !(*lines)[0].words.empty() ? (*lines)[0].words[0] : OcrWord{};
   };
@@ -275,13 +275,18 @@ TEST(Recognition, NeighboursInARowAreAlsoReadAsOneLine) {
 
   auto inputs = std::make_shared<std::vector<ImageTensor>>();
   auto engine = engine_answering(testing::fixed_output({1, 3, 5}, steps_of({{1, 0.9f}, {0, 0.9f}, {2, 0.9f}})), inputs);
-  auto lines = recognize_text(*engine, grey(300, 100), boxes);
+  auto lines = recognize_text(*engine, grey(300, 100), boxes, {112, 50});
   ASSERT_TRUE(lines) << lines.error().log_text();
   EXPECT_EQ(inputs->size(), boxes.size() + 1);
   ASSERT_EQ(lines->size(), boxes.size() + 1);
   EXPECT_TRUE((*lines)[0].spans_two_boxes);
   EXPECT_EQ((*lines)[0].box, (Rect{50, 40, 125, 20}));
   EXPECT_FALSE((*lines)[1].spans_two_boxes);
+  // A union more than a line height from the cursor is not read: no name there is pointed at.
+  inputs->clear();
+  auto far = recognize_text(*engine, grey(300, 100), boxes, {250, 95});
+  ASSERT_TRUE(far);
+  EXPECT_EQ(inputs->size(), boxes.size());
 
   // Read as the two parts' texts glued: a real gap, the union line is dropped. With an
   // underscore at the gap it is one name and stays.
@@ -295,11 +300,11 @@ TEST(Recognition, NeighboursInARowAreAlsoReadAsOneLine) {
   };
   const std::vector<Rect> pair{boxes[0], boxes[1]};
   auto glued = recognize_text(*engine_answering(union_reads({{1, 0.9f}}, {{1, 0.9f}, {0, 0.9f}, {1, 0.9f}})),
-                              grey(300, 100), pair);
+                              grey(300, 100), pair, {112, 50});
   ASSERT_TRUE(glued);
   EXPECT_EQ(glued->size(), 2u);
   auto spaced = recognize_text(*engine_answering(union_reads({{1, 0.9f}}, {{1, 0.9f}, {3, 0.9f}, {1, 0.9f}})),
-                               grey(300, 100), pair);
+                               grey(300, 100), pair, {112, 50});
   ASSERT_TRUE(spaced);
   ASSERT_EQ(spaced->size(), 3u);
   EXPECT_EQ((*spaced)[0].text, "a a");
@@ -308,9 +313,9 @@ TEST(Recognition, NeighboursInARowAreAlsoReadAsOneLine) {
 TEST(Recognition, LowConfidenceLinesAreDropped) {
   const std::vector<Rect> box{{0, 0, 10, 10}};
   auto low = engine_answering(testing::fixed_output({1, 2, 5}, steps_of({{1, 0.49f}, {2, 0.49f}})));
-  EXPECT_TRUE(recognize_text(*low, grey(300, 100), box)->empty());
+  EXPECT_TRUE(recognize_text(*low, grey(300, 100), box, {5, 5})->empty());
   auto enough = engine_answering(testing::fixed_output({1, 2, 5}, steps_of({{1, 0.5f}, {2, 0.5f}})));
-  EXPECT_EQ(recognize_text(*enough, grey(300, 100), box)->size(), 1u);
+  EXPECT_EQ(recognize_text(*enough, grey(300, 100), box, {5, 5})->size(), 1u);
 }
 
 struct RunClassCount {
@@ -340,7 +345,7 @@ TEST_P(ClassCountAtTheFirstRun, AnotherCountThanTheCharsetIsAMissingModelNamingB
   const OcrEngine engine(std::make_unique<testing::FakeModel>(testing::failing_run("unused")),
                          std::make_unique<testing::FakeModel>(testing::fixed_output({1, 3, classes}, values)), charset,
                          files);
-  auto lines = recognize_text(engine, grey(300, 100), {{0, 0, 10, 10}, {50, 40, 200, 20}});
+  auto lines = recognize_text(engine, grey(300, 100), {{0, 0, 10, 10}, {50, 40, 200, 20}}, {150, 50});
   if (GetParam().reads) {
     ASSERT_TRUE(lines) << lines.error().log_text();
     EXPECT_EQ(lines->size(), 2u);
@@ -363,7 +368,7 @@ TEST(Recognition, RecogniserFailuresEndTheStep) {
       {testing::fixed_output({0, 1, 5}, {}), "unexpected recognition output"},
   };
   for (const auto& [answer, text] : cases) {
-    auto lines = recognize_text(*engine_answering(answer), grey(300, 100), {{0, 0, 10, 10}});
+    auto lines = recognize_text(*engine_answering(answer), grey(300, 100), {{0, 0, 10, 10}}, {5, 5});
     ASSERT_FALSE(lines) << text;
     EXPECT_EQ(lines.error(), AppError::recognition(text));
   }
