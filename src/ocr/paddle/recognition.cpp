@@ -311,9 +311,8 @@ Result<std::vector<OcrLine>> recognize_text(const OcrEngine& engine, const RgbIm
   std::vector<BoxPair> pairs = row_neighbour_pairs(boxes);
   // Only a name near the cursor is pointed at; a union elsewhere is a recogniser run for
   // nothing.
-  std::erase_if(pairs, [&](const BoxPair& pair) {
-    return !lies_near(union_box(boxes[pair.left], boxes[pair.right]), cursor);
-  });
+  std::erase_if(
+      pairs, [&](const BoxPair& pair) { return !lies_near(union_box(boxes[pair.left], boxes[pair.right]), cursor); });
   std::vector<Rect> crops = boxes;
   for (const BoxPair& pair : pairs) crops.push_back(union_box(boxes[pair.left], boxes[pair.right]));
   std::vector<LineRead> reads = read_lines_side_by_side(engine, region, crops);
