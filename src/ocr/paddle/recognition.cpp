@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "ocr/line_geometry.h"
+#include "ocr/paddle/line_ink.h"
 #include "ocr/paddle/resize.h"
 #include "ocr/paddle/rounding.h"
 #include "ocr/paddle/underscore_gap.h"
@@ -22,18 +23,48 @@ struct LineEnds {
   bool last = false;
 };
 
+// The pixels of a line's box and which of them are its ink.
+struct LinePixels {
+  const RgbImage& region;
+  LineInk ink;
+  // The middle rows, where every glyph has its body.
+  Span body;
+};
+
+LinePixels line_pixels(const RgbImage& region, const Rect& line) {
+  const Span rows = rows_of(region, line);
+  return {region, line_ink(region, line), {rows.begin + rows.size() * 3 / 10, rows.begin + rows.size() * 7 / 10}};
+}
+
 // Where a word lies in the line: every output step covers the same share of the crop's
 // width, so a word's steps give its columns. Its first and last steps fall inside its
-// first and last glyphs, so half a step is added on each side. Kept inside the line's box;
-// a line that reaches a side of the region gives its word at that side the rest of the box,
-// so that a word the side may cut still reaches it (the cut glyph is read or not at all).
-Rect word_box(const DecodedWord& word, const CropRect& crop, std::uint32_t steps, const Rect& line, LineEnds ends) {
+// first and last glyphs, so half a step is added on each side, and a wide glyph ("W", "m")
+// read near its middle takes up to one step more, as far as its ink goes. Kept inside the
+// line's box; a line that reaches a side of the region gives its word at that side the rest
+// of the box, so that a word the side may cut still reaches it (the cut glyph is read or not
+// at all).
+Rect word_box(const DecodedWord& word, const CropRect& crop, std::uint32_t steps, const Rect& line, LineEnds ends,
+              const LinePixels& pixels) {
   const double step_width = static_cast<double>(crop.width()) / std::max<std::uint32_t>(steps, 1);
   const double left = crop.left + (word.first_step - 0.5) * step_width;
   const double right = crop.left + (word.last_step + 1.5) * step_width;
-  const std::int64_t line_right = std::int64_t{line.x} + line.width;
-  const std::int64_t x = ends.first ? line.x : std::clamp<std::int64_t>(std::llround(left), line.x, line_right);
-  const std::int64_t end = ends.last ? line_right : std::clamp<std::int64_t>(std::llround(right), x, line_right);
+  const std::int64_t line_right = std::min<std::int64_t>(std::int64_t{line.x} + line.width, pixels.region.width);
+  const std::int64_t line_left = std::max<std::int64_t>(line.x, 0);
+  const auto inked = [&](std::int64_t column) {
+    return column_has_ink(pixels.region, static_cast<std::uint32_t>(column), pixels.body, pixels.ink);
+  };
+  // Never into the line height beside the region's sides, where ink past a box is how a cut
+  // name is told (detect/cut_by_region.h).
+  const std::int64_t side_margin = std::int64_t{line.height} + 1;
+  std::int64_t x = std::clamp<std::int64_t>(std::llround(left), line_left, line_right);
+  const std::int64_t farthest_left = std::max<std::int64_t>({line_left, side_margin, std::llround(left - step_width)});
+  while (x > farthest_left && inked(x - 1)) --x;
+  std::int64_t end = std::clamp<std::int64_t>(std::llround(right), x, line_right);
+  const std::int64_t farthest_right = std::min<std::int64_t>(
+      {line_right, std::int64_t{pixels.region.width} - side_margin, std::llround(right + step_width)});
+  while (end < farthest_right && inked(end)) ++end;
+  if (ends.first) x = line.x;
+  if (ends.last) end = std::int64_t{line.x} + line.width;
   return {static_cast<std::int32_t>(x), line.y, static_cast<std::uint32_t>(end - x), line.height};
 }
 
@@ -109,7 +140,7 @@ std::vector<std::size_t> likely_break_positions(const DecodedWord& word) {
 
 // The runs of `word` between its likely breaks, each placed by its own steps.
 std::vector<OcrWord> parts_of(const DecodedWord& word, const CropRect& crop, std::uint32_t steps, const Rect& line,
-                              LineEnds ends) {
+                              LineEnds ends, const LinePixels& pixels) {
   std::vector<OcrWord> parts;
   const std::vector<std::size_t> breaks = likely_break_positions(word);
   if (breaks.empty() || word.chars.size() != word.text.size() || word.choices.size() != word.text.size()) return parts;
@@ -121,7 +152,7 @@ std::vector<OcrWord> parts_of(const DecodedWord& word, const CropRect& crop, std
     const LineEnds run_ends{ends.first && begin == 0, ends.last && end == word.text.size()};
     const auto choices_begin = word.choices.begin() + static_cast<std::ptrdiff_t>(begin);
     parts.push_back({run.text,
-                     word_box(run, crop, steps, line, run_ends),
+                     word_box(run, crop, steps, line, run_ends, pixels),
                      {choices_begin, choices_begin + static_cast<std::ptrdiff_t>(end - begin)},
                      {}});
     begin = end;
@@ -137,11 +168,12 @@ OcrLine line_of(DecodedText decoded, const RgbImage& region, const CropRect& cro
   constexpr std::int64_t near_the_side = 3;
   const bool at_left = box.x <= near_the_side;
   const bool at_right = std::int64_t{box.x} + box.width >= std::int64_t{region.width} - near_the_side;
+  const LinePixels pixels = line_pixels(region, box);
   for (std::size_t i = 0; i < decoded.words.size(); ++i) {
     DecodedWord& word = decoded.words[i];
     const LineEnds ends{at_left && i == 0, at_right && i + 1 == decoded.words.size()};
-    const Rect place = word_box(word, crop, steps, box, ends);
-    std::vector<OcrWord> parts = parts_of(word, crop, steps, box, ends);
+    const Rect place = word_box(word, crop, steps, box, ends, pixels);
+    std::vector<OcrWord> parts = parts_of(word, crop, steps, box, ends, pixels);
     line.words.push_back({std::move(word.text), place, std::move(word.choices), std::move(parts)});
   }
   return line;

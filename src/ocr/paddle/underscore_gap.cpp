@@ -1,76 +1,14 @@
 #include "ocr/paddle/underscore_gap.h"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <vector>
+
+#include "ocr/paddle/line_ink.h"
 
 namespace tavrin::paddle {
-namespace {
-
-using Colour = std::array<int, 3>;
-
-// Less than this much colour difference is never ink: shading, gradients, blur.
-constexpr int faintest_ink = 48;
-
-Colour colour_at(const RgbImage& image, std::uint32_t x, std::uint32_t y) {
-  const std::uint8_t* p = image.pixel(x, y);
-  return {p[0], p[1], p[2]};
-}
-
-int difference(const Colour& a, const Colour& b) {
-  return std::abs(a[0] - b[0]) + std::abs(a[1] - b[1]) + std::abs(a[2] - b[2]);
-}
-
-struct Span {
-  std::uint32_t begin = 0;
-  std::uint32_t end = 0;
-  std::uint32_t size() const { return end - begin; }
-};
-
-// The line's background, the per-channel median of its box (text covers well under half
-// of a line box), and the difference from it that counts as the text's ink.
-struct Ink {
-  Colour background{};
-  int threshold = faintest_ink;
-};
-
-Ink ink_of(const RgbImage& region, const Span& rows, const Span& columns) {
-  std::array<std::vector<int>, 3> channels;
-  for (std::uint32_t y = rows.begin; y < rows.end; ++y)
-    for (std::uint32_t x = columns.begin; x < columns.end; ++x) {
-      const Colour c = colour_at(region, x, y);
-      for (std::size_t i = 0; i < 3; ++i) channels[i].push_back(c[i]);
-    }
-  Ink ink;
-  for (std::size_t i = 0; i < 3; ++i) {
-    auto middle = channels[i].begin() + static_cast<std::ptrdiff_t>(channels[i].size() / 2);
-    std::nth_element(channels[i].begin(), middle, channels[i].end());
-    ink.background[i] = *middle;
-  }
-  int strongest = 0;
-  for (std::uint32_t y = rows.begin; y < rows.end; ++y)
-    for (std::uint32_t x = columns.begin; x < columns.end; ++x)
-      strongest = std::max(strongest, difference(colour_at(region, x, y), ink.background));
-  ink.threshold = std::max(faintest_ink, strongest / 2);
-  return ink;
-}
-
-std::uint32_t ink_in_row(const RgbImage& region, std::uint32_t y, const Span& columns, const Ink& ink) {
-  std::uint32_t count = 0;
-  for (std::uint32_t x = columns.begin; x < columns.end; ++x)
-    if (difference(colour_at(region, x, y), ink.background) >= ink.threshold) ++count;
-  return count;
-}
-
-}  // namespace
 
 bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint32_t left, std::uint32_t right) {
-  const auto clamp_to = [](std::int64_t v, std::uint32_t limit) {
-    return static_cast<std::uint32_t>(std::clamp<std::int64_t>(v, 0, limit));
-  };
-  const Span rows{clamp_to(line.y, region.height), clamp_to(std::int64_t{line.y} + line.height, region.height)};
-  const Span box{clamp_to(line.x, region.width), clamp_to(std::int64_t{line.x} + line.width, region.width)};
+  const Span rows = rows_of(region, line);
+  const Span box = columns_of(region, line);
   right = std::min(right, box.end);
   left = std::max(left, box.begin);
   if (rows.size() < 6 || right <= left) return false;
@@ -78,7 +16,7 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   const std::uint32_t trim = (right - left) / 5;
   const Span gap{left + trim, right - trim};
   if (gap.size() < 2) return false;
-  const Ink ink = ink_of(region, rows, box);
+  const LineInk ink = line_ink(region, line);
 
   // The middle rows clear, one lower row inked across. The rows at the top are left out: in
   // the grown box they may hold the line above's descenders or bright scenery behind an

@@ -230,6 +230,17 @@ TEST(Recognition, WordsGetTheColumnsOfTheirSteps) {
   // Half a step more on each side: steps 10-14 are columns 48 + 9.5 x 4 to 48 + 15.5 x 4.
   EXPECT_EQ((*lines)[0].words[0].box, (Rect{86, 40, 24, 20}));
   EXPECT_EQ((*lines)[0].words[1].box, (Rect{166, 40, 12, 20}));
+
+  // Wide glyphs whose ink reaches past that, in columns 80-112: up to one step more, as far
+  // as the ink goes.
+  RgbImage wide = grey(300, 100);
+  for (std::uint32_t y = 40; y < 60; ++y)
+    for (std::uint32_t x = 80; x < 113; ++x)
+      for (std::uint32_t c = 0; c < 3; ++c) wide.pixels[(std::size_t{y} * 300 + x) * 3 + c] = 230;
+  auto inked = recognize_text(*engine, wide, {box}, {150, 50});
+  ASSERT_TRUE(inked && inked->size() == 1 && (*inked)[0].words.size() == 2);
+  EXPECT_EQ((*inked)[0].words[0].box, (Rect{82, 40, 31, 20}));
+  EXPECT_EQ((*inked)[0].words[1].box, (Rect{166, 40, 12, 20}));
 }
 
 TEST(Recognition, AWordWithALikelyBreakInsideGivesItsRuns) {
