@@ -308,11 +308,48 @@ char32_t single_separator(std::string_view between) {
 
 bool is_mark_inside_a_run(char32_t separator) { return separator != 0 && !text::is_white_space(separator); }
 
+// What `line` holds after its last word.
+std::string_view text_after_the_words(const OcrLine& line) {
+  if (line.words.empty()) return {};
+  const std::size_t last = line.text.rfind(line.words.back().text);
+  if (last == std::string::npos) return {};
+  return std::string_view(line.text).substr(last + line.words.back().text.size());
+}
+
+// "WaffleOllie 1: hi": a digit or two between a word and the colon that ends a chat name
+// are no name of their own (a name has three characters at least) but its end, a glyph the
+// recogniser set apart with a blank.
+bool is_name_end_before_colon(std::string_view word, std::string_view after) {
+  if (word.empty() || word.size() > 2 ||
+      !std::all_of(word.begin(), word.end(), [](char c) { return is_ascii_digit(static_cast<unsigned char>(c)); }))
+    return false;
+  return after.starts_with(':');
+}
+
 void add_repaired_pairs(const OcrLine& line, std::vector<NameEntry>& entries) {
   const std::vector<std::string_view> between = separators_between_words(line);
   for (std::size_t i = 0; i < between.size(); ++i) {
     const char32_t separator = single_separator(between[i]);
     if (separator == 0) continue;
+    const std::string_view after = i + 1 < between.size() ? between[i + 1] : text_after_the_words(line);
+    if (text::is_white_space(separator) && is_name_end_before_colon(line.words[i + 1].text, after)) {
+      const ParsedName first = parse_name(line.words[i].text);
+      std::vector<CharChoices> choices = choices_of(line.words[i], first);
+      const std::vector<CharChoices>& end_choices = line.words[i + 1].choices;
+      if (choices.empty() || end_choices.size() != line.words[i + 1].text.size())
+        choices.clear();
+      else
+        choices.insert(choices.end(), end_choices.begin(), end_choices.end());
+      entries.push_back({first.name + line.words[i + 1].text,
+                         line.text,
+                         union_box(line.words[i].box, line.words[i + 1].box),
+                         first.from_mention,
+                         line.spans_two_boxes ? EntryKind::UnionWord : EntryKind::Word,
+                         {},
+                         std::move(choices),
+                         {}});
+      continue;
+    }
     // "a-b-c": a run with more than one mark is no name with its underscore misread.
     const bool inside_a_run = is_mark_inside_a_run(separator);
     if (inside_a_run && ((i > 0 && is_mark_inside_a_run(single_separator(between[i - 1]))) ||

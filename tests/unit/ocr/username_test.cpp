@@ -430,6 +430,50 @@ INSTANTIATE_TEST_SUITE_P(
                                  {"MothGale", "MothGale_557"}}),
     case_name);
 
+// A chat name's last digits that the recogniser set apart with a blank ("WaffleOllie 1:")
+// are still that name: no name is one or two characters long.
+class NameEndBeforeAColon : public ::testing::TestWithParam<ChoiceCase> {};
+
+TEST_P(NameEndBeforeAColon, IsPartOfTheName) {
+  EXPECT_EQ(leading_names(GetParam().lines, GetParam().cursor, GetParam().leading.size()), GetParam().leading);
+}
+
+OcrLine chat_line(std::string text, std::vector<OcrWord> words) {
+  OcrLine made{std::move(text), {20, 40, 260, 20}, std::move(words)};
+  return made;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, NameEndBeforeAColon,
+    ::testing::Values(
+        ChoiceCase{"OneDigit",
+                   {chat_line("(Helper) WaffleOllie 1: neec", {{"Helper", {24, 40, 50, 20}, {}},
+                                                               {"WaffleOllie", {80, 40, 100, 20}, {}},
+                                                               {"1", {184, 40, 8, 20}, {}},
+                                                               {"neec", {200, 40, 40, 20}, {}}})},
+                   {120, 50},
+                   {"WaffleOllie1"}},
+        ChoiceCase{
+            "TwoDigits",
+            {chat_line("Vale 13: haha",
+                       {{"Vale", {24, 40, 40, 20}, {}}, {"13", {68, 40, 16, 20}, {}}, {"haha", {96, 40, 40, 20}, {}}})},
+            {40, 50},
+            {"Vale13"}},
+        // No colon: a value in a column beside the name.
+        ChoiceCase{"ValueBesideAName",
+                   {chat_line("Pebble66 12", {{"Pebble66", {24, 40, 80, 20}, {}}, {"12", {108, 40, 16, 20}, {}}})},
+                   {60, 50},
+                   {"Pebble66"}},
+        // After the colon, the message: a short word there is no name's end.
+        ChoiceCase{"WordsOfTheMessage",
+                   {chat_line("rex_yt: kick 2: now", {{"rex_yt", {24, 40, 60, 20}, {}},
+                                                      {"kick", {96, 40, 40, 20}, {}},
+                                                      {"2", {140, 40, 8, 20}, {}},
+                                                      {"now", {156, 40, 30, 20}, {}}})},
+                   {50, 50},
+                   {"rex_yt"}}),
+    case_name);
+
 // Lines of clearly different heights are different texts; a glyph or two makes a box of its
 // own height and is still joined.
 TEST(JoinBesideThePointedWord, NotAcrossDifferentHeights) {
