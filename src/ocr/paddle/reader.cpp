@@ -12,10 +12,7 @@ namespace {
 // over busy scenery, that it finds when the region is enlarged half as much.
 constexpr float second_look_scale = 0.5f;
 
-bool holds(const Rect& box, RegionPoint point) {
-  return point.x >= box.x && point.y >= box.y && point.x < std::int64_t{box.x} + box.width &&
-         point.y < std::int64_t{box.y} + box.height;
-}
+bool holds(const Rect& box, RegionPoint point) { return rect_contains(box, point.x, point.y); }
 
 bool any_holds(const std::vector<Rect>& boxes, RegionPoint point) {
   return std::any_of(boxes.begin(), boxes.end(), [&](const Rect& box) { return holds(box, point); });
