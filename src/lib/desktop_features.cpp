@@ -56,6 +56,9 @@ void DesktopFeatures::add_setup_steps(SetupSteps& steps) {
     return {};
   };
   steps.register_global_shortcuts = [this](App&) { (void)register_global_shortcuts(); };
+  // A key recording the page had started ended with it; left paused, the capture key
+  // would stay dead until the program restarts.
+  steps.main_page_reloaded = [this] { pause_global_shortcuts(false); };
   steps.start_focus_watcher = [this](App&) { return start_focus_watcher(); };
 }
 

@@ -47,7 +47,9 @@ Result<void> setup(App& app, const SetupSteps& steps) {
   }
 
   if (auto* main = app.windows().window("main")) {
-    main->on_event([&app, tray_icon_shown = steps.tray_icon_shown](platform::WindowEvent event) {
+    main->on_event([&app, tray_icon_shown = steps.tray_icon_shown,
+                    page_reloaded = steps.main_page_reloaded](platform::WindowEvent event) {
+      if (event == platform::WindowEvent::PageReloaded && page_reloaded) page_reloaded();
       on_main_window_event(app, event, tray_icon_shown);
     });
   }

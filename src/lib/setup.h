@@ -32,6 +32,9 @@ struct SetupSteps {
   std::function<Result<void>(App&)> create_panel_window;
   std::function<Result<void>(App&)> create_overlay_window;
   std::function<void(App&)> register_global_shortcuts;
+  // The main page is loading again after its web process ended: what it held of the
+  // program's state is let go.
+  std::function<void()> main_page_reloaded;
   // Starts "jix-focus".
   std::function<Result<void>(App&)> start_focus_watcher;
   // Queued on the blocking pool; its failure is logged by itself.

@@ -329,6 +329,24 @@ class ShellFeaturesTest(unittest.TestCase):
         self.assertTrue(any(line["level"] == "WARN" and "web process ended" in line["message"]
                             for line in app.log_lines()))
 
+    def test_a_key_recording_that_ends_with_its_page_gives_the_capture_key_back(self):
+        app = self.start()
+        app.wait_loaded("panel")
+        x, y = self.show_name()
+        self.run_x("xdotool", "mousemove", str(x), str(y))
+        # The key recorder has the shortcuts given back as it starts recording...
+        self.assertTrue(app.invoke("pause_shortcuts", {"paused": True})["ok"])
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        time.sleep(1)
+        self.assertEqual(self.captures_started(app), 0, "the capture key is the recorder's while it records")
+        # ...and its page ends with the web process before it could take them back.
+        before = self.web_processes(app)
+        os.kill(before[0], signal.SIGKILL)
+        wait_until(lambda: (p := self.web_processes(app)) and p != before, 30, what="a new web process")
+        self.answers(app, "main", "return document.getElementById('root')?.childElementCount > 0;")
+        self.run_x("xdotool", "key", "ctrl+shift+x")
+        wait_until(lambda: self.captures_started(app) == 1, 10, what="the capture key to capture again")
+
     def test_pages_whose_web_process_keeps_ending_are_not_reloaded_without_end(self):
         settings = json.loads(json.dumps(SETTINGS))
         settings["behaviour"]["debugLog"] = True  # the pages cannot hand the log over at the end
