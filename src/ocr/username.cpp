@@ -279,21 +279,20 @@ std::vector<CharChoices> choices_of(const OcrWord& word, const ParsedName& parse
   return {word.choices.begin() + static_cast<std::ptrdiff_t>(dropped), word.choices.end()};
 }
 
-// The separators read between consecutive words of `line`: the text between their runs of
-// name characters. Words are exactly those runs, since no break is a name character.
-std::vector<std::string_view> separators_between_words(const OcrLine& line) {
-  std::vector<std::string_view> between;
+// What `line` holds after each of its words: up to the next word, the separator read between
+// the two, and after the last, the rest of the line. Words are exactly the runs of name
+// characters, since no break is a name character.
+std::vector<std::string_view> texts_after_words(const OcrLine& line) {
+  std::vector<std::string_view> after;
   std::size_t at = 0;
-  std::size_t previous_end = std::string::npos;
   for (const OcrWord& word : line.words) {
     const std::size_t start = line.text.find(word.text, at);
     if (start == std::string::npos) return {};
-    if (previous_end != std::string::npos)
-      between.push_back(std::string_view(line.text).substr(previous_end, start - previous_end));
-    previous_end = start + word.text.size();
-    at = previous_end;
+    if (!after.empty()) after.back() = after.back().substr(0, start - at);
+    at = start + word.text.size();
+    after.push_back(std::string_view(line.text).substr(at));
   }
-  return between;
+  return after;
 }
 
 // Two words parted by one separator, the underscore read as a blank or a dash: "a_b". A dash
@@ -308,14 +307,6 @@ char32_t single_separator(std::string_view between) {
 
 bool is_mark_inside_a_run(char32_t separator) { return separator != 0 && !text::is_white_space(separator); }
 
-// What `line` holds after its last word.
-std::string_view text_after_the_words(const OcrLine& line) {
-  if (line.words.empty()) return {};
-  const std::size_t last = line.text.rfind(line.words.back().text);
-  if (last == std::string::npos) return {};
-  return std::string_view(line.text).substr(last + line.words.back().text.size());
-}
-
 // "WaffleOllie 1: hi": a digit or two between a word and the colon that ends a chat name
 // are no name of their own (a name has three characters at least) but its end, a glyph the
 // recogniser set apart with a blank.
@@ -327,11 +318,11 @@ bool is_name_end_before_colon(std::string_view word, std::string_view after) {
 }
 
 void add_repaired_pairs(const OcrLine& line, std::vector<NameEntry>& entries) {
-  const std::vector<std::string_view> between = separators_between_words(line);
-  for (std::size_t i = 0; i < between.size(); ++i) {
-    const char32_t separator = single_separator(between[i]);
+  const std::vector<std::string_view> after_words = texts_after_words(line);
+  for (std::size_t i = 0; i + 1 < after_words.size(); ++i) {
+    const char32_t separator = single_separator(after_words[i]);
     if (separator == 0) continue;
-    const std::string_view after = i + 1 < between.size() ? between[i + 1] : text_after_the_words(line);
+    const std::string_view after = after_words[i + 1];
     if (text::is_white_space(separator) && is_name_end_before_colon(line.words[i + 1].text, after)) {
       const ParsedName first = parse_name(line.words[i].text);
       std::vector<CharChoices> choices = choices_of(line.words[i], first);
@@ -352,8 +343,8 @@ void add_repaired_pairs(const OcrLine& line, std::vector<NameEntry>& entries) {
     }
     // "a-b-c": a run with more than one mark is no name with its underscore misread.
     const bool inside_a_run = is_mark_inside_a_run(separator);
-    if (inside_a_run && ((i > 0 && is_mark_inside_a_run(single_separator(between[i - 1]))) ||
-                         (i + 1 < between.size() && is_mark_inside_a_run(single_separator(between[i + 1])))))
+    if (inside_a_run && ((i > 0 && is_mark_inside_a_run(single_separator(after_words[i - 1]))) ||
+                         (i + 2 < after_words.size() && is_mark_inside_a_run(single_separator(after_words[i + 1])))))
       continue;
     const ParsedName first = parse_name(line.words[i].text);
     const std::string& second = line.words[i + 1].text;

@@ -86,8 +86,8 @@ bool is_blank_text(std::string_view text) {
 }
 
 // Two words a blank parts whose gap shows an underscore's stroke are one word with it.
-void join_words_over_underscores(DecodedText& decoded, const RgbImage& region, const CropRect& crop,
-                                 std::uint32_t steps, const Rect& box) {
+void join_words_over_underscores(DecodedText& decoded, const CropRect& crop, std::uint32_t steps, const Rect& box,
+                                 const LinePixels& pixels) {
   const double step_width = static_cast<double>(crop.width()) / std::max<std::uint32_t>(steps, 1);
   for (std::size_t i = 0; i + 1 < decoded.words.size();) {
     const std::vector<std::size_t> offsets = word_offsets(decoded);
@@ -98,7 +98,7 @@ void join_words_over_underscores(DecodedText& decoded, const RgbImage& region, c
     const std::string_view between = std::string_view(decoded.text).substr(gap_start, offsets[i + 1] - gap_start);
     const auto gap_left = static_cast<std::uint32_t>(std::lround(crop.left + (left.last_step + 1) * step_width));
     const auto gap_right = static_cast<std::uint32_t>(std::lround(crop.left + right.first_step * step_width));
-    if (!is_blank_text(between) || !gap_holds_an_underscore(region, box, gap_left, gap_right)) {
+    if (!is_blank_text(between) || !gap_holds_an_underscore(pixels.region, box, pixels.ink, gap_left, gap_right)) {
       ++i;
       continue;
     }
@@ -162,13 +162,13 @@ std::vector<OcrWord> parts_of(const DecodedWord& word, const CropRect& crop, std
 
 OcrLine line_of(DecodedText decoded, const RgbImage& region, const CropRect& crop, std::uint32_t steps,
                 const Rect& box) {
-  join_words_over_underscores(decoded, region, crop, steps, box);
+  const LinePixels pixels = line_pixels(region, box);
+  join_words_over_underscores(decoded, crop, steps, box, pixels);
   OcrLine line{std::move(decoded.text), box, {}};
   // Up to a few pixels short: the detector's map fades at the region's border.
   constexpr std::int64_t near_the_side = 3;
   const bool at_left = box.x <= near_the_side;
   const bool at_right = std::int64_t{box.x} + box.width >= std::int64_t{region.width} - near_the_side;
-  const LinePixels pixels = line_pixels(region, box);
   for (std::size_t i = 0; i < decoded.words.size(); ++i) {
     DecodedWord& word = decoded.words[i];
     const LineEnds ends{at_left && i == 0, at_right && i + 1 == decoded.words.size()};

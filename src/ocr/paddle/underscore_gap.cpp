@@ -2,11 +2,10 @@
 
 #include <algorithm>
 
-#include "ocr/paddle/line_ink.h"
-
 namespace tavrin::paddle {
 
-bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint32_t left, std::uint32_t right) {
+bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, const LineInk& ink, std::uint32_t left,
+                             std::uint32_t right) {
   const Span rows = rows_of(region, line);
   const Span box = columns_of(region, line);
   right = std::min(right, box.end);
@@ -16,7 +15,6 @@ bool gap_holds_an_underscore(const RgbImage& region, const Rect& line, std::uint
   const std::uint32_t trim = (right - left) / 5;
   const Span gap{left + trim, right - trim};
   if (gap.size() < 2) return false;
-  const LineInk ink = line_ink(region, line);
 
   // The middle rows clear, one lower row inked across. The rows at the top are left out: in
   // the grown box they may hold the line above's descenders or bright scenery behind an

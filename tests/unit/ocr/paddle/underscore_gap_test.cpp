@@ -54,22 +54,26 @@ RgbImage line_with(Gap gap) {
   return image;
 }
 
+bool holds_underscore(const RgbImage& region, const Rect& line, std::uint32_t left, std::uint32_t right) {
+  return gap_holds_an_underscore(region, line, line_ink(region, line), left, right);
+}
+
 TEST(UnderscoreGap, AStrokeAlongTheBottomOfAClearGap) {
   const Rect line{0, 5, 60, 16};
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::Clear), line, 20, 36));
-  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 20, 36));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::Clear), line, 20, 36));
+  EXPECT_TRUE(holds_underscore(line_with(Gap::UnderscoreInTheBox), line, 20, 36));
   // At descender depth, past a box whose line has no descender.
-  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreBelowTheBox), line, 20, 36));
+  EXPECT_TRUE(holds_underscore(line_with(Gap::UnderscoreBelowTheBox), line, 20, 36));
   // A glyph's stem in the gap is no underscore.
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::TallStroke), line, 20, 36));
-  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::ShortUnderscore), line, 20, 36));
-  EXPECT_TRUE(gap_holds_an_underscore(line_with(Gap::UnderscoreUnderLightTopRows), line, 20, 36));
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::MiddleRowsInked), line, 20, 36));
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::EdgeOfTheTagBelow), line, 20, 36));
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::BorderOfTheTagBelow), line, 20, 36));
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::StripFarBelow), line, 20, 36));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::TallStroke), line, 20, 36));
+  EXPECT_TRUE(holds_underscore(line_with(Gap::ShortUnderscore), line, 20, 36));
+  EXPECT_TRUE(holds_underscore(line_with(Gap::UnderscoreUnderLightTopRows), line, 20, 36));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::MiddleRowsInked), line, 20, 36));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::EdgeOfTheTagBelow), line, 20, 36));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::BorderOfTheTagBelow), line, 20, 36));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::StripFarBelow), line, 20, 36));
   // No gap at all.
-  EXPECT_FALSE(gap_holds_an_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
+  EXPECT_FALSE(holds_underscore(line_with(Gap::UnderscoreInTheBox), line, 30, 30));
 }
 
 }  // namespace
